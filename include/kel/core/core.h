@@ -1,0 +1,17 @@
+#pragma once
+
+#include "kel/core/ByteReader.h"
+#include "kel/core/EKeyCode.h"
+#include "kel/core/ILogger.h"
+#include "kel/core/IReferenceCounted.h"
+#include "kel/core/Logging.h"
+#include "kel/core/RefPtr.h"
+#include "kel/core/SEvent.h"
+#include "kel/core/TextScanner.h"
+#include "kel/core/array.h"
+#include "kel/core/byteswap.h"
+#include "kel/core/format.h"
+#include "kel/core/math.h"
+#include "kel/core/numbers.h"
+#include "kel/core/string.h"
+#include "kel/core/types.h"

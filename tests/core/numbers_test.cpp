@@ -1,0 +1,116 @@
+#include "kel/core/format.h"
+#include "kel/core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace kel;
+using namespace kel::core;
+
+TEST(ParseFloat, ReadsTheNumberAndReturnsWhereItStopped)
+{
+    struct Case
+    {
+        const char* text;
+        f32 value;
+        size_t used;
+    };
+    const Case cases[] = {
+        {"3.25", 3.25f, 4},
+        {"12abc", 12.f, 2},
+        {"+7", 7.f, 2},
+        {"abc", 0.f, 0},
+        {".5", 0.5f, 2},
+        {"-.25", -0.25f, 4},
+        {"1e3", 1000.f, 3},
+        {"2.5e-2", 0.025f, 6},
+        {"1e", 1.f, 2},
+        {"1.4.1", 1.4f, 3},
+        {"0e99", 0.f, 4},
+        {"1e+", 1.f, 3},
+        {"4294967295", 4294967295.f, 10},
+    };
+    for (const Case& c : cases)
+    {
+        f32 value = -1;
+        const c8* end = parseFloat(c.text, value);
+        EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(size_t(end - c.text), c.used) << c.text;
+    }
+    f32 value = 1;
+    EXPECT_EQ(parseFloat(static_cast<const c8*>(nullptr), value), nullptr);
+    EXPECT_EQ(value, 0.f);
+    parseFloat("-0", value);
+    EXPECT_TRUE(std::signbit(value));
+}
+
+TEST(ParseFloat, LongDigitRuns)
+{
+    // 45 digits: reading stops once the value would pass the float range.
+    const std::string big(45, '9');
+    f32 value;
+    const size_t used = parseFloat(big, value);
+    EXPECT_LT(used, big.size());
+    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_GT(value, 1e38f);
+
+    // Every fraction digit is consumed and the value stays the fraction's.
+    const std::string fraction = "0." + std::string(40, '3') + " 7";
+    EXPECT_EQ(parseFloat(fraction, value), fraction.size() - 2);
+    EXPECT_FLOAT_EQ(value, 1.0f / 3.0f);
+    EXPECT_EQ(parseFloat("0.00000000000000000025"), 2.5e-19f);
+}
+
+TEST(ParseFloat, IgnoresTheLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    EXPECT_EQ(parseFloat("1.5"), 1.5f);
+    EXPECT_EQ(stringc::fromFloat(1.5), "1.500000");
+    EXPECT_EQ(format("%.2f|%g", 2.5, 0.125), "2.50|0.125");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!comma)
+        GTEST_SKIP() << "no decimal-comma locale is installed";
+}
+
+TEST(ParseIntegers, SaturateAtTheirLimits)
+{
+    EXPECT_EQ(parseUnsigned("123x"), 123u);
+    EXPECT_EQ(parseUnsigned("99999999999"), 4294967295u);
+    EXPECT_EQ(parseUnsigned("-1"), 0u);
+    EXPECT_EQ(parseInt("  -42z"), -42);
+    EXPECT_EQ(parseInt("+8"), 8);
+    EXPECT_EQ(parseInt("99999999999"), 2147483647);
+    EXPECT_EQ(parseInt("-99999999999"), -2147483647 - 1);
+    EXPECT_EQ(parseInt("x1"), 0);
+}
+
+TEST(Format, AgreesWithPrintf)
+{
+    char expected[256];
+    const auto check = [&](const stringc& got, const char* pattern, auto... args)
+    {
+        std::snprintf(expected, sizeof expected, pattern, args...);
+        EXPECT_STREQ(got.chars(), expected) << pattern;
+    };
+    check(format("Needed %ums to create Octree SceneNode.(%u nodes, %u polys)", 12u, 3u, 400u),
+          "Needed %ums to create Octree SceneNode.(%u nodes, %u polys)", 12u, 3u, 400u);
+    check(format("Generated terrain data (%dx%d) in %.4f seconds", 257, 257, 0.12345),
+          "Generated terrain data (%dx%d) in %.4f seconds", 257, 257, 0.12345);
+    check(format("%02x%02x%02x%02x", 255, 0, 10, 171), "%02x%02x%02x%02x", 255, 0, 10, 171);
+    check(format("[%5d|%-5d|%05d|%+d|%x|%X|%o]", 42, 42, -42, 7, 255u, 255u, 8u), "[%5d|%-5d|%05d|%+d|%x|%X|%o]", 42,
+          42, -42, 7, 255u, 255u, 8u);
+    check(format("%s=%c %.3s %%", "name", 'x', "abcdef"), "%s=%c %.3s %%", "name", 'x', "abcdef");
+    check(format("%f %e %g %g %.3g", 1.0 / 3, 12345.678, 1e-5, 100000.0, 2.0 / 3), "%f %e %g %g %.3g", 1.0 / 3,
+          12345.678, 1e-5, 100000.0, 2.0 / 3);
+    check(format("%8.3f|%-8.2f|%08.2f", 3.14159, -2.5, -2.5), "%8.3f|%-8.2f|%08.2f", 3.14159, -2.5, -2.5);
+    check(format("%ld %lld %lu", s64(-5), s64(1) << 40, u64(7)), "%ld %lld %lu", -5l, 1ll << 40, 7ul);
+    check(format("%.5d", -42), "%.5d", -42);
+    EXPECT_EQ(format("%s and %ls", stringc("narrow"), L"wide\x20AC"), "narrow and wide\xAC");
+    EXPECT_EQ(format("missing %d"), "missing ");
+}
