@@ -14,6 +14,7 @@
 #include "kel/core/byteswap.h"
 #include "kel/core/dimension2d.h"
 #include "kel/core/format.h"
+#include "kel/core/kelAllocator.h"
 #include "kel/core/math.h"
 #include "kel/core/numbers.h"
 #include "kel/core/rect.h"
