@@ -7,4 +7,5 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
+#include "kel/io/SNamedPath.h"
 #include "kel/io/matchFileExtension.h"
