@@ -16,6 +16,7 @@
 #include "kel/video/IMaterialRendererServices.h"
 #include "kel/video/IShaderConstantCallback.h"
 #include "kel/video/IShaderProgramServices.h"
+#include "kel/video/IVideoModeList.h"
 #include "kel/video/ITexture.h"
 #include "kel/video/IVideoDriver.h"
 #include "kel/video/SExposedWindowData.h"
