@@ -2,6 +2,7 @@
 
 #include "kel/core/types.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -28,14 +29,14 @@ public:
     /// `text` in a field of `width` bytes, padded with zeros (cut when longer).
     ByteBuilder& field(std::string_view text, size_t width)
     {
-        const size_t used = text.size() < width ? text.size() : width;
-        bytes_.insert(bytes_.end(), text.begin(), text.begin() + std::ptrdiff_t(used));
-        bytes_.insert(bytes_.end(), width - used, 0);
+        const size_t start = bytes_.size();
+        bytes_.resize(start + width);
+        std::copy_n(text.begin(), std::min(text.size(), width), bytes_.begin() + std::ptrdiff_t(start));
         return *this;
     }
     ByteBuilder& zeros(size_t count)
     {
-        bytes_.insert(bytes_.end(), count, 0);
+        bytes_.resize(bytes_.size() + count);
         return *this;
     }
     /// Overwrites a little-endian word at `offset`, for a field whose value is known only later.

@@ -30,19 +30,15 @@ bool CFolderArchive::walkDirectory(const path& relative, std::vector<SDirectoryI
         SDirectoryIdentity identity;
     };
     std::vector<SSubdirectory> subdirectories;
-    const bool readable =
-        listDiskDirectory(getPath() + relative,
-                          [&](const SDiskEntry& entry)
-                          {
-                              if (entry.isDirectory && entry.examined)
-                                  subdirectories.push_back({path(entry.name), {entry.device, entry.inode}});
-                              if (entry.isDirectory)
-                                  return;
-                              addEntry(relative + path(entry.name), 0, u32(std::min<u64>(entry.size, 0xFFFFFFFF)),
-                                       false, u32(diskPaths_.size()));
-                              diskPaths_.push_back(getPath() + relative + path(entry.name));
-                          });
-    if (!readable)
+    const auto visit = [&](const SDiskEntry& entry)
+    {
+        const path name(entry.name);
+        if (!entry.isDirectory)
+            addDiskEntry(relative + name, entry.size, false);
+        else if (entry.examined)
+            subdirectories.push_back({name, {entry.device, entry.inode}});
+    };
+    if (!listDiskDirectory(getPath() + relative, visit))
         return false;
     for (const SSubdirectory& subdirectory : subdirectories)
     {
@@ -51,13 +47,18 @@ bool CFolderArchive::walkDirectory(const path& relative, std::vector<SDirectoryI
         const path inner = relative + subdirectory.name + "/";
         walking.push_back(subdirectory.identity);
         if (walkDirectory(inner, walking))
-        {
-            addEntry(inner, 0, 0, true);
-            diskPaths_.push_back(getPath() + inner);
-        }
+            addDiskEntry(inner, 0, true);
         walking.pop_back();
     }
     return true;
+}
+
+void CFolderArchive::addDiskEntry(const path& relative, u64 size, bool isDirectory)
+{
+    // A file's id is its place in the disk paths; the first place is the root's, so no file gets the id 0,
+    // which would stand for "the index".
+    addEntry(relative, 0, u32(std::min<u64>(size, 0xFFFFFFFF)), isDirectory, isDirectory ? 0 : u32(diskPaths_.size()));
+    diskPaths_.push_back(getPath() + relative);
 }
 
 IReadFile* CFolderArchive::openEntryByIndex(u32 index)

@@ -31,6 +31,7 @@ private:
     };
 
     bool walkDirectory(const path& relative, std::vector<SDirectoryIdentity>& walking);
+    void addDiskEntry(const path& relative, u64 size, bool isDirectory);
 
     /// The disk path of each file and directory met, in the order met; a file entry's id is its position here.
     std::vector<path> diskPaths_;

@@ -138,7 +138,7 @@ TEST_F(NpkArchive, LongNamesAndLongTables)
 TEST_F(NpkArchive, ATableCutShortKeepsItsWholeBlocks)
 {
     std::vector<u8> bytes = NpkBuilder().file("one", 0, 0).file("two", 0, 0).bytes();
-    bytes.resize(bytes.size() - 1);
+    bytes.pop_back();
     IFileArchive* archive = mount(bytes);
     ASSERT_TRUE(archive);
     EXPECT_EQ(entryNames(*archive->getFileList()), (std::vector<std::string>{"one"}));

@@ -68,7 +68,7 @@ TEST_F(PakArchive, ReadsOnlyWholeRecords)
 
     // A directory cut by the end of the file keeps the records read in full.
     std::vector<u8> cut = makePak({{"a", "1"}, {"b", "2"}, {"c", "3"}});
-    cut.resize(cut.size() - 70);
+    cut.erase(cut.end() - 70, cut.end());
     IFileArchive* archive = test::mountBytes(*fs, cut, "cut.pak");
     ASSERT_TRUE(archive);
     EXPECT_EQ(entryNames(*archive->getFileList()), (std::vector<std::string>{"a"}));

@@ -95,7 +95,7 @@ TEST_F(WadArchive, ReadsStopAtTheLumpsEnd)
 TEST_F(WadArchive, ADirectoryCutShortKeepsItsWholeRecords)
 {
     std::vector<u8> bytes = makeWad("WAD3", {{"ONE", 0x43, "1"}, {"TWO", 0x43, "2"}});
-    bytes.resize(bytes.size() - 1);
+    bytes.pop_back();
     // A count far beyond the file must not make the reader reserve for it.
     bytes[4] = 0xFF, bytes[5] = 0xFF, bytes[6] = 0xFF, bytes[7] = 0x7F;
     IFileArchive* archive = test::mountBytes(*fs, bytes, "cut.wad");
