@@ -90,7 +90,7 @@ bool readBlocks(core::ByteReader in, u32 dataBase, std::vector<SMember>& members
     return false;
 }
 
-void readNpkTableOfContents(IReadFile& file, CFileEntryList& entries)
+void readTableOfContents(IReadFile& file, CFileEntryList& entries)
 {
     const std::vector<u8> header = readBlock(file, 0, headerSize);
     core::ByteReader in(header);
@@ -124,7 +124,7 @@ const SArchiveFormat npkArchiveFormat = {
     {ARCHIVE_NPK, ARCHIVE_NPK},
     [](const path& filename) { return matchFileExtension(filename, "npk"); },
     isNpk,
-    createWindowArchive<ARCHIVE_NPK, readNpkTableOfContents>,
+    createWindowArchive<ARCHIVE_NPK, readTableOfContents>,
 };
 
 } // namespace kel::io

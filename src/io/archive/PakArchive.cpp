@@ -23,7 +23,7 @@ bool isPak(IReadFile& file)
     return file.read(header, headerSize) == s32(headerSize) && bytesEqual({header, 4}, "PACK");
 }
 
-void readPakDirectory(IReadFile& file, CFileEntryList& entries)
+void readDirectory(IReadFile& file, CFileEntryList& entries)
 {
     const std::vector<u8> header = readBlock(file, 0, headerSize);
     core::ByteReader in(header);
@@ -50,7 +50,7 @@ const SArchiveFormat pakArchiveFormat = {
     {ARCHIVE_PAK, ARCHIVE_PAK},
     [](const path& filename) { return matchFileExtension(filename, "pak"); },
     isPak,
-    createWindowArchive<ARCHIVE_PAK, readPakDirectory>,
+    createWindowArchive<ARCHIVE_PAK, readDirectory>,
 };
 
 } // namespace kel::io

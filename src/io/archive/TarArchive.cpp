@@ -70,7 +70,7 @@ bool isTar(IReadFile& file) { return file.getSize() % blockSize == 0 && checkHea
 // Links, devices, directories and fifos carry no data whatever their size field says; every other kind does.
 bool hasData(u8 type) { return type < '1' || type > '6'; }
 
-void readTarHeaders(IReadFile& file, CFileEntryList& entries)
+void readHeaders(IReadFile& file, CFileEntryList& entries)
 {
     const u64 size = u64(std::max(file.getSize(), 0));
     for (u64 position = 0; position + headerSize < size;)
@@ -108,7 +108,7 @@ const SArchiveFormat tarArchiveFormat = {
     {ARCHIVE_TAR, ARCHIVE_TAR},
     [](const path& filename) { return matchFileExtension(filename, "tar"); },
     isTar,
-    createWindowArchive<ARCHIVE_TAR, readTarHeaders>,
+    createWindowArchive<ARCHIVE_TAR, readHeaders>,
 };
 
 } // namespace kel::io

@@ -51,7 +51,7 @@ bool isWad(IReadFile& file)
     return file.read(tag, 4) == 4 && (bytesEqual(tag, "WAD2") || bytesEqual(tag, "WAD3"));
 }
 
-void readWadDirectory(IReadFile& file, CFileEntryList& entries)
+void readDirectory(IReadFile& file, CFileEntryList& entries)
 {
     const std::vector<u8> header = readBlock(file, 0, headerSize);
     core::ByteReader in(header);
@@ -82,7 +82,7 @@ const SArchiveFormat wadArchiveFormat = {
     {ARCHIVE_WAD, ARCHIVE_WAD},
     [](const path& filename) { return matchFileExtension(filename, "wad"); },
     isWad,
-    createWindowArchive<ARCHIVE_WAD, readWadDirectory>,
+    createWindowArchive<ARCHIVE_WAD, readDirectory>,
 };
 
 } // namespace kel::io
