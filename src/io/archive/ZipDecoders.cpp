@@ -100,7 +100,8 @@ EDecodeEnd copyStored(std::span<const u8> input, COutputBuffer& output, const SU
                  [&](std::span<u8> room, size_t& written)
                  {
                      written = std::min(room.size(), input.size());
-                     std::memcpy(room.data(), input.data(), written);
+                     if (written)
+                         std::memcpy(room.data(), input.data(), written);
                      input = input.subspan(written);
                      return input.empty() ? STEP_ENDED : STEP_MORE;
                  });
