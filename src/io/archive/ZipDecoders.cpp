@@ -171,9 +171,12 @@ EDecodeEnd decodeLzma(std::span<const u8> input, COutputBuffer& output, const SU
     options.lc = properties[0] % 9;
     options.lp = properties[0] / 9 % 5;
     options.pb = properties[0] / 45;
-    // No match reaches further back than the entry is long, so a larger dictionary would be memory for nothing.
+    // No match reaches further back than the output is long, so a larger dictionary would be memory for nothing.
+    // The output is at most the recorded size, and at most about 7100 bytes for each input byte (a longest match
+    // takes 14 range-coded decisions, none cheaper than 0.022 bits); 65536 leaves a wide margin.
     const u32 dictionary = core::loadU32LE(properties.data() + 1);
-    const u32 reach = request.sizeKnown ? std::min(dictionary, request.size) : dictionary;
+    const u64 mostOutput = std::min<u64>(u64(input.size()) * 65536, request.sizeKnown ? request.size : ~u64(0));
+    const u32 reach = u32(std::min<u64>(dictionary, mostOutput));
     options.dict_size = std::max<u32>(LZMA_DICT_SIZE_MIN, reach);
 
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
