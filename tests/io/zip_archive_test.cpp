@@ -242,20 +242,32 @@ TEST_F(ZipArchive, DecryptsAesEntriesAndRefusesWrongPasswordsAndDamage)
     }
 }
 
-TEST_F(ZipArchive, RefusesAesEntriesWithoutTheirRecordAndTheOldCipher)
+TEST_F(ZipArchive, FindsTheAesRecordAmongOtherFieldsAndRefusesOtherCiphers)
 {
     if (!haveTool("zip") || !haveTool("7z"))
         GTEST_SKIP() << "zip and 7z are needed";
     run("7z a -tzip -pSecret -mem=AES256 aes.zip text.txt");
-    Bytes zip = readDiskFile(at("aes.zip"));
+    const Bytes zip = readDiskFile(at("aes.zip"));
     ASSERT_EQ(core::loadU16LE(&zip[8]), 99);
     const size_t extra = 30 + core::loadU16LE(&zip[26]);
     ASSERT_EQ(core::loadU16LE(&zip[extra]), 0x9901);
-    zip[extra + 6] = 'X'; // the vendor is no longer "AE"
-    writeDiskFile(at("aes.zip"), zip);
+
+    // Another field before the AES record; the local header alone describes the entry, so the rest can go.
+    Bytes withField(zip.begin(), zip.begin() + std::ptrdiff_t(extra));
+    const Bytes field = {0x55, 0x54, 4, 0, 1, 2, 3, 4};
+    withField.insert(withField.end(), field.begin(), field.end());
+    withField.insert(withField.end(), zip.begin() + std::ptrdiff_t(extra),
+                     zip.begin() + std::ptrdiff_t(extra + core::loadU16LE(&zip[28]) + core::loadU32LE(&zip[18])));
+    core::storeU16LE(&withField[28], u16(core::loadU16LE(&zip[28]) + field.size()));
+    writeDiskFile(at("field.zip"), withField);
+    EXPECT_EQ(open(*mount("field.zip", "Secret"), "text.txt"), text_);
+
+    Bytes notAes = zip;
+    notAes[extra + 6] = 'X'; // the vendor is no longer "AE"
+    writeDiskFile(at("notaes.zip"), notAes);
     {
         test::CLogCapture log;
-        EXPECT_FALSE(open(*mount("aes.zip", "Secret"), "text.txt"));
+        EXPECT_FALSE(open(*mount("notaes.zip", "Secret"), "text.txt"));
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Reading encrypted file.", "Error on encryption check"}));
     }
 
