@@ -282,7 +282,9 @@ void CZipArchive::readGzipMember(IReadFile& file)
                 name.append("ar");
             }
             else if (matchFileExtension(name, "gz", "", ""))
+            {
                 name.resize(name.size() - 3);
+            }
             entry.name = name;
         }
         add(entry.name, record);
