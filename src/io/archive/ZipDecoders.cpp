@@ -227,7 +227,7 @@ constexpr SDecoderRow Decoders[] = {
 
 void logZipEntryError(std::string_view pattern, const path& name)
 {
-    // The message is limited to 63 characters, as this reader has always written it.
+    // Messages about an entry are kept to 63 characters, long names cut.
     core::stringc text = core::format(pattern, name);
     if (text.size() > 63)
         text.resize(63);
