@@ -23,6 +23,7 @@ CFileSystem::CFileSystem()
     for (const SArchiveFormat* format : {&pakArchiveFormat, &npkArchiveFormat, &tarArchiveFormat, &wadArchiveFormat})
         archiveLoaders_.push_back(adopt<IArchiveLoader>(new CArchiveLoader(this, *format)));
     archiveLoaders_.push_back(adopt<IArchiveLoader>(new CFolderArchiveLoader(this)));
+    archiveLoaders_.push_back(adopt<IArchiveLoader>(new CArchiveLoader(this, zipArchiveFormat)));
 }
 
 IReadFile* CFileSystem::openFile(const path& filename)

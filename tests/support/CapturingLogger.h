@@ -36,6 +36,20 @@ public:
         return false;
     }
 
+    /// True when a message equals `text`.
+    bool has(std::string_view text) const
+    {
+        for (const std::string& message : messages)
+            if (message == text)
+                return true;
+        return false;
+    }
+    void clear()
+    {
+        messages.clear();
+        levels.clear();
+    }
+
     std::vector<std::string> messages;
     std::vector<ELogLevel> levels;
 
