@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kel/core/types.h"
+#include "kel/core/kelAllocator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,12 +283,8 @@ public:
     bool operator==(const array& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
 private:
-    static T* allocate(u32 count) { return static_cast<T*>(::operator new(sizeof(T) * size_t(count))); }
-    static void release(T* buffer, u32 count)
-    {
-        if (buffer)
-            ::operator delete(buffer, sizeof(T) * size_t(count));
-    }
+    static T* allocate(u32 count) { return kelAllocator<T>::allocate(count); }
+    static void release(T* buffer, u32 count) { kelAllocator<T>::deallocate(buffer, count); }
     static void relocate(T* from, u32 count, T* to)
     {
         if constexpr (trivial)

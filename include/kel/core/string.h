@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kel/core/types.h"
+#include "kel/core/kelAllocator.h"
 
 #include <algorithm>
 #include <string>
@@ -24,6 +24,8 @@ class string
     static_assert(std::is_same_v<T, c8> || std::is_same_v<T, wchar>);
     using other_char = std::conditional_t<std::is_same_v<T, c8>, wchar, c8>;
     using unsigned_char = std::make_unsigned_t<T>;
+
+    static constexpr size_t npos = std::basic_string_view<T>::npos;
 
 public:
     using char_type = T;
@@ -232,7 +234,7 @@ public:
     string& trim(view_type whitespace = defaultWhitespace())
     {
         const auto first = text_.find_first_not_of(whitespace);
-        if (first == std::basic_string<T>::npos)
+        if (first == npos)
         {
             text_.clear();
             return *this;
@@ -259,8 +261,7 @@ public:
     {
         if (text.empty())
             return *this;
-        for (size_t at = text_.find(text); at != std::basic_string<T>::npos;
-             at = text_.find(text, at + replacement.size()))
+        for (size_t at = text_.find(text); at != npos; at = text_.find(text, at + replacement.size()))
             text_.replace(at, text.size(), replacement);
         return *this;
     }
@@ -273,7 +274,7 @@ public:
         while (start <= text_.size())
         {
             size_t stop = text_.find(delimiter, start);
-            if (stop == std::basic_string<T>::npos)
+            if (stop == npos)
                 stop = text_.size();
             if (stop > start)
             {
@@ -333,7 +334,7 @@ private:
         return *this;
     }
 
-    static s32 position(size_t at) { return at == std::basic_string<T>::npos ? -1 : s32(at); }
+    static s32 position(size_t at) { return at == npos ? -1 : s32(at); }
     static T identity(T c) { return c; }
     static bool sameIgnoringCase(T a, T b) { return lowerChar(a) == lowerChar(b); }
     template <class Map>
@@ -349,7 +350,7 @@ private:
         return a.size() < b.size();
     }
 
-    std::basic_string<T> text_;
+    std::basic_string<T, std::char_traits<T>, kelAllocator<T>> text_;
 };
 
 using stringc = string<c8>;
