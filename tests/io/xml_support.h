@@ -5,6 +5,8 @@
 #include "kel/core/RefPtr.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
+#include "kel/video/ITexture.h"
+#include "kel/video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,6 +78,42 @@ private:
     io::path name_ = "memory";
 };
 
+/// A texture that is only a name.
+class NamedTexture final : public video::ITexture
+{
+public:
+    explicit NamedTexture(io::path name) : name_(std::move(name)) {}
+    const io::path& getName() const override { return name_; }
+
+private:
+    io::path name_;
+};
+
+/// A driver whose texture cache holds the names given to it; it counts the requests it answers.
+class TextureDriver final : public video::IVideoDriver
+{
+public:
+    explicit TextureDriver(std::vector<std::string> names = {})
+    {
+        for (const std::string& name : names)
+            textures_.push_back(makeRef<NamedTexture>(io::path(name.c_str())));
+    }
+    video::ITexture* getTexture(const io::path& fileName) override
+    {
+        requests.push_back(fileName.chars());
+        for (const auto& texture : textures_)
+            if (texture->getName() == fileName)
+                return texture.get();
+        return nullptr;
+    }
+    video::ITexture* texture(size_t i) const { return textures_[i].get(); }
+
+    std::vector<std::string> requests;
+
+private:
+    std::vector<RefPtr<NamedTexture>> textures_;
+};
+
 inline RefPtr<io::IReadFile> readFile(std::string bytes) { return makeRef<ByteReadFile>(std::move(bytes)); }
 
 /// The bytes of wide text as the writer stores it: 32-bit units in host order.
@@ -105,7 +143,7 @@ inline bool runTool(const std::string& command, const std::string& input, std::s
         std::ofstream in(inputName, std::ios::binary);
         in << input;
     }
-    FILE* pipe = popen((command + " < '" + inputName + "' 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen(("(" + command + ") < '" + inputName + "' 2>/dev/null").c_str(), "r");
     if (!pipe)
         return false;
     output.clear();
