@@ -160,3 +160,110 @@ TEST_F(NumberLists, Colours)
     attributes->setColor("f", SColor(255, 51, 0, 255));
     EXPECT_EQ(attributes->getColorf("f"), SColorf(0.2f, 0, 1, 1));
 }
+
+TEST_F(NumberLists, SpatialValues)
+{
+    attributes->addVector3d("v", {1, 2.5f, -3});
+    EXPECT_EQ(attributes->getString("v"), "1.000000, 2.500000, -3.000000");
+    attributes->setString("v", attributes->getString("v").chars());
+    EXPECT_EQ(attributes->getVector3d("v"), core::vector3df(1, 2.5f, -3));
+    attributes->setString("v", "1 - 2");
+    EXPECT_EQ(attributes->getVector3d("v"), core::vector3df(1, 0, 2));
+    EXPECT_TRUE(std::signbit(attributes->getVector3d("v").Y));
+    attributes->setVector3d("v", {0.5f, 0.25f, 1});
+    EXPECT_EQ(attributes->getColorf("v"), SColorf(0.5f, 0.25f, 1, 0));
+
+    attributes->addBox3d("b", {});
+    attributes->setString("b", "7");
+    EXPECT_EQ(attributes->getBox3d("b"), core::box3df(7, 0, 0, 0, 0, 0));
+    attributes->setBox3d("b", {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(attributes->getString("b"), "1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000");
+    EXPECT_EQ(attributes->getLine3d("b"), core::line3df({1, 2, 3}, {4, 5, 6}));
+
+    attributes->addTriangle("t", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    EXPECT_EQ(attributes->getString("t"), "1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000, "
+                                          "7.000000, 8.000000, 9.000000");
+    attributes->addLine3d("l", {{1, 2, 3}, {4, 5, 6}});
+    attributes->setLine3d("l", {{6, 5, 4}, {3, 2, 1}});
+    EXPECT_EQ(attributes->getBox3d("l"), core::box3df(6, 5, 4, 3, 2, 1));
+    attributes->addLine2d("l2", {{1, 2}, {3, 4}});
+    attributes->setInt("l2", 7);
+    EXPECT_EQ(attributes->getLine2d("l2"), core::line2df({7, 7}, {7, 7}));
+
+    attributes->addPlane("p", {{0, 1, 0}, 5});
+    core::matrix4 expected;
+    expected[0] = 0;
+    expected[1] = 1;
+    expected[3] = 5;
+    EXPECT_EQ(attributes->getMatrix("p"), expected);
+    EXPECT_EQ(attributes->getQuaternion("p"), core::quaternion(0, 1, 0, 5));
+}
+
+TEST_F(NumberLists, DefaultsOfOtherKindsAndOfMissingNames)
+{
+    attributes->addString("s", "1 2 3 4 5 6");
+    attributes->addInt("i", 1);
+    EXPECT_EQ(attributes->getBox3d("s"), core::box3df(-1, -1, -1, 1, 1, 1));
+    EXPECT_EQ(attributes->getQuaternion("i"), core::quaternion(0, 0, 0, 1));
+    EXPECT_EQ(attributes->getMatrix("i"), core::matrix4());
+    const core::plane3df plane = attributes->getPlane("i");
+    EXPECT_EQ(plane.Normal, core::vector3df(0, 1, 0));
+    EXPECT_TRUE(plane.D == 0 && std::signbit(plane.D));
+    EXPECT_EQ(attributes->getLine2d("s"), core::line2df({0, 0}, {1, 1}));
+    EXPECT_EQ(attributes->getLine3d("s"), core::line3df({0, 0, 0}, {1, 1, 1}));
+    EXPECT_EQ(attributes->getTriangle("s"), core::triangle3df());
+    attributes->setVector3d("s", {1, 2, 3});
+    EXPECT_EQ(attributes->getString("s"), "1 2 3 4 5 6");
+
+    EXPECT_EQ(attributes->getQuaternion("missing"), core::quaternion(0, 1, 0, 0));
+    EXPECT_EQ(attributes->getBox3d("missing"), core::box3df(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(attributes->getLine2d("missing"), core::line2df({0, 0}, {0, 0}));
+    EXPECT_EQ(attributes->getLine3d("missing"), core::line3df({0, 0, 0}, {0, 0, 0}));
+    EXPECT_EQ(attributes->getMatrix("missing"), core::matrix4());
+    EXPECT_EQ(attributes->getPlane("missing").Normal, core::vector3df(0, 1, 0));
+    EXPECT_EQ(attributes->getRect("missing"), core::recti());
+}
+
+TEST_F(NumberLists, MatricesQuaternionsAndPlanes)
+{
+    attributes->addMatrix("m", {});
+    attributes->addQuaternion("q", {});
+    EXPECT_EQ(attributes->getQuaternion("m"), core::quaternion(0, 0, 0, 1));
+    EXPECT_EQ(attributes->getMatrix("q"), core::matrix4());
+    attributes->setQuaternion("q", {0, 0, 0, 0});
+    EXPECT_EQ(attributes->getMatrix("q"), core::matrix4());
+
+    core::matrix4 halfTurnX;
+    halfTurnX[5] = halfTurnX[10] = -1;
+    attributes->setMatrix("m", halfTurnX);
+    EXPECT_EQ(attributes->getQuaternion("m"), core::quaternion(1, 0, 0, 0));
+
+    // Any rotation, half turns included, comes back as its quaternion (up to the sign of the whole).
+    for (const core::vector3df axis : {core::vector3df(1, 0, 1), core::vector3df(0, 1, 0), core::vector3df(1, 2, 3),
+                                       core::vector3df(-1, 1, 0.5f), core::vector3df(0, 0, 1)})
+        for (const f32 degrees : {180.f, 179.9f, 90.f, 30.f, -120.f})
+        {
+            const core::vector3df unit = axis / axis.getLength();
+            const core::quaternion rotation = core::quaternion::fromAngleAxis(degrees * core::DEGTORAD, unit);
+            attributes->setQuaternion("q", rotation);
+            attributes->setMatrix("m", attributes->getMatrix("q"));
+            const core::quaternion back = attributes->getQuaternion("m");
+            const f32 sign = back.dotProduct(rotation) < 0 ? -1.f : 1.f;
+            EXPECT_NEAR(back.X * sign, rotation.X, 1e-4f) << degrees;
+            EXPECT_NEAR(back.Y * sign, rotation.Y, 1e-4f) << degrees;
+            EXPECT_NEAR(back.Z * sign, rotation.Z, 1e-4f) << degrees;
+            EXPECT_NEAR(back.W * sign, rotation.W, 1e-4f) << degrees;
+        }
+
+    attributes->addVector3d("v", {1, 2, 3});
+    EXPECT_EQ(attributes->getMatrix("v"), core::matrix4().setTranslation({1, 2, 3}));
+
+    attributes->addTriangle("t", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    core::plane3df plane = attributes->getPlane("t");
+    EXPECT_EQ(plane.Normal, core::vector3df(0, 0, 1));
+    EXPECT_TRUE(plane.D == 0 && std::signbit(plane.D));
+    attributes->setTriangle("t", {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}});
+    EXPECT_EQ(attributes->getPlane("t").D, -5.f);
+    attributes->setTriangle("t", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}});
+    EXPECT_EQ(attributes->getPlane("t").Normal, core::vector3df(0, 0, 0));
+}

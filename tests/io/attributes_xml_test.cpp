@@ -68,6 +68,17 @@ RefPtr<IAttributes> everyKind(video::IVideoDriver* driver)
     attributes->addVector2d("Offset", {1.5f, -2048.25f});
     attributes->addRect("Rect", {0, 0, 640, 480});
     attributes->addDimension2d("Size", {800, 600});
+    attributes->addVector3d("Position3d", {1, -2.5f, 1e6f});
+    core::matrix4 matrix;
+    matrix[12] = 10;
+    matrix[1] = 0.5f;
+    attributes->addMatrix("Matrix", matrix);
+    attributes->addQuaternion("Rotation", {0, 0.6f, 0, 0.8f});
+    attributes->addBox3d("Box", {-1, -2, -3, 4, 5, 6});
+    attributes->addPlane("Plane", {{0, 1, 0}, -4});
+    attributes->addTriangle("Triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    attributes->addLine2d("Line2d", {{0, 0}, {3, 4}});
+    attributes->addLine3d("Line3d", {{0, 0, 0}, {1, 1, 1}});
     attributes->addArray("Lines", {L"first", L"second & <third>", L""});
     const u8 bytes[] = {0x00, 0x7F, 0xFF, 0x10};
     attributes->addBinary("Bytes", bytes, 4);
@@ -79,27 +90,41 @@ RefPtr<IAttributes> everyKind(video::IVideoDriver* driver)
     return attributes;
 }
 
-const wchar* const EveryKindText = L"\uFEFF<?xml version=\"1.0\"?>\n"
-                                   L"<attributes>\n"
-                                   L"\t<int name=\"Id\" value=\"-2147483648\" />\n"
-                                   L"\t<float name=\"Scale\" value=\"-0.125000\" />\n"
-                                   L"\t<string name=\"Name\" value=\"a&lt;b&gt;&amp;&quot;c&quot; 'd' caf\u00E9\" />\n"
-                                   L"\t<string name=\"Wide\" value=\"\u0141\u00F3d\u017A\" />\n"
-                                   L"\t<bool name=\"Visible\" value=\"true\" />\n"
-                                   L"\t<enum name=\"Mode\" value=\"wireframe\" />\n"
-                                   L"\t<color name=\"Color\" value=\"80ff1020\" />\n"
-                                   L"\t<colorf name=\"Colorf\" value=\"0.250000, 0.500000, 1.000000, 0.750000\" />\n"
-                                   L"\t<position name=\"Position\" value=\"-3, 16777217\" />\n"
-                                   L"\t<vector2d name=\"Offset\" value=\"1.500000, -2048.250000\" />\n"
-                                   L"\t<rect name=\"Rect\" value=\"0, 0, 640, 480\" />\n"
-                                   L"\t<dimension2d name=\"Size\" value=\"800, 600\" />\n"
-                                   L"\t<stringwarray name=\"Lines\" count=\"3\" value0=\"first\" "
-                                   L"value1=\"second &amp; &lt;third&gt;\" value2=\"\" />\n"
-                                   L"\t<binary name=\"Bytes\" value=\"007fff10\" />\n"
-                                   L"\t<texture name=\"Texture\" value=\"stone.png\" />\n"
-                                   L"\t<texture name=\"Missing\" value=\"missing.png\" />\n"
-                                   L"\t<texture name=\"Nothing\" value=\"0\" />\n"
-                                   L"\t<userPointer name=\"Pointer\" value=\"0x";
+const wchar* const EveryKindText =
+    L"\uFEFF<?xml version=\"1.0\"?>\n"
+    L"<attributes>\n"
+    L"\t<int name=\"Id\" value=\"-2147483648\" />\n"
+    L"\t<float name=\"Scale\" value=\"-0.125000\" />\n"
+    L"\t<string name=\"Name\" value=\"a&lt;b&gt;&amp;&quot;c&quot; 'd' caf\u00E9\" />\n"
+    L"\t<string name=\"Wide\" value=\"\u0141\u00F3d\u017A\" />\n"
+    L"\t<bool name=\"Visible\" value=\"true\" />\n"
+    L"\t<enum name=\"Mode\" value=\"wireframe\" />\n"
+    L"\t<color name=\"Color\" value=\"80ff1020\" />\n"
+    L"\t<colorf name=\"Colorf\" value=\"0.250000, 0.500000, 1.000000, 0.750000\" />\n"
+    L"\t<position name=\"Position\" value=\"-3, 16777217\" />\n"
+    L"\t<vector2d name=\"Offset\" value=\"1.500000, -2048.250000\" />\n"
+    L"\t<rect name=\"Rect\" value=\"0, 0, 640, 480\" />\n"
+    L"\t<dimension2d name=\"Size\" value=\"800, 600\" />\n"
+    L"\t<vector3d name=\"Position3d\" value=\"1.000000, -2.500000, 1000000.000000\" />\n"
+    L"\t<matrix name=\"Matrix\" value=\"1.000000, 0.500000, 0.000000, 0.000000, 0.000000, "
+    L"1.000000, 0.000000, 0.000000, 0.000000, 0.000000, 1.000000, 0.000000, 10.000000, "
+    L"0.000000, 0.000000, 1.000000\" />\n"
+    L"\t<quaternion name=\"Rotation\" value=\"0.000000, 0.600000, 0.000000, 0.800000\" />\n"
+    L"\t<box3d name=\"Box\" value=\"-1.000000, -2.000000, -3.000000, 4.000000, 5.000000, "
+    L"6.000000\" />\n"
+    L"\t<plane name=\"Plane\" value=\"0.000000, 1.000000, 0.000000, -4.000000\" />\n"
+    L"\t<triangle name=\"Triangle\" value=\"0.000000, 0.000000, 0.000000, 1.000000, "
+    L"0.000000, 0.000000, 0.000000, 1.000000, 0.000000\" />\n"
+    L"\t<line2d name=\"Line2d\" value=\"0.000000, 0.000000, 3.000000, 4.000000\" />\n"
+    L"\t<line3d name=\"Line3d\" value=\"0.000000, 0.000000, 0.000000, 1.000000, 1.000000, "
+    L"1.000000\" />\n"
+    L"\t<stringwarray name=\"Lines\" count=\"3\" value0=\"first\" "
+    L"value1=\"second &amp; &lt;third&gt;\" value2=\"\" />\n"
+    L"\t<binary name=\"Bytes\" value=\"007fff10\" />\n"
+    L"\t<texture name=\"Texture\" value=\"stone.png\" />\n"
+    L"\t<texture name=\"Missing\" value=\"missing.png\" />\n"
+    L"\t<texture name=\"Nothing\" value=\"0\" />\n"
+    L"\t<userPointer name=\"Pointer\" value=\"0x";
 
 /// The text without its user pointer's line.
 std::wstring withoutUserPointer(std::wstring text)
@@ -136,11 +161,13 @@ TEST(AttributeXML, EveryKindWritesReadsAndWritesAgain)
     auto back = adopt(createAttributes(driver));
     ASSERT_TRUE(back->read(readerOf(test::hostUnits(first))));
     EXPECT_EQ(back->getTexture("Texture"), driver->texture(0));
-    EXPECT_EQ(back->getAttributeCount(), 18u); // the user pointer is not read back
+    EXPECT_EQ(back->getAttributeCount(), 26u); // the user pointer is not read back
     EXPECT_EQ(test::fromHostUnits(written(*back)), withoutUserPointer(first));
     EXPECT_EQ(back->getStringW("Name"), L"a<b>&\"c\" 'd' caf\u00E9");
     EXPECT_EQ(back->getArray("Lines").size(), 3u);
     EXPECT_EQ(back->getPosition2d("Position"), core::vector2di(-3, 16777217));
+    EXPECT_EQ(back->getBox3d("Box"), core::box3df(-1, -2, -3, 4, 5, 6));
+    EXPECT_EQ(back->getMatrix("Matrix")[12], 10.f);
 
     // The same bytes whatever the process's locale.
     SavedLocale locale;

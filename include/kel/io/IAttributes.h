@@ -3,10 +3,18 @@
 #include "kel/core/IReferenceCounted.h"
 #include "kel/core/SColor.h"
 #include "kel/core/array.h"
+#include "kel/core/box3d.h"
 #include "kel/core/dimension2d.h"
+#include "kel/core/line2d.h"
+#include "kel/core/line3d.h"
+#include "kel/core/matrix4.h"
+#include "kel/core/plane3d.h"
+#include "kel/core/quaternion.h"
 #include "kel/core/rect.h"
 #include "kel/core/string.h"
+#include "kel/core/triangle3d.h"
 #include "kel/core/vector2d.h"
+#include "kel/core/vector3d.h"
 #include "kel/io/EAttributeType.h"
 #include "kel/io/IXMLReader.h"
 
@@ -32,9 +40,11 @@ class IXMLWriter;
 ///   0 .. count - 1 gives the missing value or does nothing.
 ///
 /// Missing values: 0, 0.0 and false for Int, Float and Bool; an empty list for Array; 0 (transparent black) for
-/// Color and (0, 0, 0, 1) for Colorf; zeros for Vector2d, Position2d, Rect and Dimension2d; null for
-/// UserPointer. An existing attribute whose kind lacks the representation answers with its kind's default
-/// instead (for example 0xFFFFFFFF for `getColor` on a string).
+/// Color and (0, 0, 0, 1) for Colorf; zeros for Vector3d, Vector2d, Position2d, Rect, Dimension2d, Box3d,
+/// Triangle, Line2d and Line3d; the identity for Matrix; (0, 1, 0, 0) for Quaternion; normal (0, 1, 0) and
+/// distance -0 for Plane; null for UserPointer. An existing attribute whose kind lacks the representation
+/// answers with its kind's default instead (for example 0xFFFFFFFF for `getColor` on a string, or the
+/// quaternion (0, 0, 0, 1)).
 #define KEL_ATTRIBUTE_VALUE_FAMILIES(X)                                                                                \
     X(Int, s32, s32)                                                                                                   \
     X(Float, f32, f32)                                                                                                 \
@@ -42,10 +52,18 @@ class IXMLWriter;
     X(Bool, bool, bool)                                                                                                \
     X(Color, video::SColor, video::SColor)                                                                             \
     X(Colorf, const video::SColorf&, video::SColorf)                                                                   \
+    X(Vector3d, const core::vector3df&, core::vector3df)                                                               \
     X(Vector2d, const core::vector2df&, core::vector2df)                                                               \
     X(Position2d, const core::vector2di&, core::vector2di)                                                             \
     X(Rect, const core::recti&, core::recti)                                                                           \
     X(Dimension2d, const core::dimension2du&, core::dimension2du)                                                      \
+    X(Matrix, const core::matrix4&, core::matrix4)                                                                     \
+    X(Quaternion, const core::quaternion&, core::quaternion)                                                           \
+    X(Box3d, const core::box3df&, core::box3df)                                                                        \
+    X(Plane, const core::plane3df&, core::plane3df)                                                                    \
+    X(Triangle, const core::triangle3df&, core::triangle3df)                                                           \
+    X(Line2d, const core::line2df&, core::line2df)                                                                     \
+    X(Line3d, const core::line3df&, core::line3df)                                                                     \
     X(UserPointer, void*, void*)
 
 #define KEL_DECLARE_ATTRIBUTE_VALUE_FAMILY(Family, Parameter, Value)                                                   \

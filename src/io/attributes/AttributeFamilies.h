@@ -162,4 +162,144 @@ struct SAttributeFamily<core::dimension2du> : SListFamily<core::dimension2du, AT
     static core::dimension2du missing() { return {}; }
 };
 
+template <>
+struct SAttributeFamily<core::vector3df> : SListFamily<core::vector3df, ATTRIBUTE_VECTOR3D>
+{
+    static core::vector3df from(const CNumberListAttribute& list)
+    {
+        return {list.floatAt(0), list.floatAt(1), list.floatAt(2)};
+    }
+    static void to(CNumberListAttribute& list, const core::vector3df& value)
+    {
+        list.fill<f32>({value.X, value.Y, value.Z});
+    }
+    static core::vector3df other() { return {}; }
+    static core::vector3df missing() { return {}; }
+};
+
+template <>
+struct SAttributeFamily<core::matrix4> : SListFamily<core::matrix4, ATTRIBUTE_MATRIX>
+{
+    /// The identity with the list's values in its first elements.
+    static core::matrix4 elements(const CNumberListAttribute& list)
+    {
+        core::matrix4 matrix;
+        for (u32 i = 0; i < list.count(); ++i)
+            matrix[i] = list.floatAt(i);
+        return matrix;
+    }
+    /// A quaternion gives its rotation, a vector its translation.
+    static core::matrix4 from(const CNumberListAttribute& list)
+    {
+        if (list.getType() == ATTRIBUTE_QUATERNION)
+            return core::quaternion(list.floatAt(0), list.floatAt(1), list.floatAt(2), list.floatAt(3)).getMatrix();
+        if (list.getType() == ATTRIBUTE_VECTOR3D)
+            return core::matrix4().setTranslation({list.floatAt(0), list.floatAt(1), list.floatAt(2)});
+        return elements(list);
+    }
+    static void to(CNumberListAttribute& list, const core::matrix4& value) { list.fill(value.M, 16); }
+    static core::matrix4 other() { return {}; }
+    static core::matrix4 missing() { return {}; }
+};
+
+template <>
+struct SAttributeFamily<core::quaternion> : SListFamily<core::quaternion, ATTRIBUTE_QUATERNION>
+{
+    /// A matrix gives the rotation of its elements.
+    static core::quaternion from(const CNumberListAttribute& list)
+    {
+        if (list.getType() == ATTRIBUTE_MATRIX)
+            return core::quaternion(SAttributeFamily<core::matrix4>::elements(list));
+        return {list.floatAt(0), list.floatAt(1), list.floatAt(2), list.floatAt(3)};
+    }
+    static void to(CNumberListAttribute& list, const core::quaternion& value)
+    {
+        list.fill<f32>({value.X, value.Y, value.Z, value.W});
+    }
+    static core::quaternion other() { return {}; }
+    static core::quaternion missing() { return {0, 1, 0, 0}; }
+};
+
+template <>
+struct SAttributeFamily<core::box3df> : SListFamily<core::box3df, ATTRIBUTE_BOX3D>
+{
+    static core::box3df from(const CNumberListAttribute& list)
+    {
+        return {list.floatAt(0), list.floatAt(1), list.floatAt(2), list.floatAt(3), list.floatAt(4), list.floatAt(5)};
+    }
+    static void to(CNumberListAttribute& list, const core::box3df& value)
+    {
+        list.fill<f32>(
+            {value.MinEdge.X, value.MinEdge.Y, value.MinEdge.Z, value.MaxEdge.X, value.MaxEdge.Y, value.MaxEdge.Z});
+    }
+    static core::box3df other() { return {}; }
+    static core::box3df missing() { return {0, 0, 0, 0, 0, 0}; }
+};
+
+template <>
+struct SAttributeFamily<core::triangle3df> : SListFamily<core::triangle3df, ATTRIBUTE_TRIANGLE3D>
+{
+    static core::triangle3df from(const CNumberListAttribute& list)
+    {
+        auto point = [&](u32 i) { return core::vector3df(list.floatAt(i), list.floatAt(i + 1), list.floatAt(i + 2)); };
+        return {point(0), point(3), point(6)};
+    }
+    static void to(CNumberListAttribute& list, const core::triangle3df& value)
+    {
+        list.fill<f32>(
+            {value.A.X, value.A.Y, value.A.Z, value.B.X, value.B.Y, value.B.Z, value.C.X, value.C.Y, value.C.Z});
+    }
+    static core::triangle3df other() { return {}; }
+    static core::triangle3df missing() { return {}; }
+};
+
+template <>
+struct SAttributeFamily<core::plane3df> : SListFamily<core::plane3df, ATTRIBUTE_PLANE>
+{
+    /// A triangle gives the plane through its points.
+    static core::plane3df from(const CNumberListAttribute& list)
+    {
+        if (list.getType() == ATTRIBUTE_TRIANGLE3D)
+            return SAttributeFamily<core::triangle3df>::from(list).getPlane();
+        return {{list.floatAt(0), list.floatAt(1), list.floatAt(2)}, list.floatAt(3)};
+    }
+    static void to(CNumberListAttribute& list, const core::plane3df& value)
+    {
+        list.fill<f32>({value.Normal.X, value.Normal.Y, value.Normal.Z, value.D});
+    }
+    static core::plane3df other() { return {}; }
+    static core::plane3df missing() { return {}; }
+};
+
+template <>
+struct SAttributeFamily<core::line2df> : SListFamily<core::line2df, ATTRIBUTE_LINE2D>
+{
+    static core::line2df from(const CNumberListAttribute& list)
+    {
+        return {{list.floatAt(0), list.floatAt(1)}, {list.floatAt(2), list.floatAt(3)}};
+    }
+    static void to(CNumberListAttribute& list, const core::line2df& value)
+    {
+        list.fill<f32>({value.start.X, value.start.Y, value.end.X, value.end.Y});
+    }
+    static core::line2df other() { return {}; }
+    static core::line2df missing() { return {{0, 0}, {0, 0}}; }
+};
+
+template <>
+struct SAttributeFamily<core::line3df> : SListFamily<core::line3df, ATTRIBUTE_LINE3D>
+{
+    static core::line3df from(const CNumberListAttribute& list)
+    {
+        return {{list.floatAt(0), list.floatAt(1), list.floatAt(2)},
+                {list.floatAt(3), list.floatAt(4), list.floatAt(5)}};
+    }
+    static void to(CNumberListAttribute& list, const core::line3df& value)
+    {
+        list.fill<f32>({value.start.X, value.start.Y, value.start.Z, value.end.X, value.end.Y, value.end.Z});
+    }
+    static core::line3df other() { return {}; }
+    static core::line3df missing() { return {{0, 0, 0}, {0, 0, 0}}; }
+};
+
 } // namespace kel::io
