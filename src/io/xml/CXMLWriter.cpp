@@ -1,3 +1,4 @@
+#include "io/WriteBuffer.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IWriteFile.h"
 #include "kel/io/IXMLWriter.h"
@@ -13,7 +14,7 @@ namespace
 class CXMLWriter final : public IXMLWriter
 {
 public:
-    explicit CXMLWriter(IWriteFile* file) : file_(file) {}
+    explicit CXMLWriter(IWriteFile* file) : file_(file), out_(file, 0) {}
 
     void writeXMLHeader() override
     {
@@ -85,7 +86,7 @@ public:
         flush();
     }
 
-    bool hasWriteFailed() const override { return failed_; }
+    bool hasWriteFailed() const override { return file_ && !out_.ok(); }
 
 private:
     struct Pair
@@ -159,18 +160,15 @@ private:
     /// Writes the buffer as 32-bit units in host order; after a failure nothing more is written.
     void flush()
     {
-        if (failed_ || buffer_.empty())
-            return;
-        const u32 bytes = buffer_.size() * u32(sizeof(wchar));
-        if (file_->write(buffer_.data(), bytes) != s32(bytes))
-            failed_ = true;
+        out_.bytes(buffer_.data(), buffer_.size() * sizeof(wchar));
+        out_.flush();
     }
 
     RefPtr<IWriteFile> file_;
+    WriteBuffer out_;
     core::stringw buffer_;
     s32 tabLevel_ = 0;
     bool textWrittenLast_ = false;
-    bool failed_ = false;
 };
 
 } // namespace
