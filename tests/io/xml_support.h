@@ -1,6 +1,6 @@
 #pragma once
 
-// Small in-memory files and helpers for the XML and attribute tests.
+// In-memory files, a texture driver and a runner for outside tools, shared by the XML and attribute tests.
 
 #include "kel/core/RefPtr.h"
 #include "kel/io/IReadFile.h"

@@ -93,8 +93,10 @@ using IXMLReader = IXMLReaderOf<wchar>;
 /// The XML reader that hands out 8-bit characters.
 using IXMLReader8 = IXMLReaderOf<c8>;
 
-/// Reads the rest of `file` into a new wide-character reader, which keeps no reference to the file. Null for
-/// a null file; a file that cannot be read gives a reader without nodes. The caller owns the reference.
+/// A new wide-character reader over the text of `file`: as many bytes as its size, read from its current
+/// position in one call (a shorter delivery is parsed as far as it goes). The reader keeps no reference to
+/// the file. Null for a null file; a file that cannot be read gives a reader without nodes. The caller owns
+/// the reference.
 IXMLReader* createXMLReader(IReadFile* file);
 /// As `createXMLReader`, for a reader that hands out 8-bit characters.
 IXMLReader8* createXMLReader8(IReadFile* file);
