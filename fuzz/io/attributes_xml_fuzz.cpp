@@ -6,8 +6,6 @@
 #include "kel/io/IWriteFile.h"
 #include "kel/io/IXMLReader.h"
 #include "kel/io/IXMLWriter.h"
-#include "kel/video/ITexture.h"
-#include "kel/video/IVideoDriver.h"
 
 #include <cstdlib>
 #include <string>
@@ -23,32 +21,6 @@ void require(bool condition)
     if (!condition)
         std::abort();
 }
-
-class Texture final : public video::ITexture
-{
-public:
-    explicit Texture(const path& name) : name_(name) {}
-    const path& getName() const override { return name_; }
-
-private:
-    path name_;
-};
-
-/// Knows every texture whose name starts with 't'.
-class Driver final : public video::IVideoDriver
-{
-public:
-    video::ITexture* getTexture(const path& fileName) override
-    {
-        if (fileName.empty() || fileName[0] != 't')
-            return nullptr;
-        texture_ = adopt<video::ITexture>(new Texture(fileName));
-        return texture_.get();
-    }
-
-private:
-    RefPtr<video::ITexture> texture_;
-};
 
 class StringWriteFile final : public IWriteFile
 {
@@ -69,11 +41,12 @@ private:
 };
 
 /// Reads a container from `bytes` and writes it; returns what was written and the attribute count.
-std::string readAndWrite(video::IVideoDriver* driver, const void* bytes, size_t size, u32& count)
+std::string readAndWrite(const void* bytes, size_t size, u32& count)
 {
     auto file = adopt(createMemoryReadFile(bytes, s32(size), "fuzz.xml", false));
     auto reader = adopt(createXMLReader(file));
-    auto attributes = adopt(createAttributes(driver));
+    // Without a driver, texture names are kept as they are.
+    auto attributes = adopt(createAttributes());
     require(attributes->read(reader));
     count = attributes->getAttributeCount();
     for (u32 i = 0; i < count; ++i)
@@ -92,10 +65,9 @@ std::string readAndWrite(video::IVideoDriver* driver, const void* bytes, size_t 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto driver = adopt<video::IVideoDriver>(new Driver);
     u32 first = 0, second = 0;
-    const std::string written = readAndWrite(driver, data, size, first);
-    (void)readAndWrite(driver, written.data(), written.size(), second);
+    const std::string written = readAndWrite(data, size, first);
+    (void)readAndWrite(written.data(), written.size(), second);
     require(first == second);
     return 0;
 }

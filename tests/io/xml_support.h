@@ -2,11 +2,10 @@
 
 // In-memory files, a texture driver and a runner for outside tools, shared by the XML and attribute tests.
 
+#include "StubVideoDriver.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
-#include "kel/video/ITexture.h"
-#include "kel/video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,25 +77,14 @@ private:
     io::path name_ = "memory";
 };
 
-/// A texture that is only a name.
-class NamedTexture final : public video::ITexture
-{
-public:
-    explicit NamedTexture(io::path name) : name_(std::move(name)) {}
-    const io::path& getName() const override { return name_; }
-
-private:
-    io::path name_;
-};
-
-/// A driver whose texture cache holds the names given to it; it counts the requests it answers.
-class TextureDriver final : public video::IVideoDriver
+/// A driver whose texture cache holds the names given to it; it records the names it is asked for.
+class TextureDriver final : public video::StubVideoDriver
 {
 public:
     explicit TextureDriver(std::vector<std::string> names = {})
     {
         for (const std::string& name : names)
-            textures_.push_back(makeRef<NamedTexture>(io::path(name.c_str())));
+            textures_.push_back(makeRef<video::StubTexture>(io::path(name.c_str())));
     }
     video::ITexture* getTexture(const io::path& fileName) override
     {
@@ -111,7 +99,7 @@ public:
     std::vector<std::string> requests;
 
 private:
-    std::vector<RefPtr<NamedTexture>> textures_;
+    std::vector<RefPtr<video::StubTexture>> textures_;
 };
 
 inline RefPtr<io::IReadFile> readFile(std::string bytes) { return makeRef<ByteReadFile>(std::move(bytes)); }

@@ -12,4 +12,5 @@
 #include "kel/io/IXMLReader.h"
 #include "kel/io/IXMLWriter.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
+#include "kel/io/SNamedPath.h"
 #include "kel/io/matchFileExtension.h"
