@@ -108,14 +108,15 @@ struct ScannedFont
     bool balanced = false;
     std::vector<Box> boxes = scanCorners(picture, balanced);
 
-    int ink(std::size_t glyph, u32 colour)
+    /// Pixels of the colour inside the glyph's box.
+    int count(std::size_t glyph, u32 colour)
     {
         const Box& box = boxes.at(glyph);
-        int count = 0;
+        int pixels = 0;
         for (int y = box.y; y < box.y + box.height; ++y)
             for (int x = box.x; x < box.x + box.width; ++x)
-                count += picture.at(x, y) == colour;
-        return count;
+                pixels += picture.at(x, y) == colour;
+        return pixels;
     }
 };
 
@@ -139,7 +140,6 @@ TEST(BuiltInFont, IsAnUncompressedFourBitBmpWithTheFiveColourPalette)
     EXPECT_EQ(le32(bytes + 30), 0u);
     EXPECT_EQ(le32(bytes + 46), 5u);
     EXPECT_EQ(decodeFourBitBmp(bytes).palette, (std::vector<u32>{RgbBlack, RgbRed, RgbGreen, RgbYellow, RgbWhite}));
-    EXPECT_EQ(54u + 20u + 128u * 128u / 2u, 8266u); // the pixels fill the rest of the file exactly
 }
 
 TEST(BuiltInFont, ImageMagickDecodesTheSamePixels)
@@ -218,15 +218,15 @@ TEST(BuiltInFont, InkIsWhiteInsideTheBoxesAndBlackOnlyInTheFileAndDirectoryPictu
     {
         const Box& box = font.boxes[glyph];
         const int pixels = box.width * box.height;
-        const int black = font.ink(glyph, RgbBlack);
-        EXPECT_EQ(font.ink(glyph, RgbGreen) + font.ink(glyph, RgbWhite) + black, pixels) << "glyph " << glyph;
+        const int black = font.count(glyph, RgbBlack);
+        EXPECT_EQ(font.count(glyph, RgbGreen) + font.count(glyph, RgbWhite) + black, pixels) << "glyph " << glyph;
         if (glyph != fileIcon && glyph != directoryIcon)
         {
             EXPECT_EQ(black, 0) << "glyph " << glyph;
         }
     }
-    EXPECT_GT(font.ink(fileIcon, RgbBlack), 0);
-    EXPECT_GT(font.ink(directoryIcon, RgbBlack), 0);
+    EXPECT_GT(font.count(fileIcon, RgbBlack), 0);
+    EXPECT_GT(font.count(directoryIcon, RgbBlack), 0);
 }
 
 TEST(BuiltInFont, ControlsSoftHyphenAndCharacter256AreBlankAndEveryOtherCharacterHasInk)
@@ -237,7 +237,7 @@ TEST(BuiltInFont, ControlsSoftHyphenAndCharacter256AreBlankAndEveryOtherCharacte
     {
         const bool blank =
             character == ' ' || (character >= 127 && character <= 160) || character == 173 || character == 256;
-        const int ink = font.ink(static_cast<std::size_t>(character - 32), RgbWhite);
+        const int ink = font.count(static_cast<std::size_t>(character - 32), RgbWhite);
         if (blank)
         {
             EXPECT_EQ(ink, 0) << "character " << character;
@@ -247,5 +247,5 @@ TEST(BuiltInFont, ControlsSoftHyphenAndCharacter256AreBlankAndEveryOtherCharacte
             EXPECT_GT(ink, 0) << "character " << character;
     }
     for (std::size_t icon = FirstIcon; icon < font.boxes.size(); ++icon)
-        EXPECT_GT(font.ink(icon, RgbWhite), 0) << "icon sprite " << icon;
+        EXPECT_GT(font.count(icon, RgbWhite), 0) << "icon sprite " << icon;
 }
