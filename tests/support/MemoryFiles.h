@@ -59,7 +59,7 @@ public:
         const size_t n = std::min<size_t>(count, limit_ - std::min(limit_, bytes.size()));
         const u8* p = static_cast<const u8*>(buffer);
         bytes.insert(bytes.end(), p, p + n);
-        ++writes;
+        writes.push_back(count);
         return s32(n);
     }
     bool seek(s32, bool = false) override { return false; }
@@ -67,7 +67,8 @@ public:
     const io::path& getFileName() const override { return name_; }
 
     std::vector<u8> bytes;
-    u32 writes = 0;
+    /// The size of each write asked for.
+    std::vector<u32> writes;
 
 private:
     io::path name_;

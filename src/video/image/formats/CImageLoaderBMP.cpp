@@ -43,47 +43,52 @@ struct SRunOutput
     size_t rows;
 };
 
-// RLE8 works on bytes, RLE4 on nibbles (high first); both move one position through the whole output, row
-// after row. Codes: (n > 0, v) a run of n pixels; 0 0 the end of a line; 0 1 the end of the bitmap; 0 2 dx dy a
-// move of dx pixels right and dy rows down; 0 n (n >= 3) n literal pixels padded to a 16-bit boundary. Decoding
-// ends at the end of the data or of the output, and pixels past the output are dropped.
+// RLE8 works on bytes, RLE4 on nibbles (high first). Codes: (n > 0, v) a run of n pixels; 0 0 the end of a
+// line; 0 1 the end of the bitmap; 0 2 dx dy a move of dx pixels right and dy rows down; 0 n (n >= 3) n literal
+// pixels padded to a 16-bit boundary. A line's pixels may run on past its end into the next row (some
+// encoders code the pad too); its end code still moves to the row after the one the line began on. Decoding
+// ends with the data or the output; pixels past the output are dropped.
 template <u32 PixelsPerByte>
 void decodeRunLength(core::ByteReader in, SRunOutput& out)
 {
     const u64 pixelsPerRow = u64(out.rowBytes) * PixelsPerByte, total = pixelsPerRow * out.rows;
-    u64 position = 0;
+    u64 row = 0, column = 0;
+    auto position = [&] { return row * pixelsPerRow + column; };
     auto put = [&](u32 value)
     {
-        if (position < total)
+        if (const u64 at = position(); at < total)
         {
-            u8& byte = out.bytes[size_t(position / PixelsPerByte)];
+            u8& byte = out.bytes[size_t(at / PixelsPerByte)];
             if constexpr (PixelsPerByte == 1)
                 byte = u8(value);
             else
-                byte = position & 1 ? u8((byte & 0xF0) | (value & 0x0F)) : u8((byte & 0x0F) | value << 4);
+                byte = at & 1 ? u8((byte & 0xF0) | (value & 0x0F)) : u8((byte & 0x0F) | value << 4);
         }
-        ++position;
+        ++column;
     };
     auto pixelOf = [](u32 byte, u32 i) { return PixelsPerByte == 1 ? byte : (i & 1 ? byte & 0x0F : byte >> 4); };
 
-    while (!in.atEnd() && position < total)
+    while (!in.atEnd() && position() < total)
     {
         const u32 count = in.byte(), value = in.byte();
         if (!in.ok())
             break;
         if (count > 0)
         {
-            for (u32 i = 0; i < count && position < total; ++i)
+            for (u32 i = 0; i < count && position() < total; ++i)
                 put(pixelOf(value, i));
         }
         else if (value == 0)
-            position = (position / pixelsPerRow + 1) * pixelsPerRow;
+        {
+            ++row;
+            column = 0;
+        }
         else if (value == 1)
             break;
         else if (value == 2)
         {
-            const u32 dx = in.byte(), dy = in.byte();
-            position += dx + u64(dy) * pixelsPerRow;
+            column += in.byte();
+            row += in.byte();
         }
         else
         {
