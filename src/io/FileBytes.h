@@ -2,7 +2,10 @@
 
 #include "kel/io/IReadFile.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace kel::io
@@ -19,6 +22,26 @@ inline std::optional<std::vector<u8>> readRest(IReadFile& file)
     if (!bytes.empty() && file.read(bytes.data(), u32(bytes.size())) != s32(bytes.size()))
         return std::nullopt;
     return bytes;
+}
+
+/// Reads `count` bytes at `position` in one piece, fewer when the file ends first (none when it ends before
+/// `position`): directories and headers are read as blocks and parsed with `core::ByteReader`.
+inline std::vector<u8> readBlock(IReadFile& file, u64 position, u64 count)
+{
+    const s32 size = file.getSize();
+    if (size < 0 || position >= u64(size) || !file.seek(s32(position)))
+        return {};
+    std::vector<u8> bytes(size_t(std::min<u64>(count, u64(size) - position)));
+    const s32 got = bytes.empty() ? 0 : file.read(bytes.data(), u32(bytes.size()));
+    bytes.resize(size_t(std::max(got, 0)));
+    return bytes;
+}
+
+/// True when `bytes` are the characters of `text`: a file's magic or tag.
+inline bool bytesEqual(std::span<const u8> bytes, std::string_view text)
+{
+    return std::equal(bytes.begin(), bytes.end(), text.begin(), text.end(),
+                      [](u8 byte, c8 character) { return byte == u8(character); });
 }
 
 } // namespace kel::io

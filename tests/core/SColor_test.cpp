@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kel;
 using namespace kel::video;
 
@@ -32,7 +34,8 @@ TEST(SColorf, FromSColorByTheByteFactorAndBackByRounding)
 
     EXPECT_EQ(SColorf(1, 0.5f, 0, 1).toSColor(), SColor(0xFFFF8000));
     EXPECT_EQ(SColorf().toSColor(), SColor(0xFF000000)) << "a new float colour is opaque black";
-    EXPECT_EQ(SColorf(-1e30f, 1e30f, 0, 1).toSColor().getAlpha(), 255u) << "out of range saturates safely";
+    EXPECT_EQ(SColorf(1.004f, -0.01f, 0.5f, 1e30f).toSColor(), SColor(255, 255, 0, 128)) << "held to 0..255";
+    EXPECT_EQ(SColorf(std::nanf(""), 0, 0, -1e30f).toSColor(), SColor(0)) << "NaN and huge values are safe";
     for (u32 v = 0; v < 256; ++v)
         ASSERT_EQ(SColorf(SColor(v, v, 255 - v, v)).toSColor(), SColor(v, v, 255 - v, v)) << v;
 }

@@ -44,13 +44,11 @@ TEST(Vector2d, ArithmeticLengthAndNormalisation)
 
     vector2df zero;
     EXPECT_EQ(zero.normalize(), vector2df(0, 0)) << "a zero vector stays zero, not NaN";
-    EXPECT_EQ(vector2df(2, 4).getInterpolated({0, 0}, 0.25f), vector2df(0.5f, 1));
 }
 
-TEST(Dimension2d, ConvertsAndComputesArea)
+TEST(Dimension2d, ConvertsAndDivides)
 {
     const dimension2du size(640, 480);
-    EXPECT_EQ(size.getArea(), 307200u);
     EXPECT_EQ(dimension2df(size), dimension2df(640.f, 480.f));
     EXPECT_EQ(size / 2u, dimension2du(320, 240));
 }
@@ -96,12 +94,12 @@ TEST(Rect, ClippingGivesTheIntersectionAndNeverInverts)
     }
 }
 
-TEST(Rect, ValidityRepairGrowthAndSize)
+TEST(Rect, ValidityGrowthAndSize)
 {
-    recti r(30, 40, 10, 20);
-    EXPECT_FALSE(r.isValid());
+    EXPECT_FALSE(recti(30, 40, 10, 20).isValid());
+    EXPECT_FALSE(recti(10, 40, 30, 20).isValid());
     EXPECT_TRUE(recti(5, 5, 5, 5).isValid());
-    EXPECT_EQ(r.repair(), recti(10, 20, 30, 40));
+    recti r(10, 20, 30, 40);
     EXPECT_EQ(r.getSize(), dimension2di(20, 20));
     EXPECT_EQ(r.getCenter(), vector2di(20, 30));
 

@@ -2,6 +2,7 @@
 
 #include "kel/core/types.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -9,31 +10,63 @@
 namespace kel::test
 {
 
-/// Builds the bytes of a small file fixture.
-struct ByteBuilder
+/// Builds a binary fixture field by field, as a format's table lists them.
+class ByteBuilder
 {
-    std::vector<u8> bytes;
-
-    ByteBuilder& add(std::initializer_list<u32> values)
+public:
+    ByteBuilder& u8le(u8 value)
     {
-        for (u32 v : values)
-            bytes.push_back(u8(v));
+        bytes_.push_back(value);
         return *this;
     }
+    ByteBuilder& u16le(u16 value) { return u8le(u8(value)).u8le(u8(value >> 8)); }
+    ByteBuilder& u32le(u32 value) { return u16le(u16(value)).u16le(u16(value >> 16)); }
+    ByteBuilder& u16be(u16 value) { return u8le(u8(value >> 8)).u8le(u8(value)); }
+    ByteBuilder& u32be(u32 value) { return u16be(u16(value >> 16)).u16be(u16(value)); }
+    /// Bytes as a format's table lists them (the low 8 bits of each value).
+    ByteBuilder& raw(std::initializer_list<u32> values)
+    {
+        for (u32 value : values)
+            bytes_.push_back(u8(value));
+        return *this;
+    }
+    ByteBuilder& raw(const std::vector<u8>& values)
+    {
+        bytes_.insert(bytes_.end(), values.begin(), values.end());
+        return *this;
+    }
+    /// The characters of `text`, without a terminator.
     ByteBuilder& text(std::string_view text)
     {
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    /// `text` in a field of `width` bytes, padded with zeros (cut when longer).
+    ByteBuilder& field(std::string_view text, size_t width)
+    {
+        const size_t start = bytes_.size();
+        bytes_.resize(start + width);
+        std::copy_n(text.begin(), std::min(text.size(), width), bytes_.begin() + std::ptrdiff_t(start));
         return *this;
     }
     ByteBuilder& zeros(size_t count)
     {
-        bytes.insert(bytes.end(), count, 0);
+        bytes_.resize(bytes_.size() + count);
         return *this;
     }
-    ByteBuilder& u16le(u32 v) { return add({v, v >> 8}); }
-    ByteBuilder& u32le(u32 v) { return add({v, v >> 8, v >> 16, v >> 24}); }
-    ByteBuilder& u16be(u32 v) { return add({v >> 8, v}); }
-    ByteBuilder& u32be(u32 v) { return add({v >> 24, v >> 16, v >> 8, v}); }
+    /// Overwrites a little-endian word at `offset`, for a field whose value is known only later.
+    ByteBuilder& patch32(size_t offset, u32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes_[offset + size_t(i)] = u8(value >> (8 * i));
+        return *this;
+    }
+
+    size_t size() const { return bytes_.size(); }
+    const std::vector<u8>& bytes() const { return bytes_; }
+
+private:
+    std::vector<u8> bytes_;
 };
 
 } // namespace kel::test

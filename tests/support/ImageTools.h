@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempDirectory.h"
 #include "kel/core/types.h"
 
 #include <cstdio>
@@ -27,35 +28,14 @@ struct SPicture
     const u8* at(u32 x, u32 y) const { return rgba.data() + (size_t(y) * width + x) * 4; }
 };
 
-/// A folder of its own, removed with what it holds.
-class TemporaryFolder
+/// The file `name` in a temporary directory.
+inline std::string fileIn(const TempDirectory& directory, const std::string& name)
 {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kel-images-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    return (directory.path() / name).string();
+}
 
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-/// Runs a shell command quietly; true when it exits with 0.
-inline bool run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-inline bool hasCommand(const std::string& name) { return run("command -v " + name); }
+/// Runs a shell command with its output dropped; true when it exits with 0.
+inline bool runQuietly(const std::string& command) { return run("(" + command + ") >/dev/null 2>&1"); }
 
 /// A Python that has Pillow, or an empty text.
 inline const std::string& pillowPython()
@@ -63,14 +43,14 @@ inline const std::string& pillowPython()
     static const std::string python = []
     {
         for (const char* candidate : {"python3", "/usr/bin/python3"})
-            if (run(std::string(candidate) + " -c 'import PIL'"))
+            if (runQuietly(std::string(candidate) + " -c 'import PIL'"))
                 return std::string(candidate);
         return std::string();
     }();
     return python;
 }
 
-inline bool hasImageMagick() { return hasCommand("convert"); }
+inline bool hasImageMagick() { return haveTool("convert"); }
 
 inline std::vector<u8> readBytes(const std::string& file)
 {
@@ -140,7 +120,7 @@ inline std::optional<SPicture> decodeWithPillow(const std::string& file, const s
     const std::string script = "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGBA'); "
                                "open(sys.argv[2], 'wb').write(b'P7\\nWIDTH %d\\nHEIGHT %d\\nDEPTH 4\\nMAXVAL 255\\n"
                                "TUPLTYPE RGB_ALPHA\\nENDHDR\\n' % im.size + im.tobytes())";
-    if (pillowPython().empty() || !run(pillowPython() + " -c \"" + script + "\" '" + file + "' '" + pam + "'"))
+    if (pillowPython().empty() || !runQuietly(pillowPython() + " -c \"" + script + "\" '" + file + "' '" + pam + "'"))
         return std::nullopt;
     return readPam(pam);
 }
@@ -148,7 +128,7 @@ inline std::optional<SPicture> decodeWithPillow(const std::string& file, const s
 /// What ImageMagick reads of a file's first picture, turned as the file's orientation says.
 inline std::optional<SPicture> decodeWithImageMagick(const std::string& file, const std::string& pam)
 {
-    if (!run("convert '" + file + "[0]' -auto-orient -colorspace sRGB -depth 8 pam:'" + pam + "'"))
+    if (!runQuietly("convert '" + file + "[0]' -auto-orient -colorspace sRGB -depth 8 pam:'" + pam + "'"))
         return std::nullopt;
     return readPam(pam);
 }
@@ -157,7 +137,7 @@ inline std::optional<SPicture> decodeWithImageMagick(const std::string& file, co
 inline std::optional<SPicture> decodeWithNetpbm(const std::string& decoder, const std::string& file,
                                                 const std::string& pam)
 {
-    if (!run(decoder + " '" + file + "' | pamtopam > '" + pam + "'"))
+    if (!runQuietly(decoder + " '" + file + "' | pamtopam > '" + pam + "'"))
         return std::nullopt;
     return readPam(pam);
 }

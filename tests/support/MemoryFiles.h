@@ -11,41 +11,12 @@
 namespace kel::test
 {
 
-/// A read file over bytes it holds.
-class BufferReadFile : public io::IReadFile
+/// A memory read file over a copy of `bytes`.
+inline RefPtr<io::IReadFile> readFile(const std::vector<u8>& bytes, const c8* name = "memory")
 {
-public:
-    BufferReadFile(std::vector<u8> bytes, io::path name) : bytes_(std::move(bytes)), name_(std::move(name)) {}
-
-    s32 read(void* buffer, u32 count) override
-    {
-        const size_t n = std::min<size_t>(count, bytes_.size() - position_);
-        if (n)
-            std::memcpy(buffer, bytes_.data() + position_, n);
-        position_ += n;
-        return s32(n);
-    }
-    bool seek(s32 position, bool relative = false) override
-    {
-        const s64 target = relative ? s64(position_) + position : position;
-        if (target < 0 || target > s64(bytes_.size()))
-            return false;
-        position_ = size_t(target);
-        return true;
-    }
-    s32 getSize() const override { return s32(bytes_.size()); }
-    s32 getPos() const override { return s32(position_); }
-    const io::path& getFileName() const override { return name_; }
-
-private:
-    std::vector<u8> bytes_;
-    io::path name_;
-    size_t position_ = 0;
-};
-
-inline RefPtr<io::IReadFile> readFile(std::vector<u8> bytes, const c8* name = "memory")
-{
-    return adopt<io::IReadFile>(new BufferReadFile(std::move(bytes), name));
+    u8* copy = new u8[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), copy);
+    return adopt(io::createMemoryReadFile(copy, s32(bytes.size()), name, true));
 }
 
 /// A write file that keeps what it is given, up to `limit` bytes; writes beyond fall short.

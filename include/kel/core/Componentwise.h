@@ -137,25 +137,6 @@ struct VectorOps : Componentwise<Derived, T>
         return this->scale([factor](T& a) { a = toComponent<T>(f64(a) * factor); });
     }
 
-    /// Scales to the given length; a vector of length 0 stays as it is.
-    Derived& setLength(T length)
-    {
-        normalize();
-        return this->self() *= length;
-    }
-
-    /// This vector at d = 1, `other` at d = 0: this·d + other·(1 − d).
-    constexpr Derived getInterpolated(const Derived& other, f32 d) const
-    {
-        using F = std::conditional_t<std::is_floating_point_v<T>, T, f32>;
-        Derived result = this->self();
-        const F weight = F(d);
-        const F rest = F(1) - weight;
-        for (auto field : Derived::fields())
-            result.*field = toComponent<T>(F(result.*field) * weight + F(other.*field) * rest);
-        return result;
-    }
-
 private:
     static T squareRoot(T value)
     {

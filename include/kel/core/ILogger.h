@@ -13,8 +13,6 @@ enum ELogLevel : s32
     LOG_INFORMATION = 1,
     LOG_WARNING = 2,
     LOG_ERROR = 3,
-    /// Above every message: nothing is shown.
-    LOG_NONE = 4,
 };
 
 /// The device's logger: drops messages below its level, offers the rest to the application's receiver as

@@ -43,8 +43,8 @@ struct SColor
                       mix(getGreen(), other.getGreen()), mix(getBlue(), other.getBlue()));
     }
 
-    /// A channel from floor(value) through the checked conversion, keeping its low 8 bits.
-    static u32 channelFromFloat(f32 value) { return u32(core::saturatingFloor<s32>(value)) & 0xFF; }
+    /// A channel from floor(value), held to 0..255 (NaN gives 0).
+    static u32 channelFromFloat(f32 value) { return u32(core::clamp(core::saturatingFloor<s32>(value), 0, 255)); }
 
 private:
     static constexpr u32 pack(u32 alpha, u32 red, u32 green, u32 blue)
@@ -78,7 +78,7 @@ struct SColorf
 
     friend constexpr bool operator==(const SColorf&, const SColorf&) = default;
 
-    /// Each channel rounded as floor(c·255 + 0.5), keeping its low 8 bits.
+    /// Each channel rounded as floor(c·255 + 0.5) and held to 0..255, so that 1.004 stays full, not 0.
     SColor toSColor() const
     {
         auto channel = [](f32 c) { return SColor::channelFromFloat(c * 255.0f + 0.5f); };

@@ -75,8 +75,6 @@ struct SEvent
         s32 Y;
         /// +1 for a notch up, -1 for a notch down; 0 but for `MOUSE_WHEEL`.
         f32 Wheel;
-        bool Shift;
-        bool Control;
         /// The buttons held after this event (`EMouseButtonState` bits).
         u32 ButtonStates;
         EMouseInputEvent Event;
@@ -160,8 +158,7 @@ struct SJoystickInfo
     {
         POV_HAT_PRESENT = 0,
         POV_HAT_ABSENT = 1,
-        POV_HAT_UNKNOWN = 2,
-    } PovHat = POV_HAT_UNKNOWN;
+    } PovHat = POV_HAT_ABSENT;
 };
 
 } // namespace kel

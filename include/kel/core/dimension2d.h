@@ -28,8 +28,6 @@ struct dimension2d : Componentwise<dimension2d<T>, T>
         return *this;
     }
 
-    constexpr T getArea() const { return Width * Height; }
-
     static constexpr auto fields() { return std::array{&dimension2d::Width, &dimension2d::Height}; }
 };
 

@@ -51,22 +51,22 @@ public:
     EKind kind() const { return kind_; }
 
 private:
+    // Named: standard C++ declares no types inside an anonymous union.
+    template <class C>
+    struct Run
+    {
+        const C* data;
+        size_t size;
+    };
+
     EKind kind_;
     union
     {
         s64 signed_;
         u64 unsigned_;
         f64 float_;
-        struct
-        {
-            const c8* data;
-            size_t size;
-        } text_;
-        struct
-        {
-            const wchar* data;
-            size_t size;
-        } wide_;
+        Run<c8> text_;
+        Run<wchar> wide_;
         const void* pointer_;
     };
 };

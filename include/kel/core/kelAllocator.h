@@ -24,11 +24,7 @@ struct kelAllocator
     /// Uninitialised room for `count` elements.
     [[nodiscard]] static T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
     /// Returns room obtained from `allocate` for the same count; null is ignored.
-    static void deallocate(T* storage, size_t count) noexcept
-    {
-        if (storage)
-            ::operator delete(storage, count * sizeof(T));
-    }
+    static void deallocate(T* storage, size_t) noexcept { ::operator delete(storage); }
 
     template <class U>
     friend constexpr bool operator==(const kelAllocator&, const kelAllocator<U>&) noexcept

@@ -3,8 +3,6 @@
 #include "kel/core/dimension2d.h"
 #include "kel/core/vector2d.h"
 
-#include <utility>
-
 namespace kel::core
 {
 
@@ -47,7 +45,6 @@ struct rect
     constexpr T getWidth() const { return LowerRightCorner.X - UpperLeftCorner.X; }
     constexpr T getHeight() const { return LowerRightCorner.Y - UpperLeftCorner.Y; }
     constexpr dimension2d<T> getSize() const { return {getWidth(), getHeight()}; }
-    constexpr T getArea() const { return getWidth() * getHeight(); }
     /// The mean of the corners (truncated towards zero for integers).
     constexpr vector2d<T> getCenter() const
     {
@@ -57,16 +54,6 @@ struct rect
     constexpr bool isValid() const
     {
         return !(LowerRightCorner.X < UpperLeftCorner.X) && !(LowerRightCorner.Y < UpperLeftCorner.Y);
-    }
-
-    /// Swaps coordinates where the corners are inverted, so that the rectangle becomes valid.
-    constexpr rect& repair()
-    {
-        if (LowerRightCorner.X < UpperLeftCorner.X)
-            std::swap(LowerRightCorner.X, UpperLeftCorner.X);
-        if (LowerRightCorner.Y < UpperLeftCorner.Y)
-            std::swap(LowerRightCorner.Y, UpperLeftCorner.Y);
-        return *this;
     }
 
     /// Borders included.

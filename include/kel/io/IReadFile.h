@@ -16,6 +16,7 @@ public:
     virtual bool seek(s32 position, bool relative = false) = 0;
     /// The size in bytes.
     virtual s32 getSize() const = 0;
+    /// The position in bytes from the start.
     virtual s32 getPos() const = 0;
     /// The name the file was created with.
     virtual const path& getFileName() const = 0;
@@ -24,10 +25,12 @@ public:
 /// Opens a disk file for reading: a regular file only, smaller than 2 GiB. Null when it cannot be opened.
 IReadFile* createReadFile(const path& fileName);
 
-/// A file over `length` bytes at `memory`, which it frees with delete[] when `deleteMemoryWhenDropped`.
+/// A file over `length` bytes at `memory` (which must hold them), freed with delete[] on the last drop when
+/// `deleteMemoryWhenDropped`. Reads stop at the end; seeks outside [0, length] are refused.
 IReadFile* createMemoryReadFile(const void* memory, s32 length, const path& fileName, bool deleteMemoryWhenDropped);
 
-/// A file over the bytes [start, start + size) of `parent`, which it holds. Each read positions the parent.
+/// A file over the bytes [start, start + size) of `parent`, cut to what the parent holds; it holds the parent.
+/// Each read positions the parent; seeks are clamped to the window. A null parent gives an empty file.
 IReadFile* createWindowReadFile(const path& fileName, IReadFile* parent, s32 start, s32 size);
 
 } // namespace kel::io

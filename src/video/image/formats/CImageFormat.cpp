@@ -8,18 +8,6 @@
 namespace kel::video
 {
 
-bool hasFileExtension(const io::path& name, std::string_view extension)
-{
-    const std::string_view text = name.view();
-    const size_t dot = text.rfind('.');
-    if (dot == std::string_view::npos)
-        return false;
-    const std::string_view suffix = text.substr(dot + 1);
-    auto lower = [](c8 c) { return c >= 'A' && c <= 'Z' ? c8(c - 'A' + 'a') : c; };
-    return suffix.size() == extension.size() && std::equal(suffix.begin(), suffix.end(), extension.begin(),
-                                                           [&](c8 a, c8 b) { return lower(a) == lower(b); });
-}
-
 IImage* CImageLoaderBase::loadImage(io::IReadFile* file) const
 {
     if (!file)

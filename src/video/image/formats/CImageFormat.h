@@ -3,6 +3,7 @@
 #include "io/WriteBuffer.h"
 #include "kel/core/ByteReader.h"
 #include "kel/core/RefPtr.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/video/IImageLoader.h"
 #include "kel/video/IImageWriter.h"
 #include "video/image/CColorConverter.h"
@@ -14,9 +15,6 @@
 
 namespace kel::video
 {
-
-/// True when the text after the last '.' of `name` is `extension`, ASCII letters compared without case.
-bool hasFileExtension(const io::path& name, std::string_view extension);
 
 /// The base of every image reader and writer: the list of extensions its name test accepts.
 template <class Interface>
@@ -30,10 +28,12 @@ protected:
         static_assert(sizeof...(Names) <= 6);
     }
 
+    /// The shared extension test, asked with up to three extensions at a time (a name that ends in '.' passes
+    /// where fewer are given).
     bool hasExtension(const io::path& name) const
     {
-        for (size_t i = 0; i < count_; ++i)
-            if (hasFileExtension(name, extensions_[i]))
+        for (size_t i = 0; i < count_; i += 3)
+            if (io::matchFileExtension(name, extensions_[i], extensions_[i + 1], extensions_[i + 2]))
                 return true;
         return false;
     }

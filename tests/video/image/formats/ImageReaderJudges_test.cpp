@@ -1,7 +1,7 @@
 // Pictures of odd sizes written by Pillow, ImageMagick and netpbm in each variant the readers take: every
 // pixel must be what the writing tool itself reads back.
+#include "CapturingLogger.h"
 #include "ImageTools.h"
-#include "LogCapture.h"
 #include "MemoryFiles.h"
 #include "kel/core/RefPtr.h"
 #include "video/image/formats/ImageFormats.h"
@@ -222,7 +222,7 @@ bool toolPresent(const SVariant& v)
     case ETool::IMAGEMAGICK:
         return test::hasImageMagick() && (!v.pillowJudges || !test::pillowPython().empty());
     default:
-        return test::hasCommand("pamtopam") && test::hasCommand(v.decoder);
+        return test::haveTool("pamtopam") && test::haveTool(v.decoder);
     }
 }
 
@@ -234,35 +234,35 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 /// Writes the variant's picture and returns what its tool reads of it.
-std::optional<SPicture> writeAndJudge(const SVariant& v, const test::TemporaryFolder& folder, const std::string& out)
+std::optional<SPicture> writeAndJudge(const SVariant& v, const test::TempDirectory& folder, const std::string& out)
 {
     const SPicture source = sourcePicture(v.source);
-    const std::string pam = folder.file("source.pam"), judged = folder.file("judged.pam");
+    const std::string pam = test::fileIn(folder, "source.pam"), judged = test::fileIn(folder, "judged.pam");
     test::writePam(pam, source);
     switch (v.tool)
     {
     case ETool::PILLOW:
     {
-        const std::string raw = folder.file("source.rgba");
+        const std::string raw = test::fileIn(folder, "source.rgba");
         test::writeBytes(raw, source.rgba);
         const std::string script =
             "import sys; from PIL import Image; out = sys.argv[2]; im = Image.frombytes('RGBA', (" +
             std::to_string(source.width) + ", " + std::to_string(source.height) +
             "), open(sys.argv[1], 'rb').read()); " + v.command;
-        if (!test::run(test::pillowPython() + " -c \"" + script + "\" '" + raw + "' '" + out + "'"))
+        if (!test::runQuietly(test::pillowPython() + " -c \"" + script + "\" '" + raw + "' '" + out + "'"))
             return std::nullopt;
         return test::decodeWithPillow(out, judged);
     }
     case ETool::IMAGEMAGICK:
-        if (!test::run("convert '" + pam + "' " + v.command + "'" + out + "'"))
+        if (!test::runQuietly("convert '" + pam + "' " + v.command + "'" + out + "'"))
             return std::nullopt;
         return v.pillowJudges ? test::decodeWithPillow(out, judged) : test::decodeWithImageMagick(out, judged);
     default:
     {
-        const std::string ppm = folder.file("source.ppm");
-        if (!test::run("pamtopnm '" + pam + "' > '" + ppm + "'"))
+        const std::string ppm = test::fileIn(folder, "source.ppm");
+        if (!test::runQuietly("pamtopnm '" + pam + "' > '" + ppm + "'"))
             return std::nullopt;
-        if (!test::run(replaceAll(replaceAll(v.command, "{in}", "'" + ppm + "'"), "{out}", "'" + out + "'")))
+        if (!test::runQuietly(replaceAll(replaceAll(v.command, "{in}", "'" + ppm + "'"), "{out}", "'" + out + "'")))
             return std::nullopt;
         return test::decodeWithNetpbm(v.decoder, out, judged);
     }
@@ -302,8 +302,8 @@ TEST_P(ReaderJudged, LoadsThePixelsTheWritingToolReads)
     {
         GTEST_SKIP() << "the tool is not installed";
     }
-    test::TemporaryFolder folder;
-    const std::string out = folder.file(std::string("picture.") + v.extension);
+    test::TempDirectory folder;
+    const std::string out = test::fileIn(folder, std::string("picture.") + v.extension);
     const std::optional<SPicture> judged = writeAndJudge(v, folder, out);
     ASSERT_TRUE(judged) << "the tool could not write or read the picture";
 
@@ -378,16 +378,16 @@ TEST_P(ReaderRefuses, WithItsMessage)
     {
         GTEST_SKIP() << "the tool is not installed";
     }
-    test::TemporaryFolder folder;
-    const std::string out = folder.file(std::string("picture.") + r.extension);
+    test::TempDirectory folder;
+    const std::string out = test::fileIn(folder, std::string("picture.") + r.extension);
     writeAndJudge(v, folder, out);
     const std::vector<u8> bytes = test::readBytes(out);
     ASSERT_FALSE(bytes.empty()) << "the tool wrote nothing";
-    test::LogCapture log;
+    test::CapturingLogger log;
     EXPECT_FALSE(loadWithReaders(bytes, out.c_str()));
     if (r.message)
     {
-        EXPECT_TRUE(log.has(r.message)) << (log.lines.empty() ? "nothing logged" : log.lines.front());
+        EXPECT_TRUE(log.saw(r.message)) << (log.messages.empty() ? "nothing logged" : log.messages.front());
     }
 }
 

@@ -1,8 +1,8 @@
 // The readers on small files built here: the rules of each format that pictures of other tools do not reach,
 // and damaged files.
 #include "ByteBuilder.h"
+#include "CapturingLogger.h"
 #include "Images.h"
-#include "LogCapture.h"
 #include "MemoryFiles.h"
 #include "video/image/formats/ImageFormats.h"
 
@@ -18,7 +18,7 @@ using test::ByteBuilder;
 struct SLoaded
 {
     RefPtr<IImage> image;
-    test::LogCapture log;
+    test::CapturingLogger log;
 };
 
 /// Loads with one reader; the log of the load is kept beside the image.
@@ -45,8 +45,8 @@ std::vector<u8> bmp(s32 width, s32 height, u32 bits, u32 compression, const std:
     b.u32le(u32(data.size())).zeros(headerSize - 24);
     for (u32 entry : palette)
         b.u32le(entry);
-    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
-    return b.bytes;
+    b.raw(data);
+    return b.bytes();
 }
 
 const std::vector<u32> RED_GREEN_BLUE = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -120,14 +120,14 @@ TEST(BmpReader, RefusesWhatItCannotRead)
     EXPECT_FALSE(load(createImageLoaderBMP, bmp(2, 2, 2, 0, {}, std::vector<u8>(8)))->image);
     auto bitFields = load(createImageLoaderBMP, bmp(1, 1, 16, 3, {}, {0, 0, 0, 0}));
     EXPECT_FALSE(bitFields->image);
-    EXPECT_TRUE(bitFields->log.has("Compression mode not supported."));
+    EXPECT_TRUE(bitFields->log.saw("Compression mode not supported."));
     // Run-length data of 24-bit pixels would be read as bytes of another size.
     auto mismatched = load(createImageLoaderBMP, bmp(4, 1, 24, 1, {}, {4, 1, 0, 1}));
     EXPECT_FALSE(mismatched->image);
-    EXPECT_TRUE(mismatched->log.has("Compression mode not supported."));
+    EXPECT_TRUE(mismatched->log.saw("Compression mode not supported."));
     auto cut = load(createImageLoaderBMP, bmp(4, 4, 24, 0, {}, std::vector<u8>(40)));
     EXPECT_FALSE(cut->image);
-    EXPECT_TRUE(cut->log.has("Image data is cut short"));
+    EXPECT_TRUE(cut->log.saw("Image data is cut short"));
     EXPECT_FALSE(load(createImageLoaderBMP, bmp(60000, 60000, 8, 1, RED_GREEN_BLUE, {0, 1}))->image);
 }
 
@@ -137,11 +137,11 @@ std::vector<u8> tga(u32 type, u32 depth, u32 width, u32 height, u32 descriptor, 
                     u32 mapFirst = 0, u32 mapLength = 0, u32 mapBits = 0, const std::vector<u8>& map = {})
 {
     ByteBuilder b;
-    b.add({0, mapLength ? 1u : 0u, type}).u16le(mapFirst).u16le(mapLength).add({mapBits});
-    b.u16le(0).u16le(0).u16le(width).u16le(height).add({depth, descriptor});
-    b.bytes.insert(b.bytes.end(), map.begin(), map.end());
-    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
-    return b.bytes;
+    b.raw({0, mapLength ? 1u : 0u, type}).u16le(mapFirst).u16le(mapLength).raw({mapBits});
+    b.u16le(0).u16le(0).u16le(width).u16le(height).raw({depth, descriptor});
+    b.raw(map);
+    b.raw(data);
+    return b.bytes();
 }
 
 TEST(TgaReader, ColourMapsStartAtTheirFirstIndex)
@@ -165,7 +165,7 @@ TEST(TgaReader, RunPacketsRepeatAndAreCutAtTheEnd)
     EXPECT_EQ(pixel(*loaded, 4, 0), 0xFF060504u);
     auto cut = load(createImageLoaderTGA, tga(10, 24, 5, 1, 0x20, {0x83, 1, 2, 3, 0x02, 4, 5}));
     EXPECT_FALSE(cut->image);
-    EXPECT_TRUE(cut->log.has("Image data is cut short"));
+    EXPECT_TRUE(cut->log.saw("Image data is cut short"));
 }
 
 TEST(TgaReader, PixelLayoutsAndRowOrder)
@@ -178,7 +178,7 @@ TEST(TgaReader, PixelLayoutsAndRowOrder)
     ASSERT_TRUE(argb->image);
     EXPECT_EQ(pixel(*argb, 0, 0), 0x40302010u);
     auto fifteen = load(createImageLoaderTGA, tga(2, 15, 1, 1, 0x20, {0, 0}));
-    EXPECT_TRUE(fifteen->log.has("Unsupported TGA format"));
+    EXPECT_TRUE(fifteen->log.saw("Unsupported TGA format"));
 }
 
 TEST(TgaReader, NameAndContentTests)
@@ -189,8 +189,8 @@ TEST(TgaReader, NameAndContentTests)
     std::vector<u8> file = tga(2, 24, 1, 1, 0x20, {1, 2, 3});
     EXPECT_FALSE(reader->isLoadableFile(test::readFile(file).get()));
     ByteBuilder footer;
-    footer.u32le(0).u32le(0).text("TRUEVISION-XFILE.").add({0});
-    file.insert(file.end(), footer.bytes.begin(), footer.bytes.end());
+    footer.u32le(0).u32le(0).text("TRUEVISION-XFILE.").raw({0});
+    file.insert(file.end(), footer.bytes().begin(), footer.bytes().end());
     EXPECT_TRUE(reader->isLoadableFile(test::readFile(file).get()));
 }
 
@@ -200,10 +200,10 @@ std::vector<u8> pcx(u32 bits, u32 planes, u32 width, u32 height, u32 lineBytes, 
                     u32 encoding = 1)
 {
     ByteBuilder b;
-    b.add({0x0A, 5, encoding, bits}).u16le(0).u16le(0).u16le(width - 1).u16le(height - 1).u16le(72).u16le(72);
-    b.zeros(48).add({0, planes}).u16le(lineBytes).u16le(1).zeros(58);
-    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
-    return b.bytes;
+    b.raw({0x0A, 5, encoding, bits}).u16le(0).u16le(0).u16le(width - 1).u16le(height - 1).u16le(72).u16le(72);
+    b.zeros(48).raw({0, planes}).u16le(lineBytes).u16le(1).zeros(58);
+    b.raw(data);
+    return b.bytes();
 }
 
 TEST(PcxReader, CountBytesRepeatAndLinesSkipTheirPad)
@@ -227,7 +227,7 @@ TEST(PcxReader, RefusesLinesShorterThanTheirPixels)
     EXPECT_FALSE(load(createImageLoaderPCX, pcx(8, 3, 5, 1, 4, std::vector<u8>(12, 1)))->image);
     auto cut = load(createImageLoaderPCX, pcx(8, 3, 4, 4, 4, {0xC8, 1}));
     EXPECT_FALSE(cut->image);
-    EXPECT_TRUE(cut->log.has("Image data is cut short"));
+    EXPECT_TRUE(cut->log.saw("Image data is cut short"));
 }
 
 // PSD
@@ -237,8 +237,8 @@ std::vector<u8> psd(u32 channels, u32 width, u32 height, u32 compression, const 
     ByteBuilder b;
     b.text("8BPS").u16be(version).zeros(6).u16be(channels).u32be(height).u32be(width).u16be(8).u16be(3);
     b.u32be(0).u32be(0).u32be(0).u16be(compression);
-    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
-    return b.bytes;
+    b.raw(data);
+    return b.bytes();
 }
 
 TEST(PsdReader, PackBitsPlanesAndAlphaOfFiveChannels)
@@ -247,8 +247,8 @@ TEST(PsdReader, PackBitsPlanesAndAlphaOfFiveChannels)
     ByteBuilder rows;
     for (u32 size : {2, 4, 3, 2, 2})
         rows.u16be(size);
-    rows.add({0xFE, 0x07, 0x02, 1, 2, 3, 0x80, 0xFE, 0x09, 0xFE, 0x11, 0xFE, 0x22});
-    auto loaded = load(createImageLoaderPSD, psd(5, 3, 1, 1, rows.bytes));
+    rows.raw({0xFE, 0x07, 0x02, 1, 2, 3, 0x80, 0xFE, 0x09, 0xFE, 0x11, 0xFE, 0x22});
+    auto loaded = load(createImageLoaderPSD, psd(5, 3, 1, 1, rows.bytes()));
     ASSERT_TRUE(loaded->image);
     EXPECT_EQ(pixel(*loaded, 0, 0), 0x22070109u);
     EXPECT_EQ(pixel(*loaded, 2, 0), 0x22070309u);
@@ -263,12 +263,12 @@ TEST(PsdReader, Refusals)
 {
     auto shortPlane = load(createImageLoaderPSD, psd(3, 2, 2, 0, std::vector<u8>(10)));
     EXPECT_FALSE(shortPlane->image);
-    EXPECT_TRUE(shortPlane->log.has("Error reading color channel"));
+    EXPECT_TRUE(shortPlane->log.saw("Error reading color channel"));
     auto rows = load(createImageLoaderPSD, psd(3, 2, 2, 1, {0, 2, 0, 2}));
     EXPECT_FALSE(rows->image);
-    EXPECT_TRUE(rows->log.has("Error reading rle rows"));
-    EXPECT_TRUE(load(createImageLoaderPSD, psd(3, 1, 1, 0, {1, 2, 3}, 2))->log.has("Unsupported PSD file version"));
-    EXPECT_TRUE(load(createImageLoaderPSD, psd(3, 1, 1, 2, {}))->log.has("Unsupported psd compression mode."));
+    EXPECT_TRUE(rows->log.saw("Error reading rle rows"));
+    EXPECT_TRUE(load(createImageLoaderPSD, psd(3, 1, 1, 0, {1, 2, 3}, 2))->log.saw("Unsupported PSD file version"));
+    EXPECT_TRUE(load(createImageLoaderPSD, psd(3, 1, 1, 2, {}))->log.saw("Unsupported psd compression mode."));
 }
 
 // PPM, PGM, PBM
@@ -331,28 +331,29 @@ TEST(PnmReader, CommentsInsideATokenAndNames)
 TEST(PaletteTextureReaders, BuiltInPalettesAndSizes)
 {
     ByteBuilder lmp;
-    lmp.u32le(2).u32le(2).add({0, 1, 254, 255});
-    auto loaded = load(createImageLoaderLMP, lmp.bytes);
+    lmp.u32le(2).u32le(2).raw({0, 1, 254, 255});
+    auto loaded = load(createImageLoaderLMP, lmp.bytes());
     ASSERT_TRUE(loaded->image);
     EXPECT_EQ(pixel(*loaded, 1, 0), 0xFF0F0F0Fu);
     EXPECT_EQ(pixel(*loaded, 0, 1), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(*loaded, 1, 1), 0x009F5B53u);
-    lmp.add({0});
-    EXPECT_FALSE(load(createImageLoaderLMP, lmp.bytes)->image);
+    lmp.raw({0});
+    EXPECT_FALSE(load(createImageLoaderLMP, lmp.bytes())->image);
 
     ByteBuilder wal;
-    wal.zeros(32).u32le(2).u32le(1).u32le(100).zeros(56).add({254, 255});
-    auto texture = load(createImageLoaderWAL, wal.bytes);
+    wal.zeros(32).u32le(2).u32le(1).u32le(100).zeros(56).raw({254, 255});
+    auto texture = load(createImageLoaderWAL, wal.bytes());
     ASSERT_TRUE(texture->image);
     EXPECT_EQ(pixel(*texture, 0, 0), 0xFF876B57u);
     EXPECT_EQ(pixel(*texture, 1, 0), 0x009F5B53u);
-    wal.bytes.pop_back();
-    EXPECT_FALSE(load(createImageLoaderWAL, wal.bytes)->image);
+    std::vector<u8> cut = wal.bytes();
+    cut.pop_back();
+    EXPECT_FALSE(load(createImageLoaderWAL, cut)->image);
 
     for (IImageLoader* (*factory)() : {createImageLoaderLMP, createImageLoaderWAL, createImageLoaderWAL2})
     {
         auto reader = adopt(factory());
-        EXPECT_FALSE(reader->isLoadableFile(test::readFile(lmp.bytes).get()));
+        EXPECT_FALSE(reader->isLoadableFile(test::readFile(lmp.bytes()).get()));
     }
     EXPECT_TRUE(adopt(createImageLoaderLMP())->isLoadableExtension("GFX/PAUSE.LMP"));
     EXPECT_TRUE(adopt(createImageLoaderWAL2())->isLoadableExtension("x.wal2"));
@@ -362,15 +363,15 @@ TEST(PaletteTextureReaders, BuiltInPalettesAndSizes)
 TEST(PaletteTextureReaders, Wal2TransparencyByName)
 {
     ByteBuilder b;
-    b.zeros(16).u32le(2).u32le(1).u32le(40).zeros(12).add({1, 255}).zeros(3);
+    b.zeros(16).u32le(2).u32le(1).u32le(40).zeros(12).raw({1, 255}).zeros(3);
     for (u32 i = 1; i < 256; ++i)
-        b.add({i, 0, 255 - i});
+        b.raw({i, 0, 255 - i});
     b.zeros(2);
-    auto plain = load(createImageLoaderWAL2, b.bytes, "wall.wal2");
+    auto plain = load(createImageLoaderWAL2, b.bytes(), "wall.wal2");
     ASSERT_TRUE(plain->image);
     EXPECT_EQ(plain->image->getColorFormat(), R8G8B8);
     EXPECT_EQ(pixel(*plain, 1, 0), 0xFFFF0000u);
-    auto see = load(createImageLoaderWAL2, b.bytes, "{fence.wal2");
+    auto see = load(createImageLoaderWAL2, b.bytes(), "{fence.wal2");
     ASSERT_TRUE(see->image);
     EXPECT_EQ(see->image->getColorFormat(), A8R8G8B8);
     EXPECT_EQ(pixel(*see, 0, 0), 0xFF0100FEu);
@@ -382,10 +383,10 @@ TEST(PaletteTextureReaders, Wal2TransparencyByName)
 std::vector<u8> sgi(u32 storage, u32 bytesPerChannel, u32 width, u32 height, u32 channels, const std::vector<u8>& data)
 {
     ByteBuilder b;
-    b.u16be(474).add({storage, bytesPerChannel}).u16be(3).u16be(width).u16be(height).u16be(channels);
+    b.u16be(474).raw({storage, bytesPerChannel}).u16be(3).u16be(width).u16be(height).u16be(channels);
     b.zeros(512 - 12);
-    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
-    return b.bytes;
+    b.raw(data);
+    return b.bytes();
 }
 
 TEST(SgiReader, RowsFromTheBottomAndRunsCutAtTheWidth)
@@ -397,8 +398,8 @@ TEST(SgiReader, RowsFromTheBottomAndRunsCutAtTheWidth)
 
     // One channel, one row of two pixels: a run of five that the width cuts.
     ByteBuilder rle;
-    rle.u32be(520).u32be(3).add({0x05, 0x33, 0x00});
-    auto run = load(createImageLoaderRGB, sgi(1, 1, 2, 1, 1, rle.bytes));
+    rle.u32be(520).u32be(3).raw({0x05, 0x33, 0x00});
+    auto run = load(createImageLoaderRGB, sgi(1, 1, 2, 1, 1, rle.bytes()));
     ASSERT_TRUE(run->image);
     EXPECT_EQ(pixel(*run, 1, 0) & 0xFFF8F8F8u, 0xFF303030u);
 }
@@ -407,13 +408,13 @@ TEST(SgiReader, Refusals)
 {
     auto twoChannels = load(createImageLoaderRGB, sgi(0, 1, 1, 1, 2, {1, 2}));
     EXPECT_FALSE(twoChannels->image);
-    EXPECT_TRUE(twoChannels->log.has("Unsupported pixel format in RGB file"));
+    EXPECT_TRUE(twoChannels->log.saw("Unsupported pixel format in RGB file"));
     EXPECT_TRUE(
-        load(createImageLoaderRGB, sgi(0, 2, 1, 1, 3, {}))->log.has("Only one byte per pixel RGB files are supported"));
-    EXPECT_TRUE(load(createImageLoaderRGB, sgi(1, 1, 1, 100, 3, {}))->log.has("Failed to read RLE table in RGB file"));
+        load(createImageLoaderRGB, sgi(0, 2, 1, 1, 3, {}))->log.saw("Only one byte per pixel RGB files are supported"));
+    EXPECT_TRUE(load(createImageLoaderRGB, sgi(1, 1, 1, 100, 3, {}))->log.saw("Failed to read RLE table in RGB file"));
     ByteBuilder outside;
     outside.u32be(100000).u32be(3);
-    EXPECT_FALSE(load(createImageLoaderRGB, sgi(1, 1, 2, 1, 1, outside.bytes))->image);
+    EXPECT_FALSE(load(createImageLoaderRGB, sgi(1, 1, 2, 1, 1, outside.bytes()))->image);
     auto reader = adopt(createImageLoaderRGB());
     EXPECT_TRUE(reader->isLoadableExtension("x.BW"));
     EXPECT_TRUE(reader->isLoadableExtension("x.inta"));
@@ -455,7 +456,7 @@ TEST(JpegReader, ContentTestAndFatalErrors)
         }
     auto failed = load(createImageLoaderJPG, damaged, "broken.jpg");
     EXPECT_FALSE(failed->image);
-    EXPECT_TRUE(failed->log.has("JPEG FATAL ERROR in broken.jpg: "));
+    EXPECT_TRUE(failed->log.saw("JPEG FATAL ERROR in broken.jpg: "));
 
     // Cut inside its coded data, the picture ends early and still loads.
     jpeg.resize(jpeg.size() - 200);
@@ -467,14 +468,14 @@ TEST(PngReader, ShortAndDamagedFiles)
     std::vector<u8> png = written(createImageWriterPNG, "a.png");
     EXPECT_TRUE(load(createImageLoaderPNG, png)->image);
     EXPECT_TRUE(load(createImageLoaderPNG, std::vector<u8>(png.begin(), png.begin() + 7))
-                    ->log.has("LOAD PNG: can't read file"));
+                    ->log.saw("LOAD PNG: can't read file"));
     std::vector<u8> other = png;
     other[1] = 'X';
-    EXPECT_TRUE(load(createImageLoaderPNG, other)->log.has("LOAD PNG: not really a png"));
+    EXPECT_TRUE(load(createImageLoaderPNG, other)->log.saw("LOAD PNG: not really a png"));
     png.resize(png.size() - 30);
     auto cut = load(createImageLoaderPNG, png);
     EXPECT_FALSE(cut->image);
-    EXPECT_TRUE(cut->log.has("PNG fatal error"));
+    EXPECT_TRUE(cut->log.saw("PNG fatal error"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "CapturingLogger.h"
 #include "ImageTools.h"
 #include "Images.h"
-#include "LogCapture.h"
 #include "MemoryFiles.h"
 #include "kel/core/byteswap.h"
 #include "video/image/formats/ImageFormats.h"
@@ -61,14 +61,14 @@ TEST(ImageWriters, EveryFormatIsReadBackByTheJudges)
     {
         GTEST_SKIP() << "neither Pillow nor ImageMagick is installed";
     }
-    test::TemporaryFolder folder;
+    test::TempDirectory folder;
     for (const SWriter& w : writers)
         for (EColorFormat format : formats)
         {
             SCOPED_TRACE(std::string(w.extension) + " of format " + std::to_string(format));
             const bool lossy = w.create == createImageWriterJPG;
             auto image = pattern(format, lossy);
-            const std::string name = folder.file(std::string("picture.") + w.extension);
+            const std::string name = test::fileIn(folder, std::string("picture.") + w.extension);
             auto [ok, bytes] = write(w.create, image.get(), name.c_str(), 95);
             ASSERT_TRUE(ok);
             test::writeBytes(name, bytes);
@@ -77,8 +77,8 @@ TEST(ImageWriters, EveryFormatIsReadBackByTheJudges)
                 if (!(judge == 0 ? pillow : magick))
                     continue;
                 const std::optional<test::SPicture> read =
-                    judge == 0 ? test::decodeWithPillow(name, folder.file("j.pam"))
-                               : test::decodeWithImageMagick(name, folder.file("j.pam"));
+                    judge == 0 ? test::decodeWithPillow(name, test::fileIn(folder, "j.pam"))
+                               : test::decodeWithImageMagick(name, test::fileIn(folder, "j.pam"));
                 ASSERT_TRUE(read) << "judge " << judge;
                 ASSERT_EQ(read->width, 13u);
                 ASSERT_EQ(read->height, 7u);
@@ -108,15 +108,15 @@ TEST(ImageWriters, FileThatTakesNoBytes)
     for (const SWriter& w : writers)
         for (EColorFormat format : formats)
         {
-            test::LogCapture log;
+            test::CapturingLogger log;
             auto image = pattern(format);
             EXPECT_FALSE(write(w.create, image.get(), "full", 0, 0).first) << w.extension << " " << format;
         }
-    test::LogCapture log;
+    test::CapturingLogger log;
     write(createImageWriterPNG, pattern(R8G8B8).get(), "full", 0, 0);
-    EXPECT_TRUE(log.has("PNG fatal error: Write Error"));
+    EXPECT_TRUE(log.saw("PNG fatal error: Write Error"));
     write(createImageWriterJPG, pattern(R8G8B8).get(), "full.jpg", 0, 0);
-    EXPECT_TRUE(log.has("JPEG FATAL ERROR in full.jpg: "));
+    EXPECT_TRUE(log.saw("JPEG FATAL ERROR in full.jpg: "));
     // A write that falls short in the middle of a large picture.
     auto large = makeImage(R8G8B8, 300, 300);
     u32 noise = 1;
@@ -135,7 +135,7 @@ TEST(ImageWriters, RefuseWhatTheirFormatCannotHold)
     for (IImageWriter* (*create)() :
          {createImageWriterBMP, createImageWriterTGA, createImageWriterJPG, createImageWriterPNG})
     {
-        test::LogCapture log;
+        test::CapturingLogger log;
         test::BufferWriteFile file("floats");
         EXPECT_FALSE(adopt(create())->writeImage(&file, floats.get()));
         EXPECT_TRUE(file.writes.empty());
@@ -148,12 +148,12 @@ TEST(ImageWriters, RefuseWhatTheirFormatCannotHold)
         EXPECT_FALSE(adopt(create())->writeImage(&file, wide.get()));
         EXPECT_TRUE(file.writes.empty());
     }
-    test::LogCapture log;
+    test::CapturingLogger log;
     test::BufferWriteFile file("a.psd");
     auto psd = adopt(createImageWriterPSD());
     EXPECT_TRUE(psd->isWritableExtension("A.PSD"));
     EXPECT_FALSE(psd->writeImage(&file, pattern(R8G8B8).get()));
-    EXPECT_TRUE(log.has("PSD writer not yet implemented. Image not written."));
+    EXPECT_TRUE(log.saw("PSD writer not yet implemented. Image not written."));
     EXPECT_TRUE(file.writes.empty());
 }
 
