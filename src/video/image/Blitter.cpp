@@ -66,6 +66,12 @@ void copyRows(const SBlitRequest& r)
         const u8* source = r.source;
         u8* target = r.destination;
         const size_t rowBytes = size_t(r.width) * r.destinationBytesPerPixel;
+        // Whole rows of both images lie back to back: one large copy, which runs faster than many small ones.
+        if (rowBytes == r.sourcePitch && rowBytes == r.destinationPitch)
+        {
+            std::memcpy(target, source, rowBytes * r.height);
+            return;
+        }
         for (u32 y = 0; y < r.height; ++y, source += r.sourcePitch, target += r.destinationPitch)
             std::memcpy(target, source, rowBytes);
         return;

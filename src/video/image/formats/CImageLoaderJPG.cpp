@@ -4,6 +4,7 @@
 
 #include "kel/core/math.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kel::video
@@ -70,12 +71,14 @@ bool startDecoding(SJpegDecode& d, const u8* data, size_t size)
     d.jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     d.jpeg.out_color_components = cmyk ? 4 : 3;
     d.jpeg.do_fancy_upsampling = FALSE;
+    d.jpeg.dct_method = JDCT_IFAST;
     d.jpeg.output_gamma = 2.2;
     jpeg_start_decompress(&d.jpeg);
     return true;
 }
 
-/// Decodes every row into `pixels` (rows of `pitch` bytes, R8G8B8). CMYK rows pass through `cmykRow` first.
+/// Decodes every row into `pixels` (rows of `pitch` bytes, R8G8B8), several rows a call where the library
+/// offers them. CMYK rows pass through `cmykRow` one at a time.
 bool readRows(SJpegDecode& d, u8* pixels, size_t pitch, u8* cmykRow)
 {
     if (setjmp(d.errors.jump))
@@ -84,11 +87,19 @@ bool readRows(SJpegDecode& d, u8* pixels, size_t pitch, u8* cmykRow)
     while (d.jpeg.output_scanline < d.jpeg.output_height)
     {
         u8* row = pixels + size_t(d.jpeg.output_scanline) * pitch;
-        JSAMPROW target = cmykRow ? cmykRow : row;
-        if (jpeg_read_scanlines(&d.jpeg, &target, 1) != 1)
-            return false;
         if (!cmykRow)
+        {
+            JSAMPROW rows[16];
+            const u32 count =
+                std::min<u32>({u32(d.jpeg.rec_outbuf_height), 16u, d.jpeg.output_height - d.jpeg.output_scanline});
+            for (u32 i = 0; i < count; ++i)
+                rows[i] = row + i * pitch;
+            if (jpeg_read_scanlines(&d.jpeg, rows, count) == 0)
+                return false;
             continue;
+        }
+        if (jpeg_read_scanlines(&d.jpeg, &cmykRow, 1) != 1)
+            return false;
         // Red, green and blue are the first three channels, each scaled by the fourth.
         for (u32 x = 0; x < width; ++x)
         {

@@ -122,8 +122,8 @@ protected:
             if (!in.holds(total))
                 return refuse("Error reading rle rows", name);
         }
-        // A PackBits pair writes at most 128 bytes.
-        const u64 fillable = compression == 0 ? pixelCount : u64(in.remaining()) * 64 + width;
+        // A PackBits pair writes at most 128 bytes; a file without channels fills nothing.
+        const u64 fillable = channels == 0 ? 0 : compression == 0 ? pixelCount : u64(in.remaining()) * 64 + width;
         RefPtr<CImage> image = allocateImage(A8R8G8B8, width, height, name, fillable);
         if (!image)
             return nullptr;

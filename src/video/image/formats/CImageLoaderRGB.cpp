@@ -126,7 +126,7 @@ protected:
                 if (packed)
                     unpackRow(source.bytes(), row);
                 else
-                    std::memcpy(row.data(), source.bytes().data(), width);
+                    std::copy(source.bytes().begin(), source.bytes().end(), row.begin());
             }
             u8* target = pixels + size_t(height - 1 - y) * image->getPitch();
             const u8* r = rows.data();
