@@ -51,8 +51,8 @@ struct SJpegDecode
     bool created;
 };
 
-/// Reads the header and starts decompression; false after a library error.
-bool startDecoding(SJpegDecode& d, const u8* data, size_t size)
+/// Reads the header and sets the output up; false after a library error.
+bool readHeader(SJpegDecode& d, const u8* data, size_t size)
 {
     if (setjmp(d.errors.jump))
         return false;
@@ -73,7 +73,6 @@ bool startDecoding(SJpegDecode& d, const u8* data, size_t size)
     d.jpeg.do_fancy_upsampling = FALSE;
     d.jpeg.dct_method = JDCT_IFAST;
     d.jpeg.output_gamma = 2.2;
-    jpeg_start_decompress(&d.jpeg);
     return true;
 }
 
@@ -83,6 +82,7 @@ bool readRows(SJpegDecode& d, u8* pixels, size_t pitch, u8* cmykRow)
 {
     if (setjmp(d.errors.jump))
         return false;
+    jpeg_start_decompress(&d.jpeg);
     const u32 width = d.jpeg.output_width;
     while (d.jpeg.output_scanline < d.jpeg.output_height)
     {
@@ -134,15 +134,16 @@ protected:
         d.jpeg.err = installJpegErrors(d.errors, name.chars());
         RefPtr<CImage> image;
         std::vector<u8> cmykRow;
-        bool ok = startDecoding(d, in.bytes().data(), in.size());
+        // The size is checked before the library allocates its working memory for it.
+        bool ok = readHeader(d, in.bytes().data(), in.size());
         if (ok)
         {
             // Each 8 x 8 block of the component sampled most finely takes at least one bit of coded data; a
             // generous multiple of that bounds what a file of this size can fill.
             const u64 fillable = u64(in.size()) * 4096;
-            image = allocateImage(R8G8B8, d.jpeg.output_width, d.jpeg.output_height, name, fillable);
+            image = allocateImage(R8G8B8, d.jpeg.image_width, d.jpeg.image_height, name, fillable);
             if (d.jpeg.out_color_components == 4)
-                cmykRow.resize(size_t(d.jpeg.output_width) * 4);
+                cmykRow.resize(size_t(d.jpeg.image_width) * 4);
             ok = image && readRows(d, static_cast<u8*>(image->lock()), image->getPitch(),
                                    cmykRow.empty() ? nullptr : cmykRow.data());
         }

@@ -3,6 +3,7 @@
 #include "video/image/formats/ImageFormats.h"
 
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 namespace kel::video
@@ -27,8 +28,20 @@ struct SPngDecode
     int bitDepth, colorType, interlace;
     /// The size of the picture's filtered rows, which its compressed data must be able to hold.
     u64 filteredBytes;
+    /// The largest block the library may have: what the file and the library's rows can fill.
+    size_t allocationLimit;
     bool alpha;
 };
+
+/// The library's allocator, which refuses blocks the file cannot fill (a chunk that claims more bytes than
+/// there are), so that such a chunk ends in an error instead of a large allocation.
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    const auto* d = static_cast<const SPngDecode*>(png_get_mem_ptr(png));
+    return size <= d->allocationLimit ? std::malloc(size) : nullptr;
+}
+
+void release(png_structp, png_voidp block) { std::free(block); }
 
 /// The fewest bytes of filtered rows a picture of this header decodes to.
 u64 rawBytes(png_uint_32 width, png_uint_32 height, int bitDepth, int colorType)
@@ -51,6 +64,8 @@ bool readHeader(SPngDecode& d, core::ByteReader* in)
     png_read_info(d.png, d.info);
     png_get_IHDR(d.png, d.info, &d.width, &d.height, &d.bitDepth, &d.colorType, &d.interlace, nullptr, nullptr);
     d.filteredBytes = rawBytes(d.width, d.height, d.bitDepth, d.colorType);
+    // The library's rows hold at most 8 bytes a pixel.
+    d.allocationLimit += size_t(d.width) * 16;
     const bool grey = d.colorType == PNG_COLOR_TYPE_GRAY || d.colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
     if (d.colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(d.png);
@@ -119,7 +134,8 @@ protected:
             return refuse("LOAD PNG: not really a png\n", name);
 
         SPngDecode d{};
-        d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+        d.allocationLimit = in.size() + (1u << 20);
+        d.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, &d, allocate, release);
         if (!d.png)
             return refuse("LOAD PNG: Internal PNG create read struct failure\n", name);
         d.info = png_create_info_struct(d.png);

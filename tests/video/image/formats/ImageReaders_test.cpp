@@ -472,6 +472,15 @@ TEST(PngReader, ShortAndDamagedFiles)
     std::vector<u8> other = png;
     other[1] = 'X';
     EXPECT_TRUE(load(createImageLoaderPNG, other)->log.saw("LOAD PNG: not really a png"));
+    // A chunk that claims far more bytes than the file has is an error, not an allocation of that size.
+    std::vector<u8> claiming(png.begin(), png.begin() + 33);
+    test::ByteBuilder chunk;
+    chunk.u32be(0x7FFFFFF0).text("tEXt").text("comment");
+    claiming.insert(claiming.end(), chunk.bytes().begin(), chunk.bytes().end());
+    auto refused = load(createImageLoaderPNG, claiming);
+    EXPECT_FALSE(refused->image);
+    EXPECT_TRUE(refused->log.saw("PNG fatal error"));
+
     png.resize(png.size() - 30);
     auto cut = load(createImageLoaderPNG, png);
     EXPECT_FALSE(cut->image);
