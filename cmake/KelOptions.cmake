@@ -4,6 +4,9 @@ target_compile_options(kel_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     # The same bits on every machine: PowerPC would fuse multiply-adds otherwise.
     -ffp-contract=off -fno-fast-math)
+# 64-bit file offsets and inode numbers on 32-bit hosts too: without them directory listings fail on file
+# systems with large inode numbers.
+target_compile_definitions(kel_options INTERFACE _FILE_OFFSET_BITS=64)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # GCC 12 reports std::string assignments from literals as overlapping copies at -O2 (a known false alarm).
     target_compile_options(kel_options INTERFACE -Wno-restrict)

@@ -87,25 +87,25 @@ void CFileEntryList::sort()
 s32 CFileEntryList::findFile(const path& filename, bool isDirectory) const
 {
     const SFileListEntry key = normalise(filename, isDirectory);
-    const SFileListEntry* first = entries_.begin();
-    const SFileListEntry* last = entries_.end();
-    if (entries_.isSorted())
+    const SFileListEntry* const all = entries_.begin();
+    u32 first = 0, last = entries_.size();
+    if (entries_.isSorted() && last > 0)
     {
-        first = std::lower_bound(first, last, key, entryLess);
-        last = std::upper_bound(first, last, key, entryLess);
+        first = u32(std::lower_bound(all, all + last, key, entryLess) - all);
+        last = u32(std::upper_bound(all + first, all + last, key, entryLess) - all);
     }
     // Equal names (letter case, ignored paths, an appended newer copy): the exact spelling, else the latest.
-    const SFileListEntry* found = nullptr;
-    for (const SFileListEntry* entry = last; entry-- != first;)
+    s32 found = -1;
+    for (u32 i = last; i-- > first;)
     {
-        if (!entryEqual(*entry, key))
+        if (!entryEqual(all[i], key))
             continue;
-        if (entry->fullName == key.fullName)
-            return s32(entry - entries_.begin());
-        if (!found)
-            found = entry;
+        if (all[i].fullName == key.fullName)
+            return s32(i);
+        if (found < 0)
+            found = s32(i);
     }
-    return found ? s32(found - entries_.begin()) : -1;
+    return found;
 }
 
 } // namespace kel::io

@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kel::io
 {
@@ -19,13 +21,20 @@ public:
     {
         if (fileName_.empty())
             return;
-        file_ = std::fopen(fileName_.chars(), "rb");
-        // Directories, devices and pipes open too; sizes and positions are 32-bit, so 2 GiB and more is refused.
+        // Directories, devices and pipes open too (a pipe would even wait for a writer): only a regular file is
+        // taken. Sizes and positions are 32-bit, so 2 GiB and more is refused.
+        const int descriptor = open(fileName_.chars(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat status;
-        if (file_ && (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > INT_MAX))
-            close();
-        else if (file_)
-            size_ = s32(status.st_size);
+        if (descriptor < 0)
+            return;
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= INT_MAX)
+            file_ = fdopen(descriptor, "rb");
+        if (!file_)
+        {
+            ::close(descriptor);
+            return;
+        }
+        size_ = s32(status.st_size);
     }
     ~CReadFile() override { close(); }
 

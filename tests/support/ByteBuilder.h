@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kel/core/types.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace kel::test
+{
+
+/// Builds a binary fixture field by field, as a format's table lists them.
+class ByteBuilder
+{
+public:
+    ByteBuilder& u8le(u8 value)
+    {
+        bytes_.push_back(value);
+        return *this;
+    }
+    ByteBuilder& u16le(u16 value) { return u8le(u8(value)).u8le(u8(value >> 8)); }
+    ByteBuilder& u32le(u32 value) { return u16le(u16(value)).u16le(u16(value >> 16)); }
+    /// The characters of `text`, without a terminator.
+    ByteBuilder& text(std::string_view text)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    /// `text` in a field of `width` bytes, padded with zeros (cut when longer).
+    ByteBuilder& field(std::string_view text, size_t width)
+    {
+        const size_t start = bytes_.size();
+        bytes_.resize(start + width);
+        std::copy_n(text.begin(), std::min(text.size(), width), bytes_.begin() + std::ptrdiff_t(start));
+        return *this;
+    }
+    ByteBuilder& zeros(size_t count)
+    {
+        bytes_.resize(bytes_.size() + count);
+        return *this;
+    }
+    /// Overwrites a little-endian word at `offset`, for a field whose value is known only later.
+    ByteBuilder& patch32(size_t offset, u32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes_[offset + size_t(i)] = u8(value >> (8 * i));
+        return *this;
+    }
+
+    size_t size() const { return bytes_.size(); }
+    const std::vector<u8>& bytes() const { return bytes_; }
+
+private:
+    std::vector<u8> bytes_;
+};
+
+} // namespace kel::test
