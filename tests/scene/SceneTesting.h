@@ -83,6 +83,8 @@ public:
         pixel = fogPixel;
         range = fogRange;
     }
+    void setMaterial(const video::SMaterial& material) override { lastMaterial = material; }
+    void draw3DBox(const core::box3df& box, video::SColor color) override { boxes.emplace_back(box, color); }
     u32 getOcclusionQueryResult(scene::ISceneNode* node) const override
     {
         const auto found = occlusion.find(node);
@@ -102,6 +104,8 @@ public:
     f32 fogStart = 50, fogEnd = 100, fogDensity = 0.01f;
     bool fogPixel = false, fogRange = false;
     std::map<const scene::ISceneNode*, u32> occlusion;
+    video::SMaterial lastMaterial;
+    std::vector<std::pair<core::box3df, video::SColor>> boxes;
 
 private:
     RefPtr<FlagRenderer> solid_, transparent_;
