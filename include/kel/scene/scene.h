@@ -1,13 +1,21 @@
 #pragma once
 
 // The scene graph, meshes and mesh tools.
+#include "kel/scene/CDynamicMeshBuffer.h"
+#include "kel/scene/CFrameListMesh.h"
+#include "kel/scene/CMesh.h"
+#include "kel/scene/CMeshBuffer.h"
+#include "kel/scene/CMeshBufferBase.h"
+#include "kel/scene/CSkinMeshBuffer.h"
 #include "kel/scene/ECullingMode.h"
 #include "kel/scene/EHardwareMappingHint.h"
 #include "kel/scene/ESceneNodeType.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
+#include "kel/scene/IIndexBuffer.h"
 #include "kel/scene/IMesh.h"
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/IMeshTools.h"
 #include "kel/scene/ISceneNode.h"
+#include "kel/scene/IVertexBuffer.h"

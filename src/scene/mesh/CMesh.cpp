@@ -1,0 +1,50 @@
+#include "kel/scene/CMesh.h"
+
+#include "scene/mesh/BoxUnion.h"
+
+namespace kel::scene
+{
+
+IMeshBuffer* CMesh::getMeshBuffer(u32 index) const { return index < buffers_.size() ? buffers_[index].get() : nullptr; }
+
+IMeshBuffer* CMesh::getMeshBuffer(const video::SMaterial& material) const
+{
+    for (u32 i = buffers_.size(); i-- > 0;)
+        if (buffers_[i]->getMaterial() == material)
+            return buffers_[i].get();
+    return nullptr;
+}
+
+void CMesh::setMaterialFlag(video::EMaterialFlag flag, bool on)
+{
+    for (const RefPtr<IMeshBuffer>& buffer : buffers_)
+        buffer->getMaterial().setFlag(flag, on);
+}
+
+void CMesh::setHardwareMappingHint(EHardwareMappingHint hint, EBufferType buffer)
+{
+    for (const RefPtr<IMeshBuffer>& each : buffers_)
+        each->setHardwareMappingHint(hint, buffer);
+}
+
+void CMesh::setDirty(EBufferType buffer)
+{
+    for (const RefPtr<IMeshBuffer>& each : buffers_)
+        each->setDirty(buffer);
+}
+
+void CMesh::clear()
+{
+    buffers_.clear();
+    boundingBox_ = core::box3df(core::vector3df(0, 0, 0));
+}
+
+void CMesh::addMeshBuffer(IMeshBuffer* buffer)
+{
+    if (buffer)
+        buffers_.push_back(RefPtr<IMeshBuffer>(buffer));
+}
+
+void CMesh::recalculateBoundingBox() { boundingBox_ = unionOfBoxes(buffers_); }
+
+} // namespace kel::scene
