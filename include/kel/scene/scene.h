@@ -18,4 +18,6 @@
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/IMeshTools.h"
 #include "kel/scene/ISceneNode.h"
+#include "kel/scene/ISkinnedMesh.h"
+#include "kel/scene/SSkinJoint.h"
 #include "kel/scene/IVertexBuffer.h"

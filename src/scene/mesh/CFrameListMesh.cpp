@@ -1,6 +1,6 @@
 #include "kel/scene/CFrameListMesh.h"
 
-#include "scene/mesh/BoxUnion.h"
+#include "scene/mesh/MeshParts.h"
 
 namespace kel::scene
 {
@@ -23,23 +23,14 @@ IMeshBuffer* CFrameListMesh::getMeshBuffer(const video::SMaterial& material) con
     return meshes_.empty() ? nullptr : meshes_[0]->getMeshBuffer(material);
 }
 
-void CFrameListMesh::setMaterialFlag(video::EMaterialFlag flag, bool on)
-{
-    for (const RefPtr<IMesh>& mesh : meshes_)
-        mesh->setMaterialFlag(flag, on);
-}
+void CFrameListMesh::setMaterialFlag(video::EMaterialFlag flag, bool on) { setMaterialFlagOfAll(meshes_, flag, on); }
 
 void CFrameListMesh::setHardwareMappingHint(EHardwareMappingHint hint, EBufferType buffer)
 {
-    for (const RefPtr<IMesh>& mesh : meshes_)
-        mesh->setHardwareMappingHint(hint, buffer);
+    setHardwareMappingHintOfAll(meshes_, hint, buffer);
 }
 
-void CFrameListMesh::setDirty(EBufferType buffer)
-{
-    for (const RefPtr<IMesh>& mesh : meshes_)
-        mesh->setDirty(buffer);
-}
+void CFrameListMesh::setDirty(EBufferType buffer) { setDirtyOfAll(meshes_, buffer); }
 
 IMesh* CFrameListMesh::getMesh(s32 frame, s32, s32, s32)
 {

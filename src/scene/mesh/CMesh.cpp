@@ -1,6 +1,6 @@
 #include "kel/scene/CMesh.h"
 
-#include "scene/mesh/BoxUnion.h"
+#include "scene/mesh/MeshParts.h"
 
 namespace kel::scene
 {
@@ -15,23 +15,14 @@ IMeshBuffer* CMesh::getMeshBuffer(const video::SMaterial& material) const
     return nullptr;
 }
 
-void CMesh::setMaterialFlag(video::EMaterialFlag flag, bool on)
-{
-    for (const RefPtr<IMeshBuffer>& buffer : buffers_)
-        buffer->getMaterial().setFlag(flag, on);
-}
+void CMesh::setMaterialFlag(video::EMaterialFlag flag, bool on) { setMaterialFlagOfAll(buffers_, flag, on); }
 
 void CMesh::setHardwareMappingHint(EHardwareMappingHint hint, EBufferType buffer)
 {
-    for (const RefPtr<IMeshBuffer>& each : buffers_)
-        each->setHardwareMappingHint(hint, buffer);
+    setHardwareMappingHintOfAll(buffers_, hint, buffer);
 }
 
-void CMesh::setDirty(EBufferType buffer)
-{
-    for (const RefPtr<IMeshBuffer>& each : buffers_)
-        each->setDirty(buffer);
-}
+void CMesh::setDirty(EBufferType buffer) { setDirtyOfAll(buffers_, buffer); }
 
 void CMesh::clear()
 {
