@@ -1,4 +1,7 @@
 #include "CFileSystem.h"
+#include "kel/io/IAttributes.h"
+#include "kel/io/IXMLReader.h"
+#include "kel/io/IXMLWriter.h"
 
 #include "CMemoryFile.h"
 #include "DiskDirectory.h"
@@ -343,5 +346,39 @@ bool CFileSystem::fileExists(const path& filename) const
 }
 
 IFileSystem* createFileSystem() { return new CFileSystem(); }
+
+} // namespace kel::io
+
+namespace kel::io
+{
+
+// The XML and attribute factories: each opens or takes a file and hands it on; readers and writers hold
+// their own reference to it.
+
+IXMLReader* CFileSystem::openXMLReader(const path& filename)
+{
+    auto file = adopt(openFile(filename));
+    return file ? openXMLReaderFromFile(file) : nullptr;
+}
+
+IXMLReader* CFileSystem::openXMLReaderFromFile(IReadFile* file) { return file ? createXMLReader(file) : nullptr; }
+
+IXMLReader8* CFileSystem::openXMLReader8(const path& filename)
+{
+    auto file = adopt(openFile(filename));
+    return file ? createXMLReader8(file) : nullptr;
+}
+
+IXMLReader8* CFileSystem::openXMLReader8FromFile(IReadFile* file) { return file ? createXMLReader8(file) : nullptr; }
+
+IXMLWriter* CFileSystem::openXMLWriter(const path& filename)
+{
+    auto file = adopt(openWriteFile(filename, false));
+    return file ? openXMLWriterFromFile(file) : nullptr;
+}
+
+IXMLWriter* CFileSystem::openXMLWriterFromFile(IWriteFile* file) { return createXMLWriter(file); }
+
+IAttributes* CFileSystem::createAttributes(video::IVideoDriver* driver) { return io::createAttributes(driver); }
 
 } // namespace kel::io

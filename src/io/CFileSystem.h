@@ -56,6 +56,14 @@ public:
     EFileListMode setFileListMode(EFileListMode mode) override;
     bool fileExists(const path& filename) const override;
 
+    IXMLReader* openXMLReader(const path& filename) override;
+    IXMLReader* openXMLReaderFromFile(IReadFile* file) override;
+    IXMLReader8* openXMLReader8(const path& filename) override;
+    IXMLReader8* openXMLReader8FromFile(IReadFile* file) override;
+    IXMLWriter* openXMLWriter(const path& filename) override;
+    IXMLWriter* openXMLWriterFromFile(IWriteFile* file) override;
+    IAttributes* createAttributes(video::IVideoDriver* driver) override;
+
 private:
     /// The index of the archive mounted under `filename` (as given, absolute, or absolute with '/'), or -1.
     s32 findMountedArchive(const path& filename) const;

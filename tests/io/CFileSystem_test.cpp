@@ -3,6 +3,9 @@
 #include "CapturingLogger.h"
 #include "PakFixture.h"
 #include "TempDirectory.h"
+#include "kel/io/IAttributes.h"
+#include "kel/io/IXMLReader.h"
+#include "kel/io/IXMLWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +281,33 @@ TEST_F(FileSystem, WritesFiles)
     auto list = adopt(fs->createEmptyFileList("a\\b", true, false));
     EXPECT_EQ(list->getPath(), "a/b");
     EXPECT_EQ(list->getFileCount(), 0u);
+}
+
+TEST_F(FileSystem, HandsOutXMLReadersWritersAndAttributes)
+{
+    EXPECT_EQ(fs->openXMLReader("absent.xml"), nullptr);
+    EXPECT_EQ(fs->openXMLReader8("absent.xml"), nullptr);
+    EXPECT_EQ(fs->openXMLReaderFromFile(nullptr), nullptr);
+    EXPECT_EQ(fs->openXMLReader8FromFile(nullptr), nullptr);
+
+    {
+        auto writer = adopt(fs->openXMLWriter("written.xml"));
+        ASSERT_TRUE(writer);
+        writer->writeXMLHeader(); // the byte-order mark tells the reader the width
+        writer->writeElement(L"root", true);
+        EXPECT_FALSE(writer->hasWriteFailed());
+    }
+    // The reader keeps its own reference to the file it was made from.
+    auto reader = adopt(fs->openXMLReader("written.xml"));
+    ASSERT_TRUE(reader);
+    bool sawRoot = false;
+    while (reader->read())
+        sawRoot = sawRoot || std::wstring_view(reader->getNodeName()) == L"root";
+    EXPECT_TRUE(sawRoot);
+
+    auto narrow = adopt(fs->openXMLReader8("written.xml"));
+    EXPECT_TRUE(narrow);
+    auto attributes = adopt(fs->createAttributes());
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->getAttributeCount(), 0u);
 }

@@ -3,6 +3,7 @@
 #include "kel/core/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace kel::core
@@ -23,6 +24,9 @@ struct kelAllocator
 
     /// Uninitialised room for `count` elements.
     [[nodiscard]] static T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
+    /// The most elements a container may ask for: as for the standard allocator, so that a request can never
+    /// exceed the largest object (GCC checks this at -O3).
+    static constexpr size_t max_size() noexcept { return size_t(PTRDIFF_MAX) / sizeof(T); }
     /// Returns room obtained from `allocate` for the same count; null is ignored.
     static void deallocate(T* storage, size_t) noexcept { ::operator delete(storage); }
 

@@ -6,8 +6,20 @@
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
 
+namespace kel::video
+{
+class IVideoDriver;
+} // namespace kel::video
+
 namespace kel::io
 {
+
+class IAttributes;
+template <class T>
+class IXMLReaderOf;
+using IXMLReader = IXMLReaderOf<wchar>;
+using IXMLReader8 = IXMLReaderOf<c8>;
+class IXMLWriter;
 
 /// Which working directory and listing the file system uses.
 enum EFileListMode : u32
@@ -109,6 +121,21 @@ public:
     /// True when a mounted archive has a file of that name (ASCII case ignored), or the name, as given, is a
     /// regular disk file that can be read.
     virtual bool fileExists(const path& filename) const = 0;
+
+    /// A wide-character XML reader over the named file (opened with `openFile`), or null.
+    virtual IXMLReader* openXMLReader(const path& filename) = 0;
+    /// A wide-character XML reader over `file`, or null for a null file.
+    virtual IXMLReader* openXMLReaderFromFile(IReadFile* file) = 0;
+    /// An 8-bit XML reader over the named file, or null.
+    virtual IXMLReader8* openXMLReader8(const path& filename) = 0;
+    /// An 8-bit XML reader over `file`, or null for a null file.
+    virtual IXMLReader8* openXMLReader8FromFile(IReadFile* file) = 0;
+    /// An XML writer over the named disk file, created or emptied; null when it cannot be opened.
+    virtual IXMLWriter* openXMLWriter(const path& filename) = 0;
+    /// An XML writer over `file`, which it holds.
+    virtual IXMLWriter* openXMLWriterFromFile(IWriteFile* file) = 0;
+    /// A new empty attribute container whose textures come from `driver` (may be null).
+    virtual IAttributes* createAttributes(video::IVideoDriver* driver = nullptr) = 0;
 };
 
 /// A new file system with the built-in archive loaders, for the device to own.

@@ -11,6 +11,8 @@ class IAnimatedMesh;
 class IAnimatedMeshSceneNode : public ISceneNode
 {
 public:
+    using ISceneNode::ISceneNode;
+
     /// The animated mesh played, or null; no reference for the caller.
     virtual IAnimatedMesh* getMesh() = 0;
 };

@@ -11,6 +11,8 @@ class IMesh;
 class IMeshSceneNode : public ISceneNode
 {
 public:
+    using ISceneNode::ISceneNode;
+
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
 };
