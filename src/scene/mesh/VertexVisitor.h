@@ -72,6 +72,19 @@ bool visitBuffer(Buffer& buffer, Visit&& visit)
     return true;
 }
 
+/// Calls `visit(t, a, b, c)` for each whole triangle t of `indices` whose three corners name vertices below
+/// `vertexCount`; a trailing part of a triangle and triangles that reach past the vertices are skipped.
+template <class Index, class Visit>
+void forEachTriangle(std::span<Index> indices, u32 vertexCount, Visit&& visit)
+{
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+    {
+        const u32 a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a < vertexCount && b < vertexCount && c < vertexCount)
+            visit(u32(t / 3), a, b, c);
+    }
+}
+
 /// A record of layout `To` with the standard fields of `from` and every further field zero.
 template <class To, class From>
 To withStandardFields(const From& from)
