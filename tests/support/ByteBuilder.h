@@ -3,6 +3,7 @@
 #include "kel/core/types.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,20 @@ public:
     }
     ByteBuilder& u16le(u16 value) { return u8le(u8(value)).u8le(u8(value >> 8)); }
     ByteBuilder& u32le(u32 value) { return u16le(u16(value)).u16le(u16(value >> 16)); }
+    ByteBuilder& u16be(u16 value) { return u8le(u8(value >> 8)).u8le(u8(value)); }
+    ByteBuilder& u32be(u32 value) { return u16be(u16(value >> 16)).u16be(u16(value)); }
+    /// Bytes as a format's table lists them (the low 8 bits of each value).
+    ByteBuilder& raw(std::initializer_list<u32> values)
+    {
+        for (u32 value : values)
+            bytes_.push_back(u8(value));
+        return *this;
+    }
+    ByteBuilder& raw(const std::vector<u8>& values)
+    {
+        bytes_.insert(bytes_.end(), values.begin(), values.end());
+        return *this;
+    }
     /// The characters of `text`, without a terminator.
     ByteBuilder& text(std::string_view text)
     {

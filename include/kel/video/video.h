@@ -1,6 +1,6 @@
 #pragma once
 
-// Images, their formats, materials, textures and the video driver.
+// Images, their formats, readers and writers, materials, textures and the video driver.
 #include "kel/video/EColorFormat.h"
 #include "kel/video/EDriverType.h"
 #include "kel/video/EFogType.h"
@@ -12,6 +12,9 @@
 #include "kel/video/ETextureCreationFlag.h"
 #include "kel/video/ETransformationState.h"
 #include "kel/video/EVideoDriverFeature.h"
+#include "kel/video/IImage.h"
+#include "kel/video/IImageLoader.h"
+#include "kel/video/IImageWriter.h"
 #include "kel/video/IMaterialRenderer.h"
 #include "kel/video/IMaterialRendererServices.h"
 #include "kel/video/IShaderConstantCallback.h"
