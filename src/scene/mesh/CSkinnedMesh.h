@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kel/scene/IBoneSceneNode.h"
 #include "kel/scene/ISkinnedMesh.h"
 
 #include <memory>
@@ -8,7 +9,6 @@
 namespace kel::scene
 {
 
-class IBoneSceneNode;
 class ISceneManager;
 class ISceneNode;
 
@@ -63,15 +63,15 @@ public:
 
     /// One bone node per joint, appended to `nodes` (which starts empty) in joint order, each a child of its
     /// parent joint's node (the lowest-numbered parent when there are several) and the top-level ones children
-    /// of `root`. The scene graph owns them.
-    void createBoneNodes(core::array<IBoneSceneNode*>& nodes, ISceneNode* root, ISceneManager* manager);
-    /// Writes each joint's local pose and key hints into node i (`nodes` has one entry per joint; null entries
-    /// are skipped) and updates the node's absolute transformation.
-    void copyJointsToNodes(const core::array<IBoneSceneNode*>& nodes);
+    /// of `root`. The parents hold them, and so does `nodes`.
+    void createBoneNodes(core::array<RefPtr<IBoneSceneNode>>& nodes, ISceneNode* root, ISceneManager* manager);
+    /// Writes each joint's local pose and key hints into node i (null entries are skipped) and updates the
+    /// node's absolute transformation.
+    void copyJointsToNodes(const core::array<RefPtr<IBoneSceneNode>>& nodes);
     /// Takes each joint's local pose, hints and skinning space from node i; the next pose is sampled anew.
-    void copyNodesToJoints(const core::array<IBoneSceneNode*>& nodes);
+    void copyNodesToJoints(const core::array<RefPtr<IBoneSceneNode>>& nodes);
     /// Takes only the key hints from the nodes.
-    void copyNodeHintsToJoints(const core::array<IBoneSceneNode*>& nodes);
+    void copyNodeHintsToJoints(const core::array<RefPtr<IBoneSceneNode>>& nodes);
 
 private:
     // A joint of the walk from the roots, parent before child, with its parent (-1 for a root).
