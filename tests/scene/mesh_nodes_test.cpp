@@ -92,6 +92,24 @@ TEST(AnimatedMeshSceneNode, ANodeHungOnABoneFollowsIt)
     EXPECT_TRUE(near(hung->getAbsolutePosition(), turned(hand(Pi / 4), Pi - Pi / 4) + core::vector3df(0, 0, 5), 1e-4f));
 }
 
+TEST(AnimatedMeshSceneNode, BonesTakeTheJointsPoseSoThatTheirMatrixIsTheJoints)
+{
+    RefPtr<CSkinnedMesh> mesh = arm();
+    RefPtr<CAnimatedMeshSceneNode> node = adopt(new CAnimatedMeshSceneNode(mesh, nullptr, nullptr, 1));
+    ASSERT_NE(node->getJointNode(u32(0)), nullptr);
+    // A half turn about X (diagonal 1, -1, -1) is a rotation of 180 degrees with scale 1, not a mirror too.
+    core::matrix4 halfTurn;
+    halfTurn.setScale({1, -1, -1});
+    halfTurn.setTranslation({0, 2, 0});
+    mesh->getAllJoints()[1]->localAnimatedMatrix = halfTurn;
+    core::array<RefPtr<IBoneSceneNode>> bones;
+    bones.push_back(nullptr);
+    bones.push_back(node->getJointNode(1));
+    mesh->copyJointsToNodes(bones);
+    EXPECT_TRUE(near(bones[1]->getScale(), {1, 1, 1}));
+    EXPECT_TRUE(near(bones[1]->getRelativeTransformation(), halfTurn));
+}
+
 TEST(AnimatedMeshSceneNode, ACloneHasBonesOfItsOwnAndPlaysOnWithoutItsSource)
 {
     RefPtr<CSkinnedMesh> mesh = arm();

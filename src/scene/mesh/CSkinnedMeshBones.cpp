@@ -4,23 +4,6 @@
 namespace kel::scene
 {
 
-namespace
-{
-// The scale that `getRotationDegrees` divides out: a pair of negative axes is a half turn, not a mirror, so
-// node rotation and node scale together give the joint's matrix back.
-core::vector3df rotationFreeScale(const core::matrix4& m)
-{
-    core::vector3df s = m.getScale();
-    if (s.Y < 0 && s.Z < 0)
-        s.Y = -s.Y, s.Z = -s.Z;
-    else if (s.X < 0 && s.Z < 0)
-        s.X = -s.X, s.Z = -s.Z;
-    else if (s.X < 0 && s.Y < 0)
-        s.X = -s.X, s.Y = -s.Y;
-    return s;
-}
-} // namespace
-
 void CSkinnedMesh::createBoneNodes(core::array<RefPtr<IBoneSceneNode>>& nodes, ISceneNode* root, ISceneManager* manager)
 {
     if (parents_.size() != joints_.size())
@@ -47,7 +30,8 @@ void CSkinnedMesh::copyJointsToNodes(const core::array<RefPtr<IBoneSceneNode>>& 
         const core::matrix4& m = joint.localAnimatedMatrix;
         node->setPosition(m.getTranslation());
         node->setRotation(m.getRotationDegrees());
-        node->setScale(rotationFreeScale(m));
+        // Node rotation and scale together must give the matrix back: a half turn is no mirror.
+        node->setScale(m.getRotationFreeScale());
         node->positionHint = joint.positionHint;
         node->scaleHint = joint.scaleHint;
         node->rotationHint = joint.rotationHint;
