@@ -5,12 +5,8 @@
 #include "core/CTimer.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
-#include "video/CVideoModeList.h"
-#endif
-#if KEL_DEVICE_HAS_NULL_DRIVER
 #include "video/CNullVideoDriver.h"
-#endif
+#include "video/CVideoModeList.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,9 +38,7 @@ CDeviceBase::CDeviceBase(const SDeviceCreationParameters& parameters)
 
     randomizer_ = adopt<IRandomizer>(new CDefaultRandomizer());
     fileSystem_ = adopt(io::createFileSystem());
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
     videoModeList_ = makeRef<video::CVideoModeList>();
-#endif
 
     Logging::logf(LOG_INFORMATION, "Keldrith Engine version %s", getVersion());
     checkVersion(parameters.VersionText);
@@ -54,9 +48,7 @@ CDeviceBase::~CDeviceBase() { releaseServices(); }
 
 void CDeviceBase::releaseServices()
 {
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
     videoModeList_ = nullptr;
-#endif
     fileSystem_ = nullptr;
     videoDriver_ = nullptr;
     sceneManager_ = nullptr;
@@ -78,9 +70,7 @@ bool CDeviceBase::createPortableDriver()
     switch (parameters_.DriverType)
     {
     case video::DRIVER_NULL:
-#if KEL_DEVICE_HAS_NULL_DRIVER
         videoDriver_ = adopt(video::createNullDriver(fileSystem_, parameters_.WindowSize));
-#endif
         return true;
     case video::DRIVER_SOFTWARE:
     case video::DRIVER_CORVID:
@@ -111,14 +101,7 @@ ICursorControl* CDeviceBase::getCursorControl() { return cursorControl_; }
 
 ILogger* CDeviceBase::getLogger() { return logger_; }
 
-video::IVideoModeList* CDeviceBase::getVideoModeList()
-{
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
-    return videoModeList_;
-#else
-    return nullptr;
-#endif
-}
+video::IVideoModeList* CDeviceBase::getVideoModeList() { return videoModeList_; }
 
 IOSServices* CDeviceBase::getOSServices() { return osServices_; }
 

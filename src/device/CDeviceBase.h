@@ -15,20 +15,6 @@
 
 #include <array>
 
-// Two services of the video layer are not in the library yet: the video mode list and the null driver's
-// creation function. Until each is, the device goes without it. These switches, and the code they keep out,
-// go once both are there.
-#if __has_include("video/CVideoModeList.h")
-#define KEL_DEVICE_HAS_VIDEO_MODE_LIST 1
-#else
-#define KEL_DEVICE_HAS_VIDEO_MODE_LIST 0
-#endif
-#if __has_include("video/CNullVideoDriver.h")
-#define KEL_DEVICE_HAS_NULL_DRIVER 1
-#else
-#define KEL_DEVICE_HAS_NULL_DRIVER 0
-#endif
-
 namespace kel
 {
 
@@ -114,9 +100,7 @@ protected:
     RefPtr<IRandomizer> randomizer_;
     RefPtr<io::IFileSystem> fileSystem_;
     RefPtr<scene::ISceneManager> inputReceivingSceneManager_;
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
     RefPtr<video::CVideoModeList> videoModeList_;
-#endif
     SDeviceCreationParameters parameters_;
     bool close_ = false;
 

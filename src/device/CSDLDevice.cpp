@@ -6,9 +6,7 @@
 #include "kel/core/Logging.h"
 #include "kel/core/format.h"
 #include "kel/video/IImage.h"
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
 #include "video/CVideoModeList.h"
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -75,7 +73,6 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
     osServices_ = adopt<IOSServices>(new COSServices(systemVersion));
     Logging::log(systemVersion.chars(), LOG_INFORMATION);
 
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
     // Before the first video mode is set, SDL describes the desktop.
     if (const SDL_VideoInfo* info = sdlRunning_ ? SDL_GetVideoInfo() : nullptr)
         videoModeList_->setDesktop(
@@ -83,8 +80,6 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
             core::dimension2d<u32>(u32(std::max(info->current_w, 0)), u32(std::max(info->current_h, 0))));
     else
         videoModeList_->setDesktop(0, core::dimension2d<u32>(0, 0));
-
-#endif
 
     if (sdlRunning_)
     {
@@ -454,7 +449,6 @@ bool CSDLDevice::activateJoysticks(core::array<SJoystickInfo>& joystickInfo)
 
 video::IVideoModeList* CSDLDevice::getVideoModeList()
 {
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
     if (videoModeList_->getVideoModeCount() > 0 || !sdlRunning_)
         return videoModeList_;
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -479,9 +473,6 @@ video::IVideoModeList* CSDLDevice::getVideoModeList()
             videoModeList_->addMode(core::dimension2d<u32>((*mode)->w, (*mode)->h), depth);
     }
     return videoModeList_;
-#else
-    return nullptr;
-#endif
 }
 
 void CSDLDevice::setWindowCaption(const wchar* text)

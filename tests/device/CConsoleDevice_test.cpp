@@ -92,6 +92,9 @@ TEST(ConsoleDevice, TerminalReceivesTheEscapeTextsAsEachStepEnds)
     auto console = createConsole(terminal, 4, 2);
     ASSERT_TRUE(console);
     EXPECT_EQ(console->getType(), DEVICE_CONSOLE);
+    EXPECT_TRUE(console->getVideoDriver());
+    EXPECT_FALSE(console->getCursorControl());
+    EXPECT_FALSE(console->getOSServices());
     EXPECT_EQ(terminal.take(), "\x1b"
                                "c\x1b[7l");
 

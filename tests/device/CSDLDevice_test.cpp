@@ -4,9 +4,7 @@
 #include "XvfbDisplay.h"
 #include "kel/core/Logging.h"
 #include "kel/device/createDevice.h"
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
 #include "kel/video/IVideoModeList.h"
-#endif
 #include "video/image/CImage.h"
 
 #include <SDL.h>
@@ -460,7 +458,6 @@ TEST_F(SDLWindow, PresentCopiesEveryColourFormatWithoutBlending)
     EXPECT_FALSE(device_->present(nullptr));
 }
 
-#if KEL_DEVICE_HAS_VIDEO_MODE_LIST
 TEST_F(SDLWindow, ModesAreListedUnderTheDepthTheyWereFoundFor)
 {
     video::IVideoModeList* modes = device_->getVideoModeList();
@@ -477,7 +474,6 @@ TEST_F(SDLWindow, ModesAreListedUnderTheDepthTheyWereFoundFor)
     EXPECT_EQ(device_->getVideoModeList(), modes);
     EXPECT_EQ(modes->getVideoModeCount(), 4) << "listed once";
 }
-#endif
 
 TEST(SDLDevice, WithoutADisplayWindowsFailWithAReason)
 {
@@ -508,6 +504,7 @@ TEST(SDLDevice, WithoutADisplayWindowsFailWithAReason)
     IDevice* device = createDeviceFromParameters(parameters);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->getType(), DEVICE_SDL);
+    EXPECT_TRUE(device->getVideoDriver());
     EXPECT_TRUE(device->getCursorControl());
     EXPECT_TRUE(device->getOSServices());
     EXPECT_TRUE(device->getOSServices()->getOperatingSystemVersion().view().starts_with("SDL Version 1.2."));
