@@ -4,12 +4,12 @@
 #include "kel/core/SystemClock.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/IAnimatedMesh.h"
-#include "kel/video/IMaterialRenderer.h"
 #include "scene/CDefaultSceneNodeAnimatorFactory.h"
 #include "scene/CDefaultSceneNodeFactory.h"
 #include "scene/CMeshCache.h"
 #include "scene/CXmlSceneLoader.h"
 #include "scene/MeshFormats.h"
+#include "scene/SceneNodeHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,15 +249,11 @@ u32 CSceneManager::registerForRenderPass(ISceneNode* node, ERenderPass pass)
         if (isCulled(node))
             return 0;
         for (u32 i = 0, count = node->getMaterialCount(); i < count; ++i)
-        {
-            const video::IMaterialRenderer* renderer =
-                Driver ? Driver->getMaterialRenderer(u32(node->getMaterial(i).MaterialType)) : nullptr;
-            if (renderer && renderer->isTransparent())
+            if (Driver && isTransparent(*Driver, node->getMaterial(i)))
             {
                 listByDistance(TransparentNodeList, node);
                 return 1;
             }
-        }
         listSolid(node);
         return 1;
     case RENDER_PASS_SHADOW:

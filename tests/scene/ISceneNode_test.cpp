@@ -104,6 +104,7 @@ TEST(SceneNode, TreeEditsKeepOneParentAndRefuseCycles)
     grandchild->setParent(c);
     EXPECT_EQ(grandchild->getParent(), c);
     EXPECT_TRUE(b->getChildren().empty());
+    RefPtr<ISceneNode> held(c);
     EXPECT_TRUE(a->removeChild(c));
     EXPECT_FALSE(a->removeChild(c));
     EXPECT_EQ(childrenOf(a), (std::vector<ISceneNode*>{b}));

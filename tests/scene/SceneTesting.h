@@ -6,6 +6,7 @@
 #include "StubVideoDriver.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
+#include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ISceneNode.h"
 #include "kel/scene/ISceneNodeAnimator.h"
@@ -82,6 +83,8 @@ public:
         pixel = fogPixel;
         range = fogRange;
     }
+    void setMaterial(const video::SMaterial& material) override { lastMaterial = material; }
+    void draw3DBox(const core::box3df& box, video::SColor color) override { boxes.emplace_back(box, color); }
     u32 getOcclusionQueryResult(scene::ISceneNode* node) const override
     {
         const auto found = occlusion.find(node);
@@ -101,6 +104,8 @@ public:
     f32 fogStart = 50, fogEnd = 100, fogDensity = 0.01f;
     bool fogPixel = false, fogRange = false;
     std::map<const scene::ISceneNode*, u32> occlusion;
+    video::SMaterial lastMaterial;
+    std::vector<std::pair<core::box3df, video::SColor>> boxes;
 
 private:
     RefPtr<FlagRenderer> solid_, transparent_;
@@ -159,6 +164,34 @@ public:
 
 private:
     std::function<void(scene::ISceneNode*, u32)> run_;
+};
+
+/// The mesh operations of a mesh without buffers, over `IMesh` or `IAnimatedMesh`.
+template <class Base>
+class NoBuffers : public Base
+{
+public:
+    u32 getMeshBufferCount() const override { return 0; }
+    scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
+    scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
+    const core::box3df& getBoundingBox() const override { return box_; }
+    void setBoundingBox(const core::box3df& box) override { box_ = box; }
+    void setMaterialFlag(video::EMaterialFlag, bool) override {}
+    void setHardwareMappingHint(scene::EHardwareMappingHint, scene::EBufferType) override {}
+    void setDirty(scene::EBufferType) override {}
+
+private:
+    core::box3df box_;
+};
+
+/// An animated mesh of one frame, itself, as a loader of a static format might hand it out.
+class EmptyMesh : public NoBuffers<scene::IAnimatedMesh>
+{
+public:
+    u32 getFrameCount() const override { return 1; }
+    f32 getAnimationSpeed() const override { return 0; }
+    void setAnimationSpeed(f32) override {}
+    scene::IMesh* getMesh(s32, s32, s32, s32) override { return this; }
 };
 
 /// A scene manager over a recording driver and the real file system.
