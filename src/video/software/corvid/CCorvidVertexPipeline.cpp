@@ -51,7 +51,101 @@ f32 screenArea(const SCorvidVertex& a, const SCorvidVertex& b, const SCorvidVert
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+core::vector3df times(const core::vector3df& v, const core::matrix4& m, bool point)
+{
+    const f32 w = point ? 1.0f : 0.0f;
+    return {v.X * m[0] + v.Y * m[4] + v.Z * m[8] + w * m[12], v.X * m[1] + v.Y * m[5] + v.Z * m[9] + w * m[13],
+            v.X * m[2] + v.Y * m[6] + v.Z * m[10] + w * m[14]};
+}
+
+core::vector3df normalized(core::vector3df v)
+{
+    const f32 length = std::sqrt(v.dotProduct(v));
+    return length > 0.0f ? v * (1.0f / length) : v;
+}
+
 } // namespace
+
+SCorvidLight SCorvidLight::from(const SLight& light)
+{
+    SCorvidLight result;
+    result.type = light.Type;
+    result.ambient = light.AmbientColor;
+    result.diffuse = light.DiffuseColor;
+    result.specular = light.SpecularColor;
+    if (light.Type == LIGHT_DIRECTIONAL)
+        result.position = -light.Direction;
+    else
+    {
+        result.radiusSquared = light.Radius * light.Radius;
+        result.inverseRadius = 1.0f / light.Radius;
+        result.constantAttenuation = light.Attenuation.X;
+        result.position = light.Position;
+    }
+    return result;
+}
+
+void CCorvidVertexPipeline::light(SCorvidClipVertex& out, const core::vector3df& position,
+                                  const core::vector3df& normal, SColor source) const
+{
+    const SMaterial& m = *material_;
+    const SColorf emissive(m.EmissiveColor), ambient(m.AmbientColor), diffuse(m.DiffuseColor),
+        specular(m.SpecularColor);
+    f32 ambientSum[3] = {0, 0, 0}, diffuseSum[3] = {0, 0, 0}, specularSum[3] = {0, 0, 0};
+    auto add = [](f32(&sum)[3], const SColorf& color, f32 factor)
+    {
+        sum[0] += factor * color.r;
+        sum[1] += factor * color.g;
+        sum[2] += factor * color.b;
+    };
+    for (u32 i = 0; i < state_->lightCount; ++i)
+    {
+        const SCorvidLight& l = state_->lights[i];
+        if (!l.on)
+            continue;
+        add(ambientSum, l.ambient, 1.0f);
+        if (l.type == LIGHT_DIRECTIONAL)
+        {
+            const f32 d = normal.dotProduct(l.position);
+            if (d >= 0.0f)
+                add(diffuseSum, l.diffuse, d);
+            continue;
+        }
+        core::vector3df toLight = l.position - position;
+        const f32 distanceSquared = toLight.dotProduct(toLight);
+        if (distanceSquared > l.radiusSquared)
+            continue;
+        const f32 distance = std::sqrt(distanceSquared);
+        toLight = normalized(toLight);
+        const f32 d = normal.dotProduct(toLight);
+        if (d < 0.0f)
+            continue;
+        const f32 attenuation = l.constantAttenuation + 1.0f - l.inverseRadius * (1.0f / distance);
+        add(diffuseSum, l.diffuse, d * 3.0f * attenuation);
+        if (state_->specularHighlights)
+        {
+            const core::vector3df half = normalized(toLight + normalized(state_->eye - position));
+            const f32 s = normal.dotProduct(half);
+            if (s >= 0.0f)
+                add(specularSum, l.specular, s * attenuation);
+        }
+    }
+    const f32 base[3] = {state_->ambientLight.r + emissive.r, state_->ambientLight.g + emissive.g,
+                         state_->ambientLight.b + emissive.b};
+    const f32 materialAmbient[3] = {ambient.r, ambient.g, ambient.b};
+    const f32 materialDiffuse[3] = {diffuse.r, diffuse.g, diffuse.b};
+    const f32 materialSpecular[3] = {specular.r, specular.g, specular.b};
+    for (u32 c = 0; c < 3; ++c)
+    {
+        const f32 lit = state_->lightCount == 0
+                            ? base[c]
+                            : base[c] + materialAmbient[c] * ambientSum[c] + materialDiffuse[c] * diffuseSum[c] +
+                                  materialSpecular[c] * specularSum[c];
+        // Attenuation turns negative very near a light: colours are kept to 0..1.
+        out.color[c + 1] = std::clamp(lit, 0.0f, 1.0f);
+    }
+    out.color[0] = f32(source.getAlpha()) / 255.0f;
+}
 
 const f32 CCorvidVertexPipeline::ClipPlanes[6][4] = {
     {0, 0, -1, -1}, {0, 0, 1, -1}, {1, 0, 0, -1}, {-1, 0, 0, -1}, {0, 1, 0, -1}, {0, -1, 0, -1},
@@ -90,10 +184,27 @@ void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
     for (u32 i = 0; i < 4; ++i)
         out.position[i] = x * m[i] + y * m[4 + i] + z * m[8 + i] + m[12 + i];
     const SColor color = source->color;
-    out.color[0] = f32(color.getAlpha()) / 255.0f;
-    out.color[1] = f32(color.getRed()) / 255.0f;
-    out.color[2] = f32(color.getGreen()) / 255.0f;
-    out.color[3] = f32(color.getBlue()) / 255.0f;
+    core::vector3df normal = source->normal;
+    core::vector3df world = source->position;
+    if (material_->Lighting || state_->textureStage)
+    {
+        if (state_->world)
+        {
+            normal = times(normal, *state_->world, false);
+            world = times(world, *state_->world, true);
+        }
+        if (state_->normalizeNormals)
+            normal = normalized(normal);
+    }
+    if (material_->Lighting)
+        light(out, world, normal, color);
+    else
+    {
+        out.color[0] = f32(color.getAlpha()) / 255.0f;
+        out.color[1] = f32(color.getRed()) / 255.0f;
+        out.color[2] = f32(color.getGreen()) / 255.0f;
+        out.color[3] = f32(color.getBlue()) / 255.0f;
+    }
 
     core::vector2df pairs[2] = {source->texCoords, source->texCoords};
     if (vertexType_ == VERTEX_TWO_COORDS)
@@ -106,6 +217,13 @@ void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
     for (u32 j = 0; j < 2; ++j)
     {
         f32 s = pairs[j].X, t = pairs[j].Y;
+        if (state_->textureStage && state_->sphereMap[j])
+        {
+            const core::matrix4& v = state_->view;
+            const core::vector3df half = normalized(normalized(state_->eye - world) + normal);
+            s = (half.dotProduct({v[0], v[4], v[8]}) + 1.0f) * 0.5f;
+            t = (half.dotProduct({v[1], v[5], v[9]}) + 1.0f) * 0.5f;
+        }
         if (const core::matrix4* tm = state_->textureMatrix[j])
         {
             const f32 ts = (*tm)[0] * s + (*tm)[4] * t + (*tm)[8];
@@ -115,8 +233,35 @@ void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
         out.tex[j][0] = wrapCoordinate(s, material_->TextureLayer[j].TextureWrapU);
         out.tex[j][1] = wrapCoordinate(t, material_->TextureLayer[j].TextureWrapV);
     }
-    // Without a light the flat light vector leaves the map's own shading.
+
+    // The light vector in the tangent frame turned into world space; without a light the flat (0.5, 0.5, 0.5)
+    // leaves the map's own shading.
     out.light[0] = out.light[1] = out.light[2] = 0.5f;
+    if (vertexType_ == VERTEX_TANGENTS && state_->vertexExtras && state_->lightCount > 0)
+    {
+        const auto* tangents = reinterpret_cast<const SVertexTangents*>(source);
+        core::vector3df frame[3] = {tangents->tangent, tangents->binormal, source->normal};
+        if (state_->world)
+            for (core::vector3df& axis : frame)
+                axis = times(axis, *state_->world, false);
+        core::vector3df sum(0.0f, 0.0f, 0.0f);
+        for (u32 i = 0; i < std::min(state_->lightCount, 2u); ++i)
+        {
+            const SCorvidLight& l = state_->lights[i];
+            if (!l.on)
+                continue;
+            const core::vector3df toLight = normalized(l.type == LIGHT_DIRECTIONAL ? l.position : l.position - world);
+            sum += core::vector3df(frame[0].dotProduct(toLight), frame[1].dotProduct(toLight),
+                                   frame[2].dotProduct(toLight));
+        }
+        const f32 length = std::sqrt(sum.dotProduct(sum));
+        if (length > 0.0f)
+        {
+            out.light[0] = sum.X * (0.5f / length) + 0.5f;
+            out.light[1] = sum.Y * (0.5f / length) + 0.5f;
+            out.light[2] = sum.Z * (0.5f / length) + 0.5f;
+        }
+    }
 
     const f32 w = out.position[3];
     out.inside = (w >= out.position[2] ? 1u : 0u) | (w >= -out.position[2] ? 2u : 0u) |

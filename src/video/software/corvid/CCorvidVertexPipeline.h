@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ICorvidTriangleRenderer.h"
+#include "kel/core/SColor.h"
 #include "kel/core/matrix4.h"
 #include "kel/video/EIndexType.h"
 #include "kel/video/EPrimitiveType.h"
+#include "kel/video/SLight.h"
 #include "kel/video/SVertex.h"
 
 #include <vector>
@@ -28,6 +30,21 @@ struct SCorvidClipVertex
     SCorvidVertex screen;
 };
 
+/// A dynamic light as the vertex stage reads it.
+struct SCorvidLight
+{
+    bool on = true;
+    ELightType type = LIGHT_POINT;
+    f32 radiusSquared = 0.0f;
+    f32 inverseRadius = 0.0f;
+    f32 constantAttenuation = 0.0f;
+    /// Position; for a directional light the direction towards the light.
+    core::vector3df position;
+    SColorf ambient, diffuse, specular;
+
+    static SCorvidLight from(const SLight& light);
+};
+
 /// What a draw call takes of the driver's state: the combined transformation, the texture matrices, the
 /// viewport mapping and whether the material asks for the per-vertex light vector.
 struct SCorvidDrawState
@@ -40,6 +57,20 @@ struct SCorvidDrawState
     bool vertexExtras = false;
     /// Draws two coordinate pairs from standard vertices ("reflection_2layer").
     bool twoPairsFromStandard = false;
+    /// Normals and world positions are worked out for generated coordinates and light vectors.
+    bool textureStage = false;
+    /// Sphere-map coordinates for layer 0 and layer 1 (with `textureStage`).
+    bool sphereMap[2] = {false, false};
+    /// The world matrix; null for the identity.
+    const core::matrix4* world = nullptr;
+    /// The view matrix and the eye position in world space, for sphere maps and highlights.
+    core::matrix4 view;
+    core::vector3df eye;
+    const SCorvidLight* lights = nullptr;
+    u32 lightCount = 0;
+    SColorf ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
+    bool specularHighlights = false;
+    bool normalizeNormals = false;
 };
 
 /// Transforms, clips, projects, culls and hands the triangles of one draw call to a renderer. Each used vertex
@@ -71,6 +102,8 @@ public:
 private:
     const SCorvidClipVertex* fetch(u32 index);
     void transform(u32 index, SCorvidClipVertex& out) const;
+    void light(SCorvidClipVertex& out, const core::vector3df& position, const core::vector3df& normal,
+               SColor source) const;
     u32 drawTriangle(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex* a, const SCorvidClipVertex* b,
                      const SCorvidClipVertex* c);
 

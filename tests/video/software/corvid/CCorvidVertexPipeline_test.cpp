@@ -161,5 +161,96 @@ TEST(CCorvidVertexPipeline, ClampModesActPerVertexAndMirrorLeavesTheValue)
     EXPECT_FLOAT_EQ(p.renderer.triangles[0].a.tex[0][1], 3.75f);
 }
 
+TEST(CCorvidVertexPipeline, LightingSumsTheLightsAndKeepsColoursInRange)
+{
+    struct SCase
+    {
+        const char* name;
+        SLight light;
+        u32 lights;
+        f32 red;
+        f32 base = 0.25f;
+    };
+    SLight far;
+    far.Position = {0, 0, 50};
+    far.Radius = 10;
+    far.AmbientColor = {0.125f, 0, 0, 1};
+    SLight near = far;
+    near.Position = {-0.5f, -0.5f, 0.01f};
+    near.AmbientColor = {0, 0, 0, 1};
+    SLight sun;
+    sun.Type = LIGHT_DIRECTIONAL;
+    sun.Direction = {0, 0, -1};
+    sun.DiffuseColor = {0.5f, 0, 0, 1};
+    const SCase cases[] = {
+        {"no light: ambient light and emissive", SLight(), 0, 0.25f + 0.25f},
+        {"beyond the radius: its ambient alone", far, 1, 0.25f + 0.25f + 0.125f},
+        {"nearer than 1 / radius: no lower bound, clamped", near, 1, 0.0f, 0.0f},
+        {"directional: the normal's cosine", sun, 1, 0.25f + 0.25f + 0.5f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPipeline p;
+        p.material.BackfaceCulling = false;
+        p.material.Lighting = true;
+        p.material.EmissiveColor = SColor(255, u32(c.base * 256.0f), 0, 0);
+        p.state.ambientLight = {c.base, 0, 0, 1};
+        const SCorvidLight light = SCorvidLight::from(c.light);
+        p.state.lights = &light;
+        p.state.lightCount = c.lights;
+        p.draw({at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0, 0.5f)}, {}, 1, PRIMITIVE_TRIANGLES);
+        ASSERT_EQ(p.renderer.triangles.size(), 1u);
+        EXPECT_NEAR(p.renderer.triangles[0].a.color[1], c.red, 0.002f);
+    }
+}
+
+TEST(CCorvidVertexPipeline, TheLightVectorIsTakenInTheTurnedTangentFrame)
+{
+    SPipeline p;
+    p.material.BackfaceCulling = false;
+    p.material.Lighting = false;
+    p.state.vertexExtras = true;
+    SVertexTangents v[3];
+    const f32 corners[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        v[i].position = {corners[i][0], corners[i][1], 0};
+        v[i].normal = {0, 0, 1};
+        v[i].tangent = {1, 0, 0};
+        v[i].binormal = {0, 1, 0};
+        v[i].texCoords = {0.25f, 0.75f};
+        v[i].color = SColor(0xFFFFFFFF);
+    }
+    auto draw = [&]
+    {
+        p.renderer.triangles.clear();
+        p.pipeline.draw(p.renderer, p.material, p.state, v, 3, nullptr, 1, VERTEX_TANGENTS, PRIMITIVE_TRIANGLES,
+                        INDEX_16_BIT);
+        return p.renderer.triangles.at(0).a;
+    };
+    // Without a light: the flat vector.
+    SCorvidVertex a = draw();
+    EXPECT_EQ(a.light[0], 0.5f);
+    EXPECT_EQ(a.light[2], 0.5f);
+    // A light straight along the tangent of a node turned a quarter about z lies along its binormal.
+    SLight side;
+    side.Type = LIGHT_DIRECTIONAL;
+    side.Direction = {0, -1, 0}; // towards the light: +y
+    const SCorvidLight light = SCorvidLight::from(side);
+    p.state.lights = &light;
+    p.state.lightCount = 1;
+    core::matrix4 turn; // x -> y, y -> -x
+    turn[0] = 0;
+    turn[1] = 1;
+    turn[4] = -1;
+    turn[5] = 0;
+    p.state.world = &turn;
+    a = draw();
+    EXPECT_NEAR(a.light[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(a.light[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(a.light[2], 0.5f, 1e-6f);
+}
+
 } // namespace
 } // namespace kel::video
