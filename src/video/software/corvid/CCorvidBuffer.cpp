@@ -3,11 +3,11 @@
 namespace kel::video
 {
 
-ICorvidDepthBuffer* createCorvidDepthBuffer(const core::dimension2d<u32>& size) { return new CCorvidBuffer<f32>(size); }
+ICorvidDepthBuffer* createCorvidDepthBuffer(const core::dimension2d<u32>& size) { return new CCorvidDepthBuffer(size); }
 
 ICorvidStencilBuffer* createCorvidStencilBuffer(const core::dimension2d<u32>& size)
 {
-    return new CCorvidBuffer<u32>(size);
+    return new CCorvidStencilBuffer(size);
 }
 
 } // namespace kel::video

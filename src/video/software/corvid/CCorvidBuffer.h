@@ -43,4 +43,7 @@ private:
     core::dimension2d<u32> size_;
 };
 
+using CCorvidDepthBuffer = CCorvidBuffer<f32>;
+using CCorvidStencilBuffer = CCorvidBuffer<u32>;
+
 } // namespace kel::video

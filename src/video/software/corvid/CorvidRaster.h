@@ -37,6 +37,35 @@ inline constexpr u32 CarryLight = 7u << ATTRIBUTE_LIGHT_X;
 
 using SAttributes = f32[ATTRIBUTE_COUNT];
 
+} // namespace kel::video::corvid
+
+namespace kel::video
+{
+
+/// One row as a span routine receives it: where it meets the left (0) and right (1) edge, with the attributes
+/// there, all premultiplied by 1/w.
+struct SCorvidSpan
+{
+    s32 y = 0;
+    corvid::SAttributes side[2] = {};
+};
+
+/// One triangle's edge walk: the long edge (0) from top to bottom and the current short edge (1), their
+/// values and per-row slopes.
+struct SCorvidEdgeSetup
+{
+    /// The span side that receives the long edge.
+    u32 longSide = 0;
+    f32 invHeight[3] = {};
+    corvid::SAttributes value[2] = {};
+    corvid::SAttributes slope[2] = {};
+};
+
+} // namespace kel::video
+
+namespace kel::video::corvid
+{
+
 /// What the per-pixel combines read besides the attributes.
 struct SShadeContext
 {
@@ -64,9 +93,9 @@ inline void loadAttributes(const SCorvidVertex& v, SAttributes& p)
 /// Walks the rows of a triangle by the ceiling fill rule: sorted by y, the long edge from top to bottom on the
 /// side given by the sign of the cross product, each attribute advanced by one addition per row, the long edge
 /// evaluated anew at the middle vertex. Rows outside 0..height are left out; a triangle with a coordinate (or,
-/// when carried, 1/w) that is not finite is skipped. `span(y, left, right)` draws one row.
+/// when carried, 1/w) that is not finite is skipped. `span(SCorvidSpan)` draws one row.
 template <u32 Carried, class Span>
-void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidVertex* c, s32 height, Span&& span)
+void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidVertex* c, s32 height, Span&& drawSpan)
 {
     constexpr u32 Mask = Carried | 1u;
     for (const SCorvidVertex* v : {a, b, c})
@@ -83,11 +112,14 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
     loadAttributes(*a, pa);
     loadAttributes(*b, pb);
     loadAttributes(*c, pc);
-    const f32 invHeight[3] = {1.0f / (c->y - a->y), 1.0f / (b->y - a->y), 1.0f / (c->y - b->y)};
+    SCorvidEdgeSetup edge;
+    edge.invHeight[0] = 1.0f / (c->y - a->y);
+    edge.invHeight[1] = 1.0f / (b->y - a->y);
+    edge.invHeight[2] = 1.0f / (c->y - b->y);
     const f32 cross = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
-    const u32 longSide = cross > 0.0f ? 0 : 1;
+    edge.longSide = cross > 0.0f ? 0 : 1;
 
-    SAttributes edge[2]{}, slope[2]{}, side[2]{};
+    SCorvidSpan span;
     auto runRows = [&](s32 first, s32 end)
     {
         for (s32 y = first; y < end; ++y)
@@ -95,15 +127,16 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
             for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
                 if (Mask & (1u << i))
                 {
-                    side[longSide][i] = edge[0][i];
-                    side[1 - longSide][i] = edge[1][i];
+                    span.side[edge.longSide][i] = edge.value[0][i];
+                    span.side[1 - edge.longSide][i] = edge.value[1][i];
                 }
-            span(y, side[0], side[1]);
+            span.y = y;
+            drawSpan(span);
             for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
                 if (Mask & (1u << i))
                 {
-                    edge[0][i] += slope[0][i];
-                    edge[1][i] += slope[1][i];
+                    edge.value[0][i] += edge.slope[0][i];
+                    edge.value[1][i] += edge.slope[1][i];
                 }
         }
     };
@@ -114,10 +147,10 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
     for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
         if (Mask & (1u << i))
         {
-            slope[0][i] = (pc[i] - pa[i]) * invHeight[0];
-            slope[1][i] = (pb[i] - pa[i]) * invHeight[1];
-            edge[0][i] = pa[i] + slope[0][i] * d;
-            edge[1][i] = pa[i] + slope[1][i] * d;
+            edge.slope[0][i] = (pc[i] - pa[i]) * edge.invHeight[0];
+            edge.slope[1][i] = (pb[i] - pa[i]) * edge.invHeight[1];
+            edge.value[0][i] = pa[i] + edge.slope[0][i] * d;
+            edge.value[1][i] = pa[i] + edge.slope[1][i] * d;
         }
     if (first < end)
         runRows(first, end);
@@ -130,10 +163,10 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
     for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
         if (Mask & (1u << i))
         {
-            slope[1][i] = (pc[i] - pb[i]) * invHeight[2];
-            edge[0][i] = pa[i] + slope[0][i] * (b->y - a->y);
-            edge[0][i] = edge[0][i] + slope[0][i] * d;
-            edge[1][i] = pb[i] + slope[1][i] * d;
+            edge.slope[1][i] = (pc[i] - pb[i]) * edge.invHeight[2];
+            edge.value[0][i] = pa[i] + edge.slope[0][i] * (b->y - a->y);
+            edge.value[0][i] = edge.value[0][i] + edge.slope[0][i] * d;
+            edge.value[1][i] = pb[i] + edge.slope[1][i] * d;
         }
     runRows(first, end);
 }
@@ -192,8 +225,10 @@ struct DepthLeadingStrictAndWrite
 /// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
 /// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn.
 template <u32 Carried, class Depth, class Shade>
-void drawSpanWith(const STarget& target, s32 y, const f32* left, const f32* right, const SShadeContext& context)
+void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& context)
 {
+    const f32* left = span.side[0];
+    const f32* right = span.side[1];
     constexpr u32 Mask = Carried & ~1u;
     const s32 first = ceilClamped(left[ATTRIBUTE_X], 0, target.width);
     const s32 end = ceilClamped(right[ATTRIBUTE_X], 0, target.width);
@@ -208,7 +243,7 @@ void drawSpanWith(const STarget& target, s32 y, const f32* left, const f32* righ
             step[i] = (right[i] - left[i]) * invWidth;
             value[i] = left[i] + step[i] * d;
         }
-    const size_t row = size_t(y) * size_t(target.width);
+    const size_t row = size_t(span.y) * size_t(target.width);
     u32* pixel = target.pixels + row;
     f32* depth = Depth::Uses ? target.depth + row : nullptr;
     Depth rule;
@@ -225,7 +260,7 @@ void drawSpanWith(const STarget& target, s32 y, const f32* left, const f32* righ
     }
 }
 
-using SpanRoutine = void (*)(const STarget&, s32, const f32*, const f32*, const SShadeContext&);
+using SpanRoutine = void (*)(const STarget&, const SCorvidSpan&, const SShadeContext&);
 
 /// The span routine for a target: without a depth buffer every pixel passes and nothing is stored.
 template <u32 Carried, class Depth, class Shade>
@@ -243,8 +278,7 @@ void fillTriangle(const STarget& target, SpanRoutine routine, const SShadeContex
 {
     if (!target.pixels || !routine)
         return;
-    walkTriangle<Carried>(&a, &b, &c, target.height,
-                          [&](s32 y, const f32* left, const f32* right) { routine(target, y, left, right, context); });
+    walkTriangle<Carried>(&a, &b, &c, target.height, [&](const SCorvidSpan& span) { routine(target, span, context); });
 }
 
 } // namespace kel::video::corvid

@@ -239,8 +239,10 @@ public:
         if (!target.pixels || !target.stencil || !target.depth || step_ == 0)
             return;
         walkTriangle<CarryIw>(&a, &b, &c, target.height,
-                              [&](s32 y, const f32* left, const f32* right)
+                              [&](const SCorvidSpan& span)
                               {
+                                  const f32* left = span.side[0];
+                                  const f32* right = span.side[1];
                                   const s32 first = ceilClamped(left[ATTRIBUTE_X], 0, target.width);
                                   const s32 end = ceilClamped(right[ATTRIBUTE_X], 0, target.width);
                                   if (end - first <= 0)
@@ -248,7 +250,7 @@ public:
                                   const f32 slope = (right[ATTRIBUTE_IW] - left[ATTRIBUTE_IW]) *
                                                     (1.0f / (right[ATTRIBUTE_X] - left[ATTRIBUTE_X]));
                                   f32 iw = left[ATTRIBUTE_IW] + slope * (f32(first) - left[ATTRIBUTE_X]);
-                                  const size_t row = size_t(y) * size_t(target.width);
+                                  const size_t row = size_t(span.y) * size_t(target.width);
                                   for (s32 x = first; x < end; ++x)
                                   {
                                       if (target.depth[row + size_t(x)] > iw)
@@ -395,46 +397,146 @@ private:
     }
 };
 
-template <class T>
-ICorvidTriangleRenderer* make(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
-{
-    return new T(depth, stencil);
-}
-
 } // namespace
 } // namespace corvid
 
+ICorvidTriangleRenderer* createCorvidRendererGouraud(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererGouraud(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTexture(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTexture(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererWire(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererWire(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureNoZWrite(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureNoZWrite(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureAdd(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureAdd(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureAddNoZWrite(ICorvidDepthBuffer* depth,
+                                                                ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureAddNoZWrite(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererVertexAlpha(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererVertexAlpha(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererLightmap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererLightmap(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererLightmapM2(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererLightmapM2(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererLightmapLightM4(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererLightmapLightM4(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererLightmapM4(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererLightmapM4(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererDetailMap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererDetailMap(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererLightmapAdd(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererLightmapAdd(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTable18(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTable18(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTable19(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTable19(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureAlpha(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureAlpha(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureAlphaNoZWrite(ICorvidDepthBuffer* depth,
+                                                                  ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureAlphaNoZWrite(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererNormalMap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererNormalMap(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererStencilShadow(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererStencilShadow(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTextureBlend(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTextureBlend(depth, stencil);
+}
+
+ICorvidTriangleRenderer* createCorvidRendererTable25(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
+{
+    return new corvid::CCorvidRendererTable25(depth, stencil);
+}
+
 ICorvidTriangleRenderer* createCorvidRenderer(u32 index, ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil)
 {
-    using namespace corvid;
     using Factory = ICorvidTriangleRenderer* (*)(ICorvidDepthBuffer*, ICorvidStencilBuffer*);
     static constexpr Factory Table[27] = {
         nullptr,
         nullptr,
-        &make<CCorvidRendererGouraud>,
+        &createCorvidRendererGouraud,
         nullptr,
         nullptr,
         nullptr,
-        &make<CCorvidRendererTexture>,
-        &make<CCorvidRendererWire>,
-        &make<CCorvidRendererTextureNoZWrite>,
-        &make<CCorvidRendererTextureAdd>,
-        &make<CCorvidRendererTextureAddNoZWrite>,
-        &make<CCorvidRendererVertexAlpha>,
-        &make<CCorvidRendererLightmap>,
-        &make<CCorvidRendererLightmapM2>,
-        &make<CCorvidRendererLightmapLightM4>,
-        &make<CCorvidRendererLightmapM4>,
-        &make<CCorvidRendererDetailMap>,
-        &make<CCorvidRendererLightmapAdd>,
-        &make<CCorvidRendererTable18>,
-        &make<CCorvidRendererTable19>,
-        &make<CCorvidRendererTextureAlpha>,
-        &make<CCorvidRendererTextureAlphaNoZWrite>,
-        &make<CCorvidRendererNormalMap>,
-        &make<CCorvidRendererStencilShadow>,
-        &make<CCorvidRendererTextureBlend>,
-        &make<CCorvidRendererTable25>,
+        &createCorvidRendererTexture,
+        &createCorvidRendererWire,
+        &createCorvidRendererTextureNoZWrite,
+        &createCorvidRendererTextureAdd,
+        &createCorvidRendererTextureAddNoZWrite,
+        &createCorvidRendererVertexAlpha,
+        &createCorvidRendererLightmap,
+        &createCorvidRendererLightmapM2,
+        &createCorvidRendererLightmapLightM4,
+        &createCorvidRendererLightmapM4,
+        &createCorvidRendererDetailMap,
+        &createCorvidRendererLightmapAdd,
+        &createCorvidRendererTable18,
+        &createCorvidRendererTable19,
+        &createCorvidRendererTextureAlpha,
+        &createCorvidRendererTextureAlphaNoZWrite,
+        &createCorvidRendererNormalMap,
+        &createCorvidRendererStencilShadow,
+        &createCorvidRendererTextureBlend,
+        &createCorvidRendererTable25,
         nullptr,
     };
     return index < 27 && Table[index] ? Table[index](depth, stencil) : nullptr;

@@ -58,4 +58,29 @@ protected:
 /// with one reference.
 ICorvidTriangleRenderer* createCorvidRenderer(u32 index, ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
 
+/// The renderers of the driver's table, each new with one reference; they hold the buffers (either may be null).
+ICorvidTriangleRenderer* createCorvidRendererGouraud(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTexture(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererWire(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureNoZWrite(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureAdd(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureAddNoZWrite(ICorvidDepthBuffer* depth,
+                                                                ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererVertexAlpha(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererLightmap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererLightmapM2(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererLightmapLightM4(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererLightmapM4(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererDetailMap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererLightmapAdd(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTable18(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTable19(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureAlpha(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureAlphaNoZWrite(ICorvidDepthBuffer* depth,
+                                                                  ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererNormalMap(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererStencilShadow(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTextureBlend(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+ICorvidTriangleRenderer* createCorvidRendererTable25(ICorvidDepthBuffer* depth, ICorvidStencilBuffer* stencil);
+
 } // namespace kel::video
