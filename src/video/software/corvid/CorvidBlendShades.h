@@ -13,7 +13,7 @@ template <class F>
 bool blend(const f32* v, u32& pixel, const SShadeContext& context, u32 alpha, F&& channel)
 {
     const f32 s = perspective(v);
-    const SSample t = bilinear(context, 0, v, s);
+    const SSample t = bilinear<true>(context, 0, v, s);
     const u32 destination = pixel;
     pixel = packChannels(alpha,
                          [&](u32 i)
@@ -104,7 +104,7 @@ struct BlendR8
     static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        const SSample t = bilinear(context, 0, v, s);
+        const SSample t = bilinear<true>(context, 0, v, s);
         if (t.c[0] == 0)
             return false;
         const s32 a = s32(t.c[0] >> 8);

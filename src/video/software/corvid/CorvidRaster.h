@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace kel::video::corvid
@@ -76,6 +77,23 @@ struct SShadeContext
 
 using STarget = ICorvidTriangleRenderer::STarget;
 
+/// Calls `f(i)` for each attribute `i` in `Mask`, unrolled at compile time.
+template <u32 Mask, class F>
+inline void forEachAttribute(F&& f)
+{
+    [&]<u32... I>(std::integer_sequence<u32, I...>)
+    {
+        (
+            [&]
+            {
+                if constexpr ((Mask & (1u << I)) != 0)
+                    f(I);
+            }(),
+            ...);
+    }
+    (std::make_integer_sequence<u32, ATTRIBUTE_COUNT>{});
+}
+
 inline void loadAttributes(const SCorvidVertex& v, SAttributes& p)
 {
     p[ATTRIBUTE_X] = v.x;
@@ -124,34 +142,34 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
     {
         for (s32 y = first; y < end; ++y)
         {
-            for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-                if (Mask & (1u << i))
+            forEachAttribute<Mask>(
+                [&](u32 i)
                 {
                     span.side[edge.longSide][i] = edge.value[0][i];
                     span.side[1 - edge.longSide][i] = edge.value[1][i];
-                }
+                });
             span.y = y;
             drawSpan(span);
-            for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-                if (Mask & (1u << i))
+            forEachAttribute<Mask>(
+                [&](u32 i)
                 {
                     edge.value[0][i] += edge.slope[0][i];
                     edge.value[1][i] += edge.slope[1][i];
-                }
+                });
         }
     };
 
     s32 first = ceilClamped(a->y, 0, height);
     s32 end = ceilClamped(b->y, 0, height);
     f32 d = f32(first) - a->y;
-    for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-        if (Mask & (1u << i))
+    forEachAttribute<Mask>(
+        [&](u32 i)
         {
             edge.slope[0][i] = (pc[i] - pa[i]) * edge.invHeight[0];
             edge.slope[1][i] = (pb[i] - pa[i]) * edge.invHeight[1];
             edge.value[0][i] = pa[i] + edge.slope[0][i] * d;
             edge.value[1][i] = pa[i] + edge.slope[1][i] * d;
-        }
+        });
     if (first < end)
         runRows(first, end);
 
@@ -160,14 +178,14 @@ void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidV
     if (first >= end)
         return;
     d = f32(first) - b->y;
-    for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-        if (Mask & (1u << i))
+    forEachAttribute<Mask>(
+        [&](u32 i)
         {
             edge.slope[1][i] = (pc[i] - pb[i]) * edge.invHeight[2];
             edge.value[0][i] = pa[i] + edge.slope[0][i] * (b->y - a->y);
             edge.value[0][i] = edge.value[0][i] + edge.slope[0][i] * d;
             edge.value[1][i] = pb[i] + edge.slope[1][i] * d;
-        }
+        });
     runRows(first, end);
 }
 
@@ -237,12 +255,12 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     const f32 invWidth = 1.0f / (right[ATTRIBUTE_X] - left[ATTRIBUTE_X]);
     const f32 d = f32(first) - left[ATTRIBUTE_X];
     SAttributes value{}, step{};
-    for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-        if (Mask & (1u << i))
+    forEachAttribute<Mask>(
+        [&](u32 i)
         {
             step[i] = (right[i] - left[i]) * invWidth;
             value[i] = left[i] + step[i] * d;
-        }
+        });
     const size_t row = size_t(span.y) * size_t(target.width);
     u32* pixel = target.pixels + row;
     f32* depth = Depth::Uses ? target.depth + row : nullptr;
@@ -254,9 +272,7 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
             if constexpr (Depth::Writes)
                 depth[x] = value[ATTRIBUTE_IW];
         }
-        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-            if (Mask & (1u << i))
-                value[i] += step[i];
+        forEachAttribute<Mask>([&](u32 i) { value[i] += step[i]; });
     }
 }
 

@@ -18,10 +18,11 @@ inline s32 colorFactor(const f32* v, u32 channel, f32 s)
 
 inline u32 channelOf(u32 pixel, u32 channel) { return (pixel >> (24 - 8 * channel)) & 255; }
 
-inline SSample bilinear(const SShadeContext& context, u32 stage, const f32* v, f32 s)
+template <bool WithAlpha = false>
+SSample bilinear(const SShadeContext& context, u32 stage, const f32* v, f32 s)
 {
     const u32 u = ATTRIBUTE_U0 + 2 * stage;
-    return bilinearSample(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
+    return bilinearSample<WithAlpha>(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
 }
 
 inline u32 point(const SShadeContext& context, u32 stage, const f32* v, f32 s)
@@ -119,7 +120,7 @@ struct ShadeAlphaChannel
     static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        const SSample t = bilinear(context, 0, v, s);
+        const SSample t = bilinear<true>(context, 0, v, s);
         if (!(t.c[0] > context.alphaReference))
             return false;
         const s32 a = s32(t.c[0] >> 8);

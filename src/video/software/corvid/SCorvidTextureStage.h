@@ -75,8 +75,10 @@ inline u32 pointSample(const SCorvidTextureStage& stage, s32 u, s32 v)
     return texelAt(stage, wrap(v >> 10, stage.height) * stage.pitch + wrap(u >> 10, stage.width) * 4);
 }
 
-/// Four texels weighted by separately truncated 10-bit weights, which sum to 1022 or 1024.
-inline SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+/// Four texels weighted by separately truncated 10-bit weights, which sum to 1022 or 1024. The alpha sum is
+/// formed only `WithAlpha`.
+template <bool WithAlpha = false>
+SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     const u32 t00 = texelAt(stage, o.r0 + o.x0);
@@ -94,7 +96,7 @@ inline SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
         return w00 * ((t00 >> shift) & 255) + w10 * ((t10 >> shift) & 255) + w01 * ((t01 >> shift) & 255) +
                w11 * ((t11 >> shift) & 255);
     };
-    return {{channel(24), channel(16), channel(8), channel(0)}};
+    return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
 }
 
 } // namespace corvid
