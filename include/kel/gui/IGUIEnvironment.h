@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kel/core/IReferenceCounted.h"
+#include "kel/core/SEvent.h"
+#include "kel/gui/EGUIElementTypes.h"
+
+namespace kel
+{
+class IOSServices;
+} // namespace kel
+
+namespace kel::io
+{
+class IFileSystem;
+} // namespace kel::io
+
+namespace kel::video
+{
+class IVideoDriver;
+} // namespace kel::video
+
+namespace kel::gui
+{
+
+class IGUIElement;
+class IGUIElementFactory;
+
+/// The GUI: the root of the element tree, keyboard focus and mouse hover, input dispatch and drawing, and the
+/// registry of element factories.
+///
+/// The device hands it the input events the application did not use up and the application calls `drawAll`
+/// once a frame. Elements returned by the add calls are held by their parents; the caller gets no reference.
+class IGUIEnvironment : public virtual IReferenceCounted
+{
+public:
+    /// Follows the screen size, draws the tree and runs the post-render step with the virtual clock.
+    virtual void drawAll() = 0;
+    /// Moves the keyboard focus to `element` (null or the root: no focus). False when it did not change,
+    /// because it was already there or one side refused it.
+    virtual bool setFocus(IGUIElement* element) = 0;
+    /// The focused element or null; not held for the caller.
+    virtual IGUIElement* getFocus() const = 0;
+    /// The element under the mouse at the last mouse event, possibly the root, or null.
+    virtual IGUIElement* getHovered() const = 0;
+    /// Gives up the focus. When `element` holds it, it may refuse (false); any other argument clears the
+    /// focus without an event.
+    virtual bool removeFocus(IGUIElement* element) = 0;
+    virtual bool hasFocus(const IGUIElement* element) const = 0;
+    /// Not held for the caller; null when none was given.
+    virtual video::IVideoDriver* getVideoDriver() const = 0;
+    virtual io::IFileSystem* getFileSystem() const = 0;
+    virtual IOSServices* getOSServices() const = 0;
+    /// Removes every element; focus and hover are cleared.
+    virtual void clear() = 0;
+    /// Dispatches a mouse or key event; true when an element used it up.
+    virtual bool postEventFromUser(const SEvent& event) = 0;
+    /// The application's receiver for GUI events that reach the root; not held.
+    virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
+    /// The root element, which is the environment itself.
+    virtual IGUIElement* getRootGUIElement() = 0;
+
+    /// Factory 0, which builds the standard types.
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    /// Adds a factory (held) that is asked before the earlier ones; nothing for null.
+    virtual void registerGUIElementFactory(IGUIElementFactory* factory) = 0;
+    virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
+    /// Null when `index` is not below the count.
+    virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
+    /// The element built by the newest factory that knows the type name, held by `parent` (the root when
+    /// null); null when none knows it.
+    virtual IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) = 0;
+};
+
+/// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
+/// held.
+IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
+                                      IOSServices* osServices);
+
+} // namespace kel::gui

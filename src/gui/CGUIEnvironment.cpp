@@ -1,0 +1,259 @@
+#include "CGUIEnvironment.h"
+
+#include "CDefaultGUIElementFactory.h"
+#include "kel/core/SystemClock.h"
+
+namespace kel::gui
+{
+
+namespace
+{
+
+core::recti screenRectOf(const video::IVideoDriver* driver)
+{
+    if (!driver)
+        return {0, 0, 0, 0};
+    const core::dimension2du size = driver->getScreenSize();
+    return {0, 0, s32(size.Width), s32(size.Height)};
+}
+
+bool sendGUIEvent(IGUIElement* receiver, IGUIElement* caller, IGUIElement* other, EGUIEventType type)
+{
+    return receiver->OnEvent(makeGUIEvent(caller, other, type));
+}
+
+} // namespace
+
+CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)
+    : IGUIElement(GUI_ELEMENT_ROOT, nullptr, nullptr, 0, screenRectOf(driver)),
+      driver_(driver),
+      fileSystem_(fileSystem),
+      osServices_(osServices)
+{
+    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
+    environment_ = this;
+    setTabGroup(true);
+}
+
+CGUIEnvironment::~CGUIEnvironment()
+{
+    hold(hoveredNoSubelement_, nullptr);
+    hold(hovered_, nullptr);
+    focus_ = nullptr;
+    // The elements go first, while everything they may ask the environment for is still there.
+    while (!children_.empty())
+        removeChild(children_.back().get());
+    factories_.clear();
+}
+
+core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }
+
+void CGUIEnvironment::hold(SHeld& slot, IGUIElement* element)
+{
+    slot.element = element;
+    slot.reference = element == this ? nullptr : element;
+}
+
+void CGUIEnvironment::drawAll()
+{
+    if (driver_)
+    {
+        const core::dimension2du size = driver_->getScreenSize();
+        const core::vector2di corner(s32(size.Width), s32(size.Height));
+        if (absoluteRect_.LowerRightCorner != corner)
+        {
+            desiredRect_.LowerRightCorner = corner;
+            absoluteRect_ = desiredRect_;
+            absoluteClippingRect_ = desiredRect_;
+            updateAbsolutePosition();
+        }
+    }
+    RefPtr<IGUIElement> self(this);
+    draw();
+    OnPostRender(SystemClock::getTime());
+}
+
+bool CGUIEnvironment::setFocus(IGUIElement* element)
+{
+    if (element == focus_.get())
+        return false;
+    if (element == this)
+        element = nullptr;
+    RefPtr<IGUIElement> next(element);
+    if (RefPtr<IGUIElement> old = focus_)
+        if (sendGUIEvent(old.get(), old.get(), element, GUI_EVENT_FOCUS_LOST))
+            return false;
+    if (next && sendGUIEvent(next.get(), next.get(), focus_.get(), GUI_EVENT_FOCUSED))
+        return false;
+    focus_ = std::move(next);
+    return true;
+}
+
+bool CGUIEnvironment::removeFocus(IGUIElement* element)
+{
+    if (!focus_)
+        return true;
+    if (element == focus_.get())
+    {
+        RefPtr<IGUIElement> old = focus_;
+        if (sendGUIEvent(old.get(), old.get(), nullptr, GUI_EVENT_FOCUS_LOST))
+            return false;
+    }
+    focus_ = nullptr;
+    return true;
+}
+
+void CGUIEnvironment::clear()
+{
+    focus_ = nullptr;
+    if (hovered_.element != this)
+        hold(hovered_, nullptr);
+    if (hoveredNoSubelement_.element != this)
+        hold(hoveredNoSubelement_, nullptr);
+    while (!children_.empty())
+        children_.back()->remove();
+}
+
+void CGUIEnvironment::updateHoveredElement(core::vector2di position)
+{
+    const SHeld previous = hovered_;
+    const SHeld previousNoSubelement = hoveredNoSubelement_;
+    lastHoveredMousePosition_ = position;
+
+    IGUIElement* hovered = getElementFromPoint(position);
+    IGUIElement* owner = hovered;
+    while (owner && owner->isSubElement())
+        owner = owner->getParent();
+    hold(hovered_, hovered);
+    hold(hoveredNoSubelement_, owner);
+
+    if (hovered != previous.element)
+    {
+        if (previous.element)
+            sendGUIEvent(previous.element, previous.element, nullptr, GUI_EVENT_LEFT);
+        // The handler above may have replaced the hovered element; tell the one this event found.
+        if (hovered)
+            sendGUIEvent(hovered, hovered, hovered, GUI_EVENT_HOVERED);
+    }
+}
+
+bool CGUIEnvironment::postMouseEvent(const SEvent& event)
+{
+    RefPtr<IGUIElement> self(this);
+    updateHoveredElement({event.MouseInput.X, event.MouseInput.Y});
+    SHeld hovered = hovered_;
+
+    if (event.MouseInput.Event == MOUSE_LEFT_PRESSED &&
+        (!focus_ || (hovered.element && hovered.element != focus_.get())))
+        setFocus(hovered.element);
+
+    if (RefPtr<IGUIElement> focus = focus_)
+    {
+        if (focus->OnEvent(event))
+            return true;
+        if (focus_)
+            return false;
+    }
+    return hovered.element ? hovered.element->OnEvent(event) : false;
+}
+
+bool CGUIEnvironment::postKeyEvent(const SEvent& event)
+{
+    RefPtr<IGUIElement> self(this);
+    if (RefPtr<IGUIElement> focus = focus_)
+        if (focus->OnEvent(event))
+            return true;
+    if (event.KeyInput.Key == KEY_TAB && event.KeyInput.PressedDown)
+    {
+        IGUIElement* next = getNextTabElement(event.KeyInput.Shift, event.KeyInput.Control);
+        if (next && next != focus_.get())
+            return setFocus(next);
+    }
+    return false;
+}
+
+bool CGUIEnvironment::postEventFromUser(const SEvent& event)
+{
+    switch (event.EventType)
+    {
+    case EVENT_MOUSE_INPUT:
+        return postMouseEvent(event);
+    case EVENT_KEY_INPUT:
+        return postKeyEvent(event);
+    default:
+        return false;
+    }
+}
+
+IGUIElement* CGUIEnvironment::getNextTabElement(bool reverse, bool group)
+{
+    IGUIElement* start = this;
+    s32 startOrder = -1;
+    if (IGUIElement* focus = focus_.get())
+    {
+        IGUIElement* tabGroup = focus->getTabGroup();
+        if (group && tabGroup)
+            startOrder = tabGroup->getTabOrder();
+        else if (!group && !focus->isTabGroup())
+        {
+            IGUIElement* element = focus;
+            startOrder = element->getTabOrder();
+            while (startOrder == -1 && element->getParent())
+            {
+                element = element->getParent();
+                startOrder = element->getTabOrder();
+            }
+            if (tabGroup)
+                start = tabGroup;
+        }
+        else if (!group && tabGroup)
+            start = tabGroup;
+    }
+    IGUIElement* first = nullptr;
+    IGUIElement* closest = nullptr;
+    start->getNextElement(startOrder, reverse, group, first, closest, false);
+    if (closest)
+        return closest;
+    if (first)
+        return first;
+    return group ? this : nullptr;
+}
+
+bool CGUIEnvironment::OnEvent(const SEvent& event)
+{
+    if (!userReceiver_)
+        return false;
+    if (event.EventType == EVENT_MOUSE_INPUT || event.EventType == EVENT_KEY_INPUT)
+        return false;
+    if (event.EventType == EVENT_GUI && event.GUIEvent.Caller == this)
+        return false;
+    return userReceiver_->OnEvent(event);
+}
+
+void CGUIEnvironment::OnPostRender(u32 timeMs) { IGUIElement::OnPostRender(timeMs); }
+
+void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory)
+{
+    if (factory)
+        factories_.push_back(RefPtr<IGUIElementFactory>(factory));
+}
+
+IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const
+{
+    return index < factories_.size() ? factories_[index].get() : nullptr;
+}
+
+IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* parent)
+{
+    for (u32 i = factories_.size(); i-- > 0;)
+        if (IGUIElement* element = factories_[i]->addGUIElement(typeName, parent ? parent : this))
+            return element;
+    return nullptr;
+}
+
+IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)
+{
+    return new CGUIEnvironment(fileSystem, driver, osServices);
+}
+
+} // namespace kel::gui

@@ -1,0 +1,22 @@
+#include "GUIElementMakers.h"
+
+#include <array>
+
+namespace kel::gui
+{
+
+namespace
+{
+
+// One row per type name; each control fills its own row with its add call and the factory's defaults.
+// "element" and "root" stay empty: they are never built by type name.
+constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> Makers{};
+
+} // namespace
+
+GUIElementMaker guiElementMaker(EGUIElementType type)
+{
+    return type >= 0 && type < GUI_ELEMENT_COUNT ? Makers[type] : nullptr;
+}
+
+} // namespace kel::gui
