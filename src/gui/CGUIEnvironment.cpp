@@ -1,6 +1,7 @@
 #include "CGUIEnvironment.h"
 
 #include "CDefaultGUIElementFactory.h"
+#include "CGUIImageList.h"
 #include "kel/core/SystemClock.h"
 
 namespace kel::gui
@@ -249,6 +250,15 @@ IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* par
         if (IGUIElement* element = factories_[i]->addGUIElement(typeName, parent ? parent : this))
             return element;
     return nullptr;
+}
+
+IGUIImageList* CGUIEnvironment::createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                                bool useAlphaChannel)
+{
+    auto list = makeRef<CGUIImageList>(driver_.get());
+    if (!list->createImageList(texture, imageSize, useAlphaChannel))
+        return nullptr;
+    return list.release();
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)

@@ -31,6 +31,8 @@ public:
     void clear() override;
     bool postEventFromUser(const SEvent& event) override;
     void setUserEventReceiver(IEventReceiver* receiver) override { userReceiver_ = receiver; }
+    IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                   bool useAlphaChannel) override;
     IGUIElement* getRootGUIElement() override { return this; }
 
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }

@@ -2,6 +2,7 @@
 
 #include "kel/core/IReferenceCounted.h"
 #include "kel/core/SEvent.h"
+#include "kel/core/dimension2d.h"
 #include "kel/gui/EGUIElementTypes.h"
 
 namespace kel
@@ -16,6 +17,7 @@ class IFileSystem;
 
 namespace kel::video
 {
+class ITexture;
 class IVideoDriver;
 } // namespace kel::video
 
@@ -24,6 +26,7 @@ namespace kel::gui
 
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIImageList;
 
 /// The GUI: the root of the element tree, keyboard focus and mouse hover, input dispatch and drawing, and the
 /// registry of element factories.
@@ -56,6 +59,10 @@ public:
     virtual bool postEventFromUser(const SEvent& event) = 0;
     /// The application's receiver for GUI events that reach the root; not held.
     virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
+    /// A list of the texture's cells of `imageSize` pixels, with one reference for the caller; null for a null
+    /// texture or a cell size of 0 or less.
+    virtual IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                           bool useAlphaChannel) = 0;
     /// The root element, which is the environment itself.
     virtual IGUIElement* getRootGUIElement() = 0;
 
