@@ -1,7 +1,10 @@
 #include "CGUIEnvironment.h"
 
+#include "BuiltInFont.h"
 #include "CDefaultGUIElementFactory.h"
 #include "CGUIImageList.h"
+#include "CGUISpriteBank.h"
+#include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 
 namespace kel::gui
@@ -44,7 +47,7 @@ CGUIEnvironment::~CGUIEnvironment()
     // The elements go first, while everything they may ask the environment for is still there.
     while (!children_.empty())
         removeChild(children_.back().get());
-    factories_.clear();
+    spriteBanks_.clear();
 }
 
 core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }
@@ -233,23 +236,34 @@ bool CGUIEnvironment::OnEvent(const SEvent& event)
 
 void CGUIEnvironment::OnPostRender(u32 timeMs) { IGUIElement::OnPostRender(timeMs); }
 
-void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory)
-{
-    if (factory)
-        factories_.push_back(RefPtr<IGUIElementFactory>(factory));
-}
+void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory) { factories_.add(factory); }
 
-IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const
-{
-    return index < factories_.size() ? factories_[index].get() : nullptr;
-}
+IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const { return factories_.get(index); }
 
 IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* parent)
 {
-    for (u32 i = factories_.size(); i-- > 0;)
-        if (IGUIElement* element = factories_[i]->addGUIElement(typeName, parent ? parent : this))
+    for (IGUIElementFactory* factory : factories_)
+        if (IGUIElement* element = factory->addGUIElement(typeName, parent ? parent : this))
             return element;
     return nullptr;
+}
+
+IGUISpriteBank* CGUIEnvironment::getSpriteBank(const io::path& fileName)
+{
+    if (IGUISpriteBank* bank = spriteBanks_.find(fileName))
+        return bank;
+    if (fileSystem_ && !fileSystem_->fileExists(fileName) && fileName != DefaultFontName)
+        Logging::log("Could not load sprite bank because the file does not exist", fileName, LOG_DEBUG);
+    return nullptr;
+}
+
+IGUISpriteBank* CGUIEnvironment::addEmptySpriteBank(const io::path& name)
+{
+    if (spriteBanks_.find(name))
+        return nullptr;
+    auto bank = makeRef<CGUISpriteBank>(this);
+    spriteBanks_.add(name, bank.get());
+    return bank.get();
 }
 
 IGUIImageList* CGUIEnvironment::createImageList(video::ITexture* texture, core::dimension2di imageSize,

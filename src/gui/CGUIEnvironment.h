@@ -1,10 +1,12 @@
 #pragma once
 
+#include "NamedRegistry.h"
 #include "kel/core/IOSServices.h"
-#include "kel/core/array.h"
+#include "kel/core/Registry.h"
 #include "kel/gui/IGUIElement.h"
 #include "kel/gui/IGUIElementFactory.h"
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUISpriteBank.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IVideoDriver.h"
 
@@ -33,11 +35,13 @@ public:
     void setUserEventReceiver(IEventReceiver* receiver) override { userReceiver_ = receiver; }
     IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
                                    bool useAlphaChannel) override;
+    IGUISpriteBank* getSpriteBank(const io::path& fileName) override;
+    IGUISpriteBank* addEmptySpriteBank(const io::path& name) override;
     IGUIElement* getRootGUIElement() override { return this; }
 
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factory) override;
-    u32 getRegisteredGUIElementFactoryCount() const override { return factories_.size(); }
+    u32 getRegisteredGUIElementFactoryCount() const override { return factories_.count(); }
     IGUIElementFactory* getGUIElementFactory(u32 index) const override;
     IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) override;
 
@@ -62,7 +66,8 @@ private:
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;
 
-    core::array<RefPtr<IGUIElementFactory>> factories_;
+    core::Registry<IGUIElementFactory> factories_;
+    NamedRegistry<IGUISpriteBank> spriteBanks_;
     RefPtr<video::IVideoDriver> driver_;
     SHeld hovered_;
     SHeld hoveredNoSubelement_;

@@ -3,6 +3,7 @@
 #include "kel/core/IReferenceCounted.h"
 #include "kel/core/SEvent.h"
 #include "kel/core/dimension2d.h"
+#include "kel/core/string.h"
 #include "kel/gui/EGUIElementTypes.h"
 
 namespace kel
@@ -27,6 +28,7 @@ namespace kel::gui
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIImageList;
+class IGUISpriteBank;
 
 /// The GUI: the root of the element tree, keyboard focus and mouse hover, input dispatch and drawing, and the
 /// registry of element factories.
@@ -63,6 +65,11 @@ public:
     /// texture or a cell size of 0 or less.
     virtual IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
                                            bool useAlphaChannel) = 0;
+    /// The bank registered under the name (compared with '\\' as '/' and A to Z in lower case), or null;
+    /// banks are never loaded from files. Not held for the caller.
+    virtual IGUISpriteBank* getSpriteBank(const io::path& fileName) = 0;
+    /// A new empty bank registered under the name and kept by the environment; null when the name is taken.
+    virtual IGUISpriteBank* addEmptySpriteBank(const io::path& name) = 0;
     /// The root element, which is the environment itself.
     virtual IGUIElement* getRootGUIElement() = 0;
 
