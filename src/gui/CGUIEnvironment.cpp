@@ -2,6 +2,7 @@
 
 #include "BuiltInFont.h"
 #include "CDefaultGUIElementFactory.h"
+#include "CGUIFont.h"
 #include "CGUIImageList.h"
 #include "CGUISpriteBank.h"
 #include "kel/core/Logging.h"
@@ -35,6 +36,7 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
       osServices_(osServices)
 {
     registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
+    loadBuiltInFont();
     environment_ = this;
     setTabGroup(true);
 }
@@ -47,6 +49,7 @@ CGUIEnvironment::~CGUIEnvironment()
     // The elements go first, while everything they may ask the environment for is still there.
     while (!children_.empty())
         removeChild(children_.back().get());
+    fonts_.clear();
     spriteBanks_.clear();
 }
 
@@ -246,6 +249,85 @@ IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* par
         if (IGUIElement* element = factory->addGUIElement(typeName, parent ? parent : this))
             return element;
     return nullptr;
+}
+
+void CGUIEnvironment::loadBuiltInFont()
+{
+    auto file = adopt(io::createMemoryReadFile(BuiltInFontImage, s32(BuiltInFontImageSize), DefaultFontName, false));
+    auto font = makeRef<CGUIFont>(this, DefaultFontName);
+    if (!font->load(file.get()))
+    {
+        Logging::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", LOG_ERROR);
+        return;
+    }
+    fonts_.add(DefaultFontName, font.get());
+    builtInFont_ = font.get();
+}
+
+IGUIFont* CGUIEnvironment::getBuiltInFont() const
+{
+    return fonts_.contains(builtInFont_) ? builtInFont_ : fonts_.first();
+}
+
+IGUIFont* CGUIEnvironment::addFont(const io::path& name, IGUIFont* font)
+{
+    if (!font)
+        return nullptr;
+    if (IGUIFont* registered = fonts_.find(name))
+        return registered;
+    fonts_.add(name, font);
+    return font;
+}
+
+void CGUIEnvironment::removeFont(IGUIFont* font)
+{
+    if (font)
+        fonts_.remove(font);
+}
+
+RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
+{
+    auto reader = adopt(fileSystem_->openXMLReader(fileName));
+    if (!reader)
+        return nullptr;
+    while (reader->read())
+    {
+        if (reader->getNodeType() != io::XML_NODE_ELEMENT || std::wstring_view(reader->getNodeName()) != L"font")
+            continue;
+        const std::wstring_view type(reader->getAttributeValueOrEmpty(L"type"));
+        if (type == L"vector")
+            Logging::log("Unable to load font, XML vector fonts are not supported yet", fileName, LOG_ERROR);
+        else if (type == L"bitmap")
+        {
+            // Texture names are looked for beside the description, which also works inside an archive.
+            auto font = makeRef<CGUIFont>(this, fileName);
+            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName)))
+                return font;
+        }
+        break;
+    }
+    return nullptr;
+}
+
+IGUIFont* CGUIEnvironment::getFont(const io::path& fileName)
+{
+    if (IGUIFont* registered = fonts_.find(fileName))
+        return registered;
+    if (!fileSystem_ || !fileSystem_->fileExists(fileName))
+    {
+        Logging::log("Could not load font because the file does not exist", fileName, LOG_ERROR);
+        return nullptr;
+    }
+    RefPtr<IGUIFont> font = loadXMLFont(fileName);
+    if (!font)
+    {
+        auto imageFont = makeRef<CGUIFont>(this, fileName);
+        if (!imageFont->load(fileName))
+            return nullptr;
+        font = RefPtr<IGUIFont>(std::move(imageFont));
+    }
+    fonts_.add(fileName, font.get());
+    return font.get();
 }
 
 IGUISpriteBank* CGUIEnvironment::getSpriteBank(const io::path& fileName)

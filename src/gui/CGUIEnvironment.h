@@ -6,6 +6,7 @@
 #include "kel/gui/IGUIElement.h"
 #include "kel/gui/IGUIElementFactory.h"
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISpriteBank.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IVideoDriver.h"
@@ -35,6 +36,10 @@ public:
     void setUserEventReceiver(IEventReceiver* receiver) override { userReceiver_ = receiver; }
     IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
                                    bool useAlphaChannel) override;
+    IGUIFont* getFont(const io::path& fileName) override;
+    IGUIFont* addFont(const io::path& name, IGUIFont* font) override;
+    void removeFont(IGUIFont* font) override;
+    IGUIFont* getBuiltInFont() const override;
     IGUISpriteBank* getSpriteBank(const io::path& fileName) override;
     IGUISpriteBank* addEmptySpriteBank(const io::path& name) override;
     IGUIElement* getRootGUIElement() override { return this; }
@@ -65,8 +70,12 @@ private:
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;
+    void loadBuiltInFont();
+    RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
 
     core::Registry<IGUIElementFactory> factories_;
+    NamedRegistry<IGUIFont> fonts_;
+    IGUIFont* builtInFont_ = nullptr;
     NamedRegistry<IGUISpriteBank> spriteBanks_;
     RefPtr<video::IVideoDriver> driver_;
     SHeld hovered_;

@@ -27,6 +27,7 @@ namespace kel::gui
 
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIFont;
 class IGUIImageList;
 class IGUISpriteBank;
 
@@ -65,6 +66,16 @@ public:
     /// texture or a cell size of 0 or less.
     virtual IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
                                            bool useAlphaChannel) = 0;
+    /// The font registered under the name, else one loaded from the file (an XML font description or a font
+    /// image) and registered; null with a logged reason when it cannot be loaded. Kept by the environment.
+    virtual IGUIFont* getFont(const io::path& fileName) = 0;
+    /// Registers `font` (held) under the name and returns it; when the name is taken, the registered font is
+    /// returned and `font` is left alone. Null for a null font.
+    virtual IGUIFont* addFont(const io::path& name, IGUIFont* font) = 0;
+    /// Unregisters the font; nothing when it is not registered.
+    virtual void removeFont(IGUIFont* font) = 0;
+    /// The built-in font while it is registered, else the font whose name sorts first, or null.
+    virtual IGUIFont* getBuiltInFont() const = 0;
     /// The bank registered under the name (compared with '\\' as '/' and A to Z in lower case), or null;
     /// banks are never loaded from files. Not held for the caller.
     virtual IGUISpriteBank* getSpriteBank(const io::path& fileName) = 0;
