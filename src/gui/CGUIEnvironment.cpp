@@ -4,9 +4,11 @@
 #include "CDefaultGUIElementFactory.h"
 #include "CGUIFont.h"
 #include "CGUIImageList.h"
+#include "CGUISkin.h"
 #include "CGUISpriteBank.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
+#include "kel/gui/IGUIBitmapFont.h"
 
 namespace kel::gui
 {
@@ -37,6 +39,7 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
 {
     registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
     loadBuiltInFont();
+    skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
     environment_ = this;
     setTabGroup(true);
 }
@@ -46,6 +49,7 @@ CGUIEnvironment::~CGUIEnvironment()
     hold(hoveredNoSubelement_, nullptr);
     hold(hovered_, nullptr);
     focus_ = nullptr;
+    skin_ = nullptr;
     // The elements go first, while everything they may ask the environment for is still there.
     while (!children_.empty())
         removeChild(children_.back().get());
@@ -249,6 +253,19 @@ IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* par
         if (IGUIElement* element = factory->addGUIElement(typeName, parent ? parent : this))
             return element;
     return nullptr;
+}
+
+void CGUIEnvironment::setSkin(IGUISkin* skin) { skin_ = skin; }
+
+IGUISkin* CGUIEnvironment::createSkin(EGUISkinType type)
+{
+    auto skin = makeRef<CGUISkin>(type, driver_.get());
+    IGUIFont* font = getBuiltInFont();
+    if (font)
+        skin->setFont(font);
+    auto* bitmapFont = font && font->getType() == GUI_FONT_TYPE_BITMAP ? dynamic_cast<IGUIBitmapFont*>(font) : nullptr;
+    skin->setSpriteBank(bitmapFont ? bitmapFont->getSpriteBank() : nullptr);
+    return skin.release();
 }
 
 void CGUIEnvironment::loadBuiltInFont()

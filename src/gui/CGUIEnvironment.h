@@ -36,6 +36,9 @@ public:
     void setUserEventReceiver(IEventReceiver* receiver) override { userReceiver_ = receiver; }
     IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
                                    bool useAlphaChannel) override;
+    IGUISkin* getSkin() const override { return skin_.get(); }
+    void setSkin(IGUISkin* skin) override;
+    IGUISkin* createSkin(EGUISkinType type) override;
     IGUIFont* getFont(const io::path& fileName) override;
     IGUIFont* addFont(const io::path& name, IGUIFont* font) override;
     void removeFont(IGUIFont* font) override;
@@ -82,6 +85,7 @@ private:
     SHeld hoveredNoSubelement_;
     RefPtr<IGUIElement> focus_;
     core::vector2di lastHoveredMousePosition_{0, 0};
+    RefPtr<IGUISkin> skin_;
     RefPtr<io::IFileSystem> fileSystem_;
     IEventReceiver* userReceiver_ = nullptr;
     RefPtr<IOSServices> osServices_;

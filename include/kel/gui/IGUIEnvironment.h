@@ -5,6 +5,7 @@
 #include "kel/core/dimension2d.h"
 #include "kel/core/string.h"
 #include "kel/gui/EGUIElementTypes.h"
+#include "kel/gui/IGUISkin.h"
 
 namespace kel
 {
@@ -29,6 +30,7 @@ class IGUIElement;
 class IGUIElementFactory;
 class IGUIFont;
 class IGUIImageList;
+class IGUISkin;
 class IGUISpriteBank;
 
 /// The GUI: the root of the element tree, keyboard focus and mouse hover, input dispatch and drawing, and the
@@ -81,6 +83,13 @@ public:
     virtual IGUISpriteBank* getSpriteBank(const io::path& fileName) = 0;
     /// A new empty bank registered under the name and kept by the environment; null when the name is taken.
     virtual IGUISpriteBank* addEmptySpriteBank(const io::path& name) = 0;
+    /// The current skin, or null; not held for the caller.
+    virtual IGUISkin* getSkin() const = 0;
+    /// Makes `skin` (held) current; null leaves the GUI without a skin.
+    virtual void setSkin(IGUISkin* skin) = 0;
+    /// A new skin of the look with the built-in font and its sprite bank, with one reference for the
+    /// caller; it is not made current.
+    virtual IGUISkin* createSkin(EGUISkinType type) = 0;
     /// The root element, which is the environment itself.
     virtual IGUIElement* getRootGUIElement() = 0;
 

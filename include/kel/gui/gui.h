@@ -7,4 +7,5 @@
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUIImageList.h"
+#include "kel/gui/IGUISkin.h"
 #include "kel/gui/IGUISpriteBank.h"
