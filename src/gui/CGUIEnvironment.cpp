@@ -65,20 +65,24 @@ void CGUIEnvironment::hold(SHeld& slot, IGUIElement* element)
     slot.reference = element == this ? nullptr : element;
 }
 
+void CGUIEnvironment::followScreenSize()
+{
+    if (!driver_)
+        return;
+    const core::dimension2du size = driver_->getScreenSize();
+    const core::vector2di corner(s32(size.Width), s32(size.Height));
+    if (absoluteRect_.LowerRightCorner != corner)
+    {
+        desiredRect_.LowerRightCorner = corner;
+        absoluteRect_ = desiredRect_;
+        absoluteClippingRect_ = desiredRect_;
+        updateAbsolutePosition();
+    }
+}
+
 void CGUIEnvironment::drawAll()
 {
-    if (driver_)
-    {
-        const core::dimension2du size = driver_->getScreenSize();
-        const core::vector2di corner(s32(size.Width), s32(size.Height));
-        if (absoluteRect_.LowerRightCorner != corner)
-        {
-            desiredRect_.LowerRightCorner = corner;
-            absoluteRect_ = desiredRect_;
-            absoluteClippingRect_ = desiredRect_;
-            updateAbsolutePosition();
-        }
-    }
+    followScreenSize();
     RefPtr<IGUIElement> self(this);
     draw();
     OnPostRender(SystemClock::getTime());

@@ -39,6 +39,14 @@ public:
     IGUISkin* getSkin() const override { return skin_.get(); }
     void setSkin(IGUISkin* skin) override;
     IGUISkin* createSkin(EGUISkinType type) override;
+    bool saveGUI(const io::path& fileName, IGUIElement* start = nullptr) override;
+    bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
+    bool loadGUI(const io::path& fileName, IGUIElement* parent = nullptr) override;
+    bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) override;
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+    void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) override;
+    void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) override;
     IGUIFont* getFont(const io::path& fileName) override;
     IGUIFont* addFont(const io::path& name, IGUIFont* font) override;
     void removeFont(IGUIFont* font) override;
@@ -74,6 +82,7 @@ private:
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;
     void loadBuiltInFont();
+    void followScreenSize();
     RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
 
     core::Registry<IGUIElementFactory> factories_;
@@ -86,6 +95,9 @@ private:
     RefPtr<IGUIElement> focus_;
     core::vector2di lastHoveredMousePosition_{0, 0};
     RefPtr<IGUISkin> skin_;
+    // How deep the GUI file being read nests its elements, and whether it went too deep.
+    u32 readDepth_ = 0;
+    bool readTooDeep_ = false;
     RefPtr<io::IFileSystem> fileSystem_;
     IEventReceiver* userReceiver_ = nullptr;
     RefPtr<IOSServices> osServices_;

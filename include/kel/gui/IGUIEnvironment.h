@@ -14,7 +14,15 @@ class IOSServices;
 
 namespace kel::io
 {
+class IAttributes;
 class IFileSystem;
+class IReadFile;
+class IWriteFile;
+struct SAttributeReadWriteOptions;
+template <class T>
+class IXMLReaderOf;
+using IXMLReader = IXMLReaderOf<wchar>;
+class IXMLWriter;
 } // namespace kel::io
 
 namespace kel::video
@@ -90,6 +98,22 @@ public:
     /// A new skin of the look with the built-in font and its sprite bank, with one reference for the
     /// caller; it is not made current.
     virtual IGUISkin* createSkin(EGUISkinType type) = 0;
+    /// Writes the tree from `start` (the root when null) as a GUI file; false when the file cannot be made or
+    /// any write failed.
+    virtual bool saveGUI(const io::path& fileName, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    /// Adds the elements of a GUI file under `parent` (the root when null); the file's skin settings apply to
+    /// the environment. False with a logged reason when the file cannot be opened or is not a GUI file.
+    virtual bool loadGUI(const io::path& fileName, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    /// Writes the skin's look ("Skin") and its attributes; nothing without a skin.
+    virtual void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const = 0;
+    /// Reads them back: another look makes a new skin; a missing or unknown look keeps the current one.
+    virtual void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) = 0;
+    /// Writes one element and the subtree below it, leaving out sub-elements.
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) = 0;
+    /// Reads the element at the reader's node, and what it holds, under `parent`.
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
     /// The root element, which is the environment itself.
     virtual IGUIElement* getRootGUIElement() = 0;
 
