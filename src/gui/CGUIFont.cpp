@@ -87,6 +87,45 @@ private:
     bool nonPowerOfTwo_;
 };
 
+// Finds the glyph boxes of a font image in reading order: pixel (0,0) gives the upper-left corner colour,
+// (1,0) the lower-right one and (2,0) the background, which all become transparent. Returns how many boxes
+// were closed by a lower-right corner; 0 when a lower-right corner comes before its upper-left one.
+u32 readCornerPixelPositions(video::IImage& image, std::vector<core::recti>& boxes)
+{
+    u32 closed = 0;
+    const core::dimension2du size = image.getDimension();
+    if (size.Width < 3 || size.Height < 1)
+        return 0;
+    video::SColor upperLeft = image.getPixel(0, 0);
+    upperLeft.setAlpha(255);
+    image.setPixel(0, 0, upperLeft);
+    const u32 lowerRight = image.getPixel(1, 0).color;
+    const video::SColor background = image.getPixel(2, 0);
+    image.setPixel(1, 0, background);
+    const video::SColor transparent(0);
+    for (u32 y = 0; y < size.Height; ++y)
+        for (u32 x = 0; x < size.Width; ++x)
+        {
+            const u32 pixel = image.getPixel(x, y).color;
+            if (pixel == upperLeft.color)
+            {
+                image.setPixel(x, y, transparent);
+                boxes.push_back(core::recti(s32(x), s32(y), s32(x), s32(y)));
+            }
+            else if (pixel == lowerRight)
+            {
+                if (closed >= boxes.size())
+                    return 0;
+                image.setPixel(x, y, transparent);
+                boxes[closed].LowerRightCorner = core::vector2di(s32(x), s32(y));
+                ++closed;
+            }
+            else if (pixel == background.color)
+                image.setPixel(x, y, transparent);
+        }
+    return closed;
+}
+
 } // namespace
 
 CGUIFont::CGUIFont(IGUIEnvironment* environment, const io::path& fileName) : environment_(environment)
@@ -190,43 +229,7 @@ bool CGUIFont::loadTexture(RefPtr<video::IImage> image, const io::path& name)
     // The boxes are found in the image first and enter the bank only when the whole load succeeds, after
     // whatever the bank already holds.
     std::vector<core::recti> boxes;
-    u32 closed = 0;
-    const core::dimension2du size = image->getDimension();
-    if (size.Width >= 3 && size.Height >= 1)
-    {
-        video::SColor upperLeft = image->getPixel(0, 0);
-        upperLeft.setAlpha(255);
-        image->setPixel(0, 0, upperLeft);
-        const u32 lowerRight = image->getPixel(1, 0).color;
-        const video::SColor background = image->getPixel(2, 0);
-        image->setPixel(1, 0, background);
-        const video::SColor transparent(0);
-        bool scanning = true;
-        for (u32 y = 0; y < size.Height && scanning; ++y)
-            for (u32 x = 0; x < size.Width && scanning; ++x)
-            {
-                const u32 pixel = image->getPixel(x, y).color;
-                if (pixel == upperLeft.color)
-                {
-                    image->setPixel(x, y, transparent);
-                    boxes.push_back(core::recti(s32(x), s32(y), s32(x), s32(y)));
-                }
-                else if (pixel == lowerRight)
-                {
-                    if (closed >= boxes.size())
-                    {
-                        closed = 0;
-                        scanning = false;
-                        break;
-                    }
-                    image->setPixel(x, y, transparent);
-                    boxes[closed].LowerRightCorner = core::vector2di(s32(x), s32(y));
-                    ++closed;
-                }
-                else if (pixel == background.color)
-                    image->setPixel(x, y, transparent);
-            }
-    }
+    const u32 closed = readCornerPixelPositions(*image, boxes);
 
     if (closed == 0)
     {

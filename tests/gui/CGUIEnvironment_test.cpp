@@ -231,7 +231,7 @@ TEST(CGUIEnvironment, RandomEventsWithRemovingHandlersAreSafe)
             }
         }
     };
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 100000; ++i)
     {
         grow();
         gui.log.clear();
