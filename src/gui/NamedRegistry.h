@@ -1,30 +1,14 @@
 #pragma once
 
 #include "kel/core/RefPtr.h"
-#include "kel/core/string.h"
+#include "kel/io/SNamedPath.h"
 
 #include <map>
-#include <string>
 
 namespace kel::gui
 {
 
-/// The name under which fonts and sprite banks are registered: '\' becomes '/' and A to Z lower case; other
-/// bytes stay.
-inline std::string normalisedName(const io::path& name)
-{
-    std::string result(name.chars(), name.size());
-    for (char& c : result)
-    {
-        if (c == '\\')
-            c = '/';
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return result;
-}
-
-/// Objects kept by normalised name in byte order, each held.
+/// Objects kept by their internal name (`io::SNamedPath`) in byte order, each held.
 template <class T>
 class NamedRegistry
 {
@@ -32,11 +16,14 @@ public:
     /// The object registered under the name, or null.
     T* find(const io::path& name) const
     {
-        const auto found = entries_.find(normalisedName(name));
+        const auto found = entries_.find(io::SNamedPath::makeInternalName(name));
         return found == entries_.end() ? nullptr : found->second.get();
     }
     /// Registers `object` (held) unless the name is taken; false then.
-    bool add(const io::path& name, T* object) { return entries_.try_emplace(normalisedName(name), object).second; }
+    bool add(const io::path& name, T* object)
+    {
+        return entries_.try_emplace(io::SNamedPath::makeInternalName(name), object).second;
+    }
     /// Unregisters the first entry that holds `object`; false when none does.
     bool remove(const T* object)
     {
@@ -60,7 +47,7 @@ public:
     void clear() { entries_.clear(); }
 
 private:
-    std::map<std::string, RefPtr<T>> entries_;
+    std::map<io::path, RefPtr<T>> entries_;
 };
 
 } // namespace kel::gui
