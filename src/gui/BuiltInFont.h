@@ -13,4 +13,7 @@ inline constexpr u32 BuiltInFontImageSize = 8266;
 /// file and directory pictures). Glyph k is character 32 + k up to 256, then the 22 icons in sprite order.
 extern const u8 BuiltInFontImage[BuiltInFontImageSize];
 
+/// The name of the memory file that serves the built-in font image, and so of the font and its sprite bank.
+inline constexpr const c8* DefaultFontName = "#DefaultFont";
+
 } // namespace kel::gui

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "kel/core/IReferenceCounted.h"
+#include "kel/core/SEvent.h"
+#include "kel/core/dimension2d.h"
+#include "kel/core/string.h"
+#include "kel/gui/EGUIElementTypes.h"
+#include "kel/gui/IGUISkin.h"
+
+namespace kel
+{
+class IOSServices;
+} // namespace kel
+
+namespace kel::io
+{
+class IAttributes;
+class IFileSystem;
+class IReadFile;
+class IWriteFile;
+struct SAttributeReadWriteOptions;
+template <class T>
+class IXMLReaderOf;
+using IXMLReader = IXMLReaderOf<wchar>;
+class IXMLWriter;
+} // namespace kel::io
+
+namespace kel::video
+{
+class ITexture;
+class IVideoDriver;
+} // namespace kel::video
+
+namespace kel::gui
+{
+
+class IGUIElement;
+class IGUIElementFactory;
+class IGUIFont;
+class IGUIImageList;
+class IGUISkin;
+class IGUISpriteBank;
+
+/// The GUI: the root of the element tree, keyboard focus and mouse hover, input dispatch and drawing, and the
+/// registry of element factories.
+///
+/// The device hands it the input events the application did not use up and the application calls `drawAll`
+/// once a frame. Elements returned by the add calls are held by their parents; the caller gets no reference.
+class IGUIEnvironment : public virtual IReferenceCounted
+{
+public:
+    /// Follows the screen size, draws the tree and runs the post-render step with the virtual clock.
+    virtual void drawAll() = 0;
+    /// Moves the keyboard focus to `element` (null or the root: no focus). False when it did not change,
+    /// because it was already there or one side refused it.
+    virtual bool setFocus(IGUIElement* element) = 0;
+    /// The focused element or null; not held for the caller.
+    virtual IGUIElement* getFocus() const = 0;
+    /// The element under the mouse at the last mouse event, possibly the root, or null.
+    virtual IGUIElement* getHovered() const = 0;
+    /// Gives up the focus. When `element` holds it, it may refuse (false); any other argument clears the
+    /// focus without an event.
+    virtual bool removeFocus(IGUIElement* element) = 0;
+    virtual bool hasFocus(const IGUIElement* element) const = 0;
+    /// Not held for the caller; null when none was given.
+    virtual video::IVideoDriver* getVideoDriver() const = 0;
+    virtual io::IFileSystem* getFileSystem() const = 0;
+    virtual IOSServices* getOSServices() const = 0;
+    /// Removes every element; focus and hover are cleared.
+    virtual void clear() = 0;
+    /// Dispatches a mouse or key event; true when an element used it up.
+    virtual bool postEventFromUser(const SEvent& event) = 0;
+    /// The application's receiver for GUI events that reach the root; not held.
+    virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
+    /// A list of the texture's cells of `imageSize` pixels, with one reference for the caller; null for a null
+    /// texture or a cell size of 0 or less.
+    virtual IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                           bool useAlphaChannel) = 0;
+    /// The font registered under the name, else one loaded from the file (an XML font description or a font
+    /// image) and registered; null with a logged reason when it cannot be loaded. Kept by the environment.
+    virtual IGUIFont* getFont(const io::path& fileName) = 0;
+    /// Registers `font` (held) under the name and returns it; when the name is taken, the registered font is
+    /// returned and `font` is left alone. Null for a null font.
+    virtual IGUIFont* addFont(const io::path& name, IGUIFont* font) = 0;
+    /// Unregisters the font; nothing when it is not registered.
+    virtual void removeFont(IGUIFont* font) = 0;
+    /// The built-in font while it is registered, else the font whose name sorts first, or null.
+    virtual IGUIFont* getBuiltInFont() const = 0;
+    /// The bank registered under the name (compared with '\\' as '/' and A to Z in lower case), or null;
+    /// banks are never loaded from files. Not held for the caller.
+    virtual IGUISpriteBank* getSpriteBank(const io::path& fileName) = 0;
+    /// A new empty bank registered under the name and kept by the environment; null when the name is taken.
+    virtual IGUISpriteBank* addEmptySpriteBank(const io::path& name) = 0;
+    /// The current skin, or null; not held for the caller.
+    virtual IGUISkin* getSkin() const = 0;
+    /// Makes `skin` (held) current; null leaves the GUI without a skin.
+    virtual void setSkin(IGUISkin* skin) = 0;
+    /// A new skin of the look with the built-in font and its sprite bank, with one reference for the
+    /// caller; it is not made current.
+    virtual IGUISkin* createSkin(EGUISkinType type) = 0;
+    /// Writes the tree from `start` (the root when null) as a GUI file; false when the file cannot be made or
+    /// any write failed.
+    virtual bool saveGUI(const io::path& fileName, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    /// Adds the elements of a GUI file under `parent` (the root when null); the file's skin settings apply to
+    /// the environment. False with a logged reason when the file cannot be opened or is not a GUI file.
+    virtual bool loadGUI(const io::path& fileName, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    /// Writes the skin's look ("Skin") and its attributes; nothing without a skin.
+    virtual void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const = 0;
+    /// Reads them back: another look makes a new skin; a missing or unknown look keeps the current one.
+    virtual void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) = 0;
+    /// Writes one element and the subtree below it, leaving out sub-elements.
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) = 0;
+    /// Reads the element at the reader's node, and what it holds, under `parent`.
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
+    /// The root element, which is the environment itself.
+    virtual IGUIElement* getRootGUIElement() = 0;
+
+    /// Factory 0, which builds the standard types.
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    /// Adds a factory (held) that is asked before the earlier ones; nothing for null.
+    virtual void registerGUIElementFactory(IGUIElementFactory* factory) = 0;
+    virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
+    /// Null when `index` is not below the count.
+    virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
+    /// The element built by the newest factory that knows the type name, held by `parent` (the root when
+    /// null); null when none knows it.
+    virtual IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) = 0;
+};
+
+/// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
+/// held.
+IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
+                                      IOSServices* osServices);
+
+} // namespace kel::gui

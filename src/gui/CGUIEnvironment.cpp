@@ -1,0 +1,386 @@
+#include "CGUIEnvironment.h"
+
+#include "BuiltInFont.h"
+#include "CDefaultGUIElementFactory.h"
+#include "CGUIFont.h"
+#include "CGUIImageList.h"
+#include "CGUISkin.h"
+#include "CGUISpriteBank.h"
+#include "kel/core/Logging.h"
+#include "kel/core/SystemClock.h"
+#include "kel/gui/IGUIBitmapFont.h"
+
+namespace kel::gui
+{
+
+namespace
+{
+
+core::recti screenRectOf(const video::IVideoDriver* driver)
+{
+    if (!driver)
+        return {0, 0, 0, 0};
+    const core::dimension2du size = driver->getScreenSize();
+    return {0, 0, s32(size.Width), s32(size.Height)};
+}
+
+bool sendGUIEvent(IGUIElement* receiver, IGUIElement* caller, IGUIElement* other, EGUIEventType type)
+{
+    return receiver->OnEvent(makeGUIEvent(caller, other, type));
+}
+
+} // namespace
+
+CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)
+    : IGUIElement(GUI_ELEMENT_ROOT, nullptr, nullptr, 0, screenRectOf(driver)),
+      driver_(driver),
+      fileSystem_(fileSystem),
+      osServices_(osServices)
+{
+    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
+    loadBuiltInFont();
+    skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
+    environment_ = this;
+    setTabGroup(true);
+}
+
+CGUIEnvironment::~CGUIEnvironment()
+{
+    hold(hoveredNoSubelement_, nullptr);
+    hold(hovered_, nullptr);
+    focus_ = nullptr;
+    skin_ = nullptr;
+    // The elements go first, while everything they may ask the environment for is still there.
+    while (!children_.empty())
+        removeChild(children_.back().get());
+    fonts_.clear();
+    spriteBanks_.clear();
+}
+
+core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }
+
+void CGUIEnvironment::hold(SHeld& slot, IGUIElement* element)
+{
+    slot.element = element;
+    slot.reference = element == this ? nullptr : element;
+}
+
+void CGUIEnvironment::followScreenSize()
+{
+    if (!driver_)
+        return;
+    const core::dimension2du size = driver_->getScreenSize();
+    const core::vector2di corner(s32(size.Width), s32(size.Height));
+    if (absoluteRect_.LowerRightCorner != corner)
+    {
+        desiredRect_.LowerRightCorner = corner;
+        absoluteRect_ = desiredRect_;
+        absoluteClippingRect_ = desiredRect_;
+        updateAbsolutePosition();
+    }
+}
+
+void CGUIEnvironment::drawAll()
+{
+    followScreenSize();
+    RefPtr<IGUIElement> self(this);
+    draw();
+    OnPostRender(SystemClock::getTime());
+}
+
+bool CGUIEnvironment::setFocus(IGUIElement* element)
+{
+    if (element == focus_.get())
+        return false;
+    if (element == this)
+        element = nullptr;
+    RefPtr<IGUIElement> next(element);
+    if (RefPtr<IGUIElement> old = focus_)
+        if (sendGUIEvent(old.get(), old.get(), element, GUI_EVENT_FOCUS_LOST))
+            return false;
+    if (next && sendGUIEvent(next.get(), next.get(), focus_.get(), GUI_EVENT_FOCUSED))
+        return false;
+    focus_ = std::move(next);
+    return true;
+}
+
+bool CGUIEnvironment::removeFocus(IGUIElement* element)
+{
+    if (!focus_)
+        return true;
+    if (element == focus_.get())
+    {
+        RefPtr<IGUIElement> old = focus_;
+        if (sendGUIEvent(old.get(), old.get(), nullptr, GUI_EVENT_FOCUS_LOST))
+            return false;
+    }
+    focus_ = nullptr;
+    return true;
+}
+
+void CGUIEnvironment::clear()
+{
+    focus_ = nullptr;
+    if (hovered_.element != this)
+        hold(hovered_, nullptr);
+    if (hoveredNoSubelement_.element != this)
+        hold(hoveredNoSubelement_, nullptr);
+    while (!children_.empty())
+        children_.back()->remove();
+}
+
+void CGUIEnvironment::updateHoveredElement(core::vector2di position)
+{
+    const SHeld previous = hovered_;
+    const SHeld previousNoSubelement = hoveredNoSubelement_;
+    lastHoveredMousePosition_ = position;
+
+    IGUIElement* hovered = getElementFromPoint(position);
+    IGUIElement* owner = hovered;
+    while (owner && owner->isSubElement())
+        owner = owner->getParent();
+    hold(hovered_, hovered);
+    hold(hoveredNoSubelement_, owner);
+
+    if (hovered != previous.element)
+    {
+        if (previous.element)
+            sendGUIEvent(previous.element, previous.element, nullptr, GUI_EVENT_LEFT);
+        // The handler above may have replaced the hovered element; tell the one this event found.
+        if (hovered)
+            sendGUIEvent(hovered, hovered, hovered, GUI_EVENT_HOVERED);
+    }
+}
+
+bool CGUIEnvironment::postMouseEvent(const SEvent& event)
+{
+    RefPtr<IGUIElement> self(this);
+    updateHoveredElement({event.MouseInput.X, event.MouseInput.Y});
+    SHeld hovered = hovered_;
+
+    if (event.MouseInput.Event == MOUSE_LEFT_PRESSED &&
+        (!focus_ || (hovered.element && hovered.element != focus_.get())))
+        setFocus(hovered.element);
+
+    if (RefPtr<IGUIElement> focus = focus_)
+    {
+        if (focus->OnEvent(event))
+            return true;
+        if (focus_)
+            return false;
+    }
+    return hovered.element ? hovered.element->OnEvent(event) : false;
+}
+
+bool CGUIEnvironment::postKeyEvent(const SEvent& event)
+{
+    RefPtr<IGUIElement> self(this);
+    if (RefPtr<IGUIElement> focus = focus_)
+        if (focus->OnEvent(event))
+            return true;
+    if (event.KeyInput.Key == KEY_TAB && event.KeyInput.PressedDown)
+    {
+        IGUIElement* next = getNextTabElement(event.KeyInput.Shift, event.KeyInput.Control);
+        if (next && next != focus_.get())
+            return setFocus(next);
+    }
+    return false;
+}
+
+bool CGUIEnvironment::postEventFromUser(const SEvent& event)
+{
+    switch (event.EventType)
+    {
+    case EVENT_MOUSE_INPUT:
+        return postMouseEvent(event);
+    case EVENT_KEY_INPUT:
+        return postKeyEvent(event);
+    default:
+        return false;
+    }
+}
+
+IGUIElement* CGUIEnvironment::getNextTabElement(bool reverse, bool group)
+{
+    IGUIElement* start = this;
+    s32 startOrder = -1;
+    if (IGUIElement* focus = focus_.get())
+    {
+        IGUIElement* tabGroup = focus->getTabGroup();
+        if (group && tabGroup)
+            startOrder = tabGroup->getTabOrder();
+        else if (!group && !focus->isTabGroup())
+        {
+            IGUIElement* element = focus;
+            startOrder = element->getTabOrder();
+            while (startOrder == -1 && element->getParent())
+            {
+                element = element->getParent();
+                startOrder = element->getTabOrder();
+            }
+            if (tabGroup)
+                start = tabGroup;
+        }
+        else if (!group && tabGroup)
+            start = tabGroup;
+    }
+    IGUIElement* first = nullptr;
+    IGUIElement* closest = nullptr;
+    start->getNextElement(startOrder, reverse, group, first, closest, false);
+    if (closest)
+        return closest;
+    if (first)
+        return first;
+    return group ? this : nullptr;
+}
+
+bool CGUIEnvironment::OnEvent(const SEvent& event)
+{
+    if (!userReceiver_)
+        return false;
+    if (event.EventType == EVENT_MOUSE_INPUT || event.EventType == EVENT_KEY_INPUT)
+        return false;
+    if (event.EventType == EVENT_GUI && event.GUIEvent.Caller == this)
+        return false;
+    return userReceiver_->OnEvent(event);
+}
+
+void CGUIEnvironment::OnPostRender(u32 timeMs) { IGUIElement::OnPostRender(timeMs); }
+
+void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory) { factories_.add(factory); }
+
+IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const { return factories_.get(index); }
+
+IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* parent)
+{
+    for (IGUIElementFactory* factory : factories_)
+        if (IGUIElement* element = factory->addGUIElement(typeName, parent ? parent : this))
+            return element;
+    return nullptr;
+}
+
+void CGUIEnvironment::setSkin(IGUISkin* skin) { skin_ = skin; }
+
+IGUISkin* CGUIEnvironment::createSkin(EGUISkinType type)
+{
+    auto skin = makeRef<CGUISkin>(type, driver_.get());
+    IGUIFont* font = getBuiltInFont();
+    if (font)
+        skin->setFont(font);
+    auto* bitmapFont = font && font->getType() == GUI_FONT_TYPE_BITMAP ? dynamic_cast<IGUIBitmapFont*>(font) : nullptr;
+    skin->setSpriteBank(bitmapFont ? bitmapFont->getSpriteBank() : nullptr);
+    return skin.release();
+}
+
+void CGUIEnvironment::loadBuiltInFont()
+{
+    auto file = adopt(io::createMemoryReadFile(BuiltInFontImage, s32(BuiltInFontImageSize), DefaultFontName, false));
+    auto font = makeRef<CGUIFont>(this, DefaultFontName);
+    if (!font->load(file.get()))
+    {
+        Logging::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", LOG_ERROR);
+        return;
+    }
+    fonts_.add(DefaultFontName, font.get());
+    builtInFont_ = font.get();
+}
+
+IGUIFont* CGUIEnvironment::getBuiltInFont() const
+{
+    return fonts_.contains(builtInFont_) ? builtInFont_ : fonts_.first();
+}
+
+IGUIFont* CGUIEnvironment::addFont(const io::path& name, IGUIFont* font)
+{
+    if (!font)
+        return nullptr;
+    if (IGUIFont* registered = fonts_.find(name))
+        return registered;
+    fonts_.add(name, font);
+    return font;
+}
+
+void CGUIEnvironment::removeFont(IGUIFont* font)
+{
+    if (font)
+        fonts_.remove(font);
+}
+
+RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
+{
+    auto reader = adopt(fileSystem_->openXMLReader(fileName));
+    if (!reader)
+        return nullptr;
+    while (reader->read())
+    {
+        if (reader->getNodeType() != io::XML_NODE_ELEMENT || std::wstring_view(reader->getNodeName()) != L"font")
+            continue;
+        const std::wstring_view type(reader->getAttributeValueOrEmpty(L"type"));
+        if (type == L"vector")
+            Logging::log("Unable to load font, XML vector fonts are not supported yet", fileName, LOG_ERROR);
+        else if (type == L"bitmap")
+        {
+            // Texture names are looked for beside the description, which also works inside an archive.
+            auto font = makeRef<CGUIFont>(this, fileName);
+            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName)))
+                return font;
+        }
+        break;
+    }
+    return nullptr;
+}
+
+IGUIFont* CGUIEnvironment::getFont(const io::path& fileName)
+{
+    if (IGUIFont* registered = fonts_.find(fileName))
+        return registered;
+    if (!fileSystem_ || !fileSystem_->fileExists(fileName))
+    {
+        Logging::log("Could not load font because the file does not exist", fileName, LOG_ERROR);
+        return nullptr;
+    }
+    RefPtr<IGUIFont> font = loadXMLFont(fileName);
+    if (!font)
+    {
+        auto imageFont = makeRef<CGUIFont>(this, fileName);
+        if (!imageFont->load(fileName))
+            return nullptr;
+        font = RefPtr<IGUIFont>(std::move(imageFont));
+    }
+    fonts_.add(fileName, font.get());
+    return font.get();
+}
+
+IGUISpriteBank* CGUIEnvironment::getSpriteBank(const io::path& fileName)
+{
+    if (IGUISpriteBank* bank = spriteBanks_.find(fileName))
+        return bank;
+    if (fileSystem_ && !fileSystem_->fileExists(fileName) && fileName != DefaultFontName)
+        Logging::log("Could not load sprite bank because the file does not exist", fileName, LOG_DEBUG);
+    return nullptr;
+}
+
+IGUISpriteBank* CGUIEnvironment::addEmptySpriteBank(const io::path& name)
+{
+    if (spriteBanks_.find(name))
+        return nullptr;
+    auto bank = makeRef<CGUISpriteBank>(this);
+    spriteBanks_.add(name, bank.get());
+    return bank.get();
+}
+
+IGUIImageList* CGUIEnvironment::createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                                bool useAlphaChannel)
+{
+    auto list = makeRef<CGUIImageList>(driver_.get());
+    if (!list->createImageList(texture, imageSize, useAlphaChannel))
+        return nullptr;
+    return list.release();
+}
+
+IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)
+{
+    return new CGUIEnvironment(fileSystem, driver, osServices);
+}
+
+} // namespace kel::gui

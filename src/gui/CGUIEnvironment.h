@@ -1,0 +1,106 @@
+#pragma once
+
+#include "NamedRegistry.h"
+#include "kel/core/IOSServices.h"
+#include "kel/core/Registry.h"
+#include "kel/gui/IGUIElement.h"
+#include "kel/gui/IGUIElementFactory.h"
+#include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIFont.h"
+#include "kel/gui/IGUISpriteBank.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/video/IVideoDriver.h"
+
+namespace kel::gui
+{
+
+/// The environment and, at the same time, the root element of the GUI tree (type "root", id 0, its own tab
+/// group).
+class CGUIEnvironment : public IGUIEnvironment, public IGUIElement
+{
+public:
+    CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices);
+    ~CGUIEnvironment() override;
+
+    void drawAll() override;
+    bool setFocus(IGUIElement* element) override;
+    IGUIElement* getFocus() const override { return focus_.get(); }
+    IGUIElement* getHovered() const override { return hovered_.element; }
+    bool removeFocus(IGUIElement* element) override;
+    bool hasFocus(const IGUIElement* element) const override { return element == focus_.get(); }
+    video::IVideoDriver* getVideoDriver() const override { return driver_.get(); }
+    io::IFileSystem* getFileSystem() const override { return fileSystem_.get(); }
+    IOSServices* getOSServices() const override { return osServices_.get(); }
+    void clear() override;
+    bool postEventFromUser(const SEvent& event) override;
+    void setUserEventReceiver(IEventReceiver* receiver) override { userReceiver_ = receiver; }
+    IGUIImageList* createImageList(video::ITexture* texture, core::dimension2di imageSize,
+                                   bool useAlphaChannel) override;
+    IGUISkin* getSkin() const override { return skin_.get(); }
+    void setSkin(IGUISkin* skin) override;
+    IGUISkin* createSkin(EGUISkinType type) override;
+    bool saveGUI(const io::path& fileName, IGUIElement* start = nullptr) override;
+    bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
+    bool loadGUI(const io::path& fileName, IGUIElement* parent = nullptr) override;
+    bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) override;
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+    void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) override;
+    void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) override;
+    IGUIFont* getFont(const io::path& fileName) override;
+    IGUIFont* addFont(const io::path& name, IGUIFont* font) override;
+    void removeFont(IGUIFont* font) override;
+    IGUIFont* getBuiltInFont() const override;
+    IGUISpriteBank* getSpriteBank(const io::path& fileName) override;
+    IGUISpriteBank* addEmptySpriteBank(const io::path& name) override;
+    IGUIElement* getRootGUIElement() override { return this; }
+
+    IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
+    void registerGUIElementFactory(IGUIElementFactory* factory) override;
+    u32 getRegisteredGUIElementFactoryCount() const override { return factories_.count(); }
+    IGUIElementFactory* getGUIElementFactory(u32 index) const override;
+    IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) override;
+
+    /// The root's handler: passes GUI events from other elements to the application's receiver.
+    bool OnEvent(const SEvent& event) override;
+    void OnPostRender(u32 timeMs) override;
+
+    /// Where Tab moves the focus: backwards with `reverse`, between tab groups with `group`. Null when
+    /// nowhere.
+    IGUIElement* getNextTabElement(bool reverse, bool group);
+
+private:
+    // A hover pointer holds its element unless that is the root, which would hold itself.
+    struct SHeld
+    {
+        IGUIElement* element = nullptr;
+        RefPtr<IGUIElement> reference;
+    };
+    void hold(SHeld& slot, IGUIElement* element);
+    void updateHoveredElement(core::vector2di position);
+    bool postMouseEvent(const SEvent& event);
+    bool postKeyEvent(const SEvent& event);
+    core::recti screenRect() const;
+    void loadBuiltInFont();
+    void followScreenSize();
+    RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
+
+    core::Registry<IGUIElementFactory> factories_;
+    NamedRegistry<IGUIFont> fonts_;
+    IGUIFont* builtInFont_ = nullptr;
+    NamedRegistry<IGUISpriteBank> spriteBanks_;
+    RefPtr<video::IVideoDriver> driver_;
+    SHeld hovered_;
+    SHeld hoveredNoSubelement_;
+    RefPtr<IGUIElement> focus_;
+    core::vector2di lastHoveredMousePosition_{0, 0};
+    RefPtr<IGUISkin> skin_;
+    // How deep the GUI file being read nests its elements, and whether it went too deep.
+    u32 readDepth_ = 0;
+    bool readTooDeep_ = false;
+    RefPtr<io::IFileSystem> fileSystem_;
+    IEventReceiver* userReceiver_ = nullptr;
+    RefPtr<IOSServices> osServices_;
+};
+
+} // namespace kel::gui

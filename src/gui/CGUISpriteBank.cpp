@@ -1,0 +1,123 @@
+#include "CGUISpriteBank.h"
+
+#include "kel/gui/IGUIEnvironment.h"
+
+namespace kel::gui
+{
+
+CGUISpriteBank::CGUISpriteBank(IGUIEnvironment* environment)
+{
+    if (environment)
+        driver_ = environment->getVideoDriver();
+}
+
+video::ITexture* CGUISpriteBank::getTexture(u32 index) const
+{
+    return index < textures_.size() ? textures_[index].get() : nullptr;
+}
+
+void CGUISpriteBank::addTexture(video::ITexture* texture) { textures_.emplace_back(texture); }
+
+void CGUISpriteBank::setTexture(u32 index, video::ITexture* texture)
+{
+    if (textures_.size() <= index)
+        textures_.resize(size_t(index) + 1);
+    textures_[index] = texture;
+}
+
+s32 CGUISpriteBank::addTextureAsSprite(video::ITexture* texture)
+{
+    if (!texture)
+        return -1;
+    addTexture(texture);
+    const u32 textureNumber = getTextureCount() - 1;
+    const core::dimension2du size = texture->getOriginalSize();
+    rectangles_.push_back(core::recti(0, 0, s32(size.Width), s32(size.Height)));
+    SGUISprite sprite;
+    sprite.Frames.push_back(SGUISpriteFrame{textureNumber, rectangles_.size() - 1});
+    sprites_.push_back(sprite);
+    return s32(sprites_.size() - 1);
+}
+
+void CGUISpriteBank::clear()
+{
+    textures_.clear();
+    sprites_.clear();
+    rectangles_.clear();
+}
+
+const SGUISpriteFrame* CGUISpriteBank::selectFrame(u32 index, u32 startTime, u32 currentTime, bool loop) const
+{
+    if (index >= sprites_.size())
+        return nullptr;
+    const SGUISprite& sprite = sprites_[index];
+    const u32 count = sprite.Frames.size();
+    if (count == 0)
+        return nullptr;
+    u32 frame = 0;
+    if (sprite.frameTime != 0)
+    {
+        const u32 elapsed = (currentTime - startTime) / sprite.frameTime;
+        frame = loop ? elapsed % count : std::min(elapsed, count - 1);
+    }
+    const SGUISpriteFrame& selected = sprite.Frames[frame];
+    if (selected.textureNumber >= textures_.size() || !textures_[selected.textureNumber] ||
+        selected.rectNumber >= rectangles_.size())
+        return nullptr;
+    return &selected;
+}
+
+namespace
+{
+
+core::vector2di drawnCorner(const core::vector2di& position, const core::recti& source, bool center)
+{
+    if (!center)
+        return position;
+    return position - core::vector2di(source.getWidth() / 2, source.getHeight() / 2);
+}
+
+} // namespace
+
+void CGUISpriteBank::draw2DSprite(u32 index, const core::vector2di& position, const core::recti* clip,
+                                  video::SColor color, u32 startTime, u32 currentTime, bool loop, bool center)
+{
+    const SGUISpriteFrame* frame = selectFrame(index, startTime, currentTime, loop);
+    if (!frame || !driver_)
+        return;
+    const core::recti& source = rectangles_[frame->rectNumber];
+    driver_->draw2DImage(textures_[frame->textureNumber].get(), drawnCorner(position, source, center), source, clip,
+                         color, true);
+}
+
+void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const core::array<core::vector2di>& positions,
+                                       const core::recti* clip, video::SColor color, u32 startTime, u32 currentTime,
+                                       bool loop, bool center)
+{
+    if (textures_.empty() || !driver_)
+        return;
+    batches_.resize(textures_.size());
+    for (SBatch& batch : batches_)
+    {
+        batch.positions.setSize(0);
+        batch.sources.setSize(0);
+    }
+    const u32 count = std::min(indices.size(), positions.size());
+    for (u32 i = 0; i < count; ++i)
+    {
+        // An entry that names a missing sprite, frame, texture or rectangle is skipped alone.
+        const SGUISpriteFrame* frame = selectFrame(indices[i], startTime, currentTime, loop);
+        if (!frame)
+            continue;
+        const core::recti& source = rectangles_[frame->rectNumber];
+        SBatch& batch = batches_[frame->textureNumber];
+        batch.positions.push_back(drawnCorner(positions[i], source, center));
+        batch.sources.push_back(source);
+    }
+    for (u32 texture = 0; texture < textures_.size(); ++texture)
+        if (!batches_[texture].positions.empty())
+            driver_->draw2DImageBatch(textures_[texture].get(), batches_[texture].positions, batches_[texture].sources,
+                                      clip, color, true);
+}
+
+} // namespace kel::gui

@@ -1,0 +1,259 @@
+#include "GUIFixtures.h"
+
+#include "kel/core/SystemRandom.h"
+#include "kel/gui/IGUIElementFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace kel;
+using namespace kel::gui;
+using namespace kel::gui::testing;
+using Log = std::vector<std::string>;
+
+namespace
+{
+
+struct Gui
+{
+    RefPtr<ScreenDriver> driver = makeRef<ScreenDriver>();
+    RefPtr<IGUIEnvironment> environment = adopt(createGUIEnvironment(nullptr, driver.get(), nullptr));
+    Log log;
+
+    RecordingElement* add(const std::string& name, const core::recti& rect, IGUIElement* parent = nullptr)
+    {
+        auto element = adopt(new RecordingElement(environment.get(), parent ? parent : root(), name, rect, log));
+        return element.get();
+    }
+    IGUIElement* root() { return environment->getRootGUIElement(); }
+    bool post(const SEvent& event) { return environment->postEventFromUser(event); }
+    Log take() { return std::exchange(log, {}); }
+};
+
+class UserReceiver : public IEventReceiver
+{
+public:
+    bool OnEvent(const SEvent& event) override
+    {
+        events.push_back(event.EventType);
+        return result;
+    }
+    std::vector<EEventType> events;
+    bool result = true;
+};
+
+TEST(CGUIEnvironment, ClicksMoveTheFocusAndHoverFollowsTheMouse)
+{
+    Gui gui;
+    RecordingElement* a = gui.add("a", {0, 0, 50, 50});
+    gui.add("b", {100, 0, 150, 50});
+
+    EXPECT_FALSE(gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 10, 10)));
+    EXPECT_EQ(gui.take(), (Log{"a:hovered", "a:focused", "a:mouse"}));
+    EXPECT_EQ(gui.environment->getFocus(), a);
+
+    // While a holds the focus, b is hovered but sees no mouse events.
+    gui.post(mouseEvent(MOUSE_MOVED, 110, 10));
+    EXPECT_EQ(gui.take(), (Log{"a:left", "b:hovered", "a:mouse"}));
+    gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 110, 10));
+    EXPECT_EQ(gui.take(), (Log{"a:lost", "b:focused", "b:mouse"}));
+
+    // A click on empty space clears the focus and goes to the root, which keeps mouse events to itself.
+    UserReceiver user;
+    user.result = false;
+    gui.environment->setUserEventReceiver(&user);
+    EXPECT_FALSE(gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 300, 300)));
+    EXPECT_EQ(gui.take(), (Log{"b:left", "b:lost"}));
+    EXPECT_EQ(gui.environment->getFocus(), nullptr);
+    EXPECT_EQ(gui.environment->getHovered(), gui.root());
+    EXPECT_EQ(user.events, (std::vector<EEventType>{EVENT_GUI, EVENT_GUI})); // the two GUI events of b
+}
+
+TEST(CGUIEnvironment, EitherSideMayRefuseTheFocus)
+{
+    Gui gui;
+    RecordingElement* a = gui.add("a", {0, 0, 50, 50});
+    RecordingElement* b = gui.add("b", {100, 0, 150, 50});
+    gui.environment->setFocus(a);
+    b->onEvent = [](const SEvent& e) { return e.EventType == EVENT_GUI && e.GUIEvent.EventType == GUI_EVENT_FOCUSED; };
+    gui.take();
+
+    // The click then goes to the old focus, not the element clicked.
+    gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 110, 10));
+    EXPECT_EQ(gui.take(), (Log{"b:hovered", "a:lost", "b:focused", "a:mouse"}));
+    EXPECT_EQ(gui.environment->getFocus(), a);
+
+    a->onEvent = [](const SEvent& e)
+    { return e.EventType == EVENT_GUI && e.GUIEvent.EventType == GUI_EVENT_FOCUS_LOST; };
+    EXPECT_FALSE(gui.environment->removeFocus(a));
+    EXPECT_TRUE(gui.environment->removeFocus(b)); // not the focus: cleared without an event
+    EXPECT_EQ(gui.environment->getFocus(), nullptr);
+    EXPECT_EQ(gui.take(), (Log{"a:lost"}));
+}
+
+TEST(CGUIEnvironment, TabCyclesThroughTheOrdersAndGroups)
+{
+    Gui gui;
+    std::vector<RecordingElement*> stops;
+    for (int i = 0; i < 6; ++i)
+    {
+        stops.push_back(gui.add(std::to_string(i), {0, 0, 1, 1}));
+        stops.back()->setTabStop(true);
+        stops.back()->setTabOrder(i);
+    }
+    const auto tab = [&](bool shift, bool control = false)
+    {
+        gui.post(keyEvent(KEY_TAB, shift, control));
+        return gui.environment->getFocus();
+    };
+    EXPECT_EQ(tab(false), stops[0]); // no focus: the lowest order
+    gui.environment->setFocus(stops[5]);
+    EXPECT_EQ(tab(false), stops[0]); // wraps around
+    EXPECT_EQ(tab(true), stops[5]);
+    EXPECT_EQ(tab(false, true), nullptr); // no tab group below the root: the root, so no focus
+
+    // A focus that uses Tab itself keeps it.
+    gui.environment->setFocus(stops[2]);
+    stops[2]->onEvent = [](const SEvent& e) { return e.EventType == EVENT_KEY_INPUT; };
+    EXPECT_TRUE(gui.post(keyEvent(KEY_TAB)));
+    EXPECT_EQ(gui.environment->getFocus(), stops[2]);
+}
+
+TEST(CGUIEnvironment, GuiEventsReachTheApplicationUnlessTheRootSendsThem)
+{
+    Gui gui;
+    UserReceiver user;
+    gui.environment->setUserEventReceiver(&user);
+    RecordingElement* a = gui.add("a", {0, 0, 50, 50});
+    RecordingElement* inner = gui.add("inner", {0, 0, 10, 10}, a);
+    SEvent event{};
+    event.EventType = EVENT_GUI;
+    event.GUIEvent.Caller = inner;
+    event.GUIEvent.EventType = GUI_EVENT_BUTTON_CLICKED;
+    EXPECT_TRUE(a->OnEvent(event));
+    event.GUIEvent.Caller = gui.root();
+    EXPECT_FALSE(gui.root()->OnEvent(event));
+    EXPECT_EQ(user.events, std::vector<EEventType>{EVENT_GUI});
+}
+
+TEST(CGUIEnvironment, DrawAllFollowsTheScreenSize)
+{
+    Gui gui;
+    RecordingElement* corner = gui.add("corner", {600, 440, 640, 480});
+    corner->setAlignment(GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_LOWER_RIGHT,
+                         GUI_ALIGNMENT_LOWER_RIGHT);
+    gui.driver->size_ = {320, 240};
+    gui.environment->drawAll();
+    EXPECT_EQ(corner->getAbsolutePosition(), core::recti(280, 200, 320, 240));
+}
+
+TEST(CGUIEnvironment, TheFactoryTableKnowsEveryTypeName)
+{
+    Gui gui;
+    IGUIElementFactory* factory = gui.environment->getDefaultGUIElementFactory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->getCreatableTypeCount(), 25);
+    EXPECT_EQ(factory->getCreatableType(30), GUI_ELEMENT_ELEMENT);
+    EXPECT_EQ(factory->getCreatableTypeName(25), nullptr);
+    EXPECT_STREQ(factory->getCreatableTypeName(GUI_ELEMENT_TREE_VIEW), "treeview");
+    EXPECT_EQ(gui.environment->addGUIElement("element"), nullptr);
+    EXPECT_EQ(gui.environment->addGUIElement("Button"), nullptr);
+}
+
+// Handlers that remove themselves, their neighbours or everything while they are called.
+TEST(CGUIEnvironment, ElementsMayRemoveElementsWhileTheyAreCalled)
+{
+    Gui gui;
+    RecordingElement* self = gui.add("self", {0, 0, 50, 50});
+    self->onEvent = [self](const SEvent& e)
+    {
+        if (e.EventType == EVENT_GUI && e.GUIEvent.EventType == GUI_EVENT_FOCUSED)
+            self->remove();
+        return false;
+    };
+    gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 10, 10));
+    EXPECT_TRUE(gui.root()->getChildren().empty());
+    gui.post(mouseEvent(MOUSE_MOVED, 200, 200)); // the removed focus still gets this, then lets go
+    gui.environment->removeFocus(nullptr);
+
+    RecordingElement* clearer = gui.add("clearer", {0, 0, 50, 50});
+    gui.add("other", {0, 0, 50, 50}, clearer);
+    clearer->onEvent = [&gui](const SEvent& e)
+    {
+        if (e.EventType == EVENT_MOUSE_INPUT)
+            gui.environment->clear();
+        return true;
+    };
+    gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 60, 60));
+    gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 5, 5)); // "other" on top gets it, passes it up to "clearer"
+    EXPECT_TRUE(gui.root()->getChildren().empty());
+}
+
+TEST(CGUIEnvironment, RandomEventsWithRemovingHandlersAreSafe)
+{
+    Gui gui;
+    SystemRandom::reset(7);
+    std::vector<RecordingElement*> alive;
+    const auto grow = [&]
+    {
+        while (gui.root()->getChildren().size() < 6)
+        {
+            const s32 x = SystemRandom::rand() % 300;
+            const s32 y = SystemRandom::rand() % 300;
+            RecordingElement* e = gui.add("e", {x, y, x + 80, y + 80});
+            RecordingElement* child = gui.add("c", {5, 5, 40, 40}, e);
+            child->setSubElement(SystemRandom::rand() % 2 == 0);
+            for (RecordingElement* r : {e, child})
+            {
+                r->setTabStop(true);
+                r->setTabOrder(-1);
+                r->onEvent = [&gui, r](const SEvent&)
+                {
+                    switch (SystemRandom::rand() % 8)
+                    {
+                    case 0:
+                        r->remove();
+                        return true;
+                    case 1:
+                        if (!gui.root()->getChildren().empty())
+                            gui.root()->getChildren().front()->remove();
+                        return false;
+                    case 2:
+                        gui.environment->setFocus(r->getParent());
+                        return false;
+                    case 3:
+                        if (r->getParent())
+                            r->getParent()->bringToFront(r);
+                        return true;
+                    default:
+                        return SystemRandom::rand() % 2 == 0;
+                    }
+                };
+            }
+        }
+    };
+    for (int i = 0; i < 100000; ++i)
+    {
+        grow();
+        gui.log.clear();
+        const s32 x = SystemRandom::rand() % 400;
+        const s32 y = SystemRandom::rand() % 400;
+        switch (SystemRandom::rand() % 4)
+        {
+        case 0:
+            gui.post(mouseEvent(MOUSE_LEFT_PRESSED, x, y));
+            break;
+        case 1:
+            gui.post(mouseEvent(MOUSE_MOVED, x, y));
+            break;
+        case 2:
+            gui.post(keyEvent(KEY_TAB, x % 2 == 0, y % 5 == 0));
+            break;
+        default:
+            gui.environment->drawAll();
+        }
+    }
+    gui.environment->clear();
+    EXPECT_TRUE(gui.root()->getChildren().empty());
+}
+
+} // namespace

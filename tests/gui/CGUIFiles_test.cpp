@@ -1,0 +1,202 @@
+#include "GUIFixtures.h"
+
+#include "kel/gui/IGUIElementFactory.h"
+#include "kel/gui/IGUISkin.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/io/IReadFile.h"
+#include "kel/io/IWriteFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace kel;
+using namespace kel::gui;
+
+namespace
+{
+
+class PlainElement : public IGUIElement
+{
+public:
+    PlainElement(IGUIEnvironment* environment, IGUIElement* parent)
+        : IGUIElement(GUI_ELEMENT_ELEMENT, environment, parent, -1, {0, 0, 100, 100})
+    {
+    }
+};
+
+// Builds plain elements for the type name "element", which the standard factory leaves alone.
+class PlainFactory : public IGUIElementFactory
+{
+public:
+    explicit PlainFactory(IGUIEnvironment* environment) : environment_(environment) {}
+    IGUIElement* addGUIElement(EGUIElementType type, IGUIElement* parent) override
+    {
+        if (type != GUI_ELEMENT_ELEMENT)
+            return nullptr;
+        return adopt(new PlainElement(environment_, parent ? parent : environment_->getRootGUIElement())).get();
+    }
+    IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent) override
+    {
+        return typeName && std::strcmp(typeName, "element") == 0 ? addGUIElement(GUI_ELEMENT_ELEMENT, parent) : nullptr;
+    }
+    s32 getCreatableTypeCount() const override { return 1; }
+    EGUIElementType getCreatableType(s32) const override { return GUI_ELEMENT_ELEMENT; }
+    const c8* getCreatableTypeName(s32 index) const override { return index == 0 ? "element" : nullptr; }
+    const c8* getTypeName(EGUIElementType type) const override
+    {
+        return type == GUI_ELEMENT_ELEMENT ? "element" : nullptr;
+    }
+
+private:
+    IGUIEnvironment* environment_;
+};
+
+struct Gui
+{
+    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
+    RefPtr<gui::testing::ScreenDriver> driver = makeRef<gui::testing::ScreenDriver>();
+    RefPtr<IGUIEnvironment> environment = adopt(createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
+    Gui() { environment->registerGUIElementFactory(adopt(new PlainFactory(environment.get())).get()); }
+    IGUIElement* root() { return environment->getRootGUIElement(); }
+
+    std::string save(IGUIElement* start = nullptr)
+    {
+        std::string bytes(1 << 16, '\0');
+        auto file = adopt(fileSystem->openMemoryWriteFile(bytes.data(), s32(bytes.size()), "gui.xml", false));
+        EXPECT_TRUE(environment->saveGUI(file.get(), start));
+        bytes.resize(size_t(file->getPos()));
+        return bytes;
+    }
+    bool load(const std::string& bytes, IGUIElement* parent = nullptr)
+    {
+        auto file = adopt(fileSystem->openMemoryReadFile(bytes.data(), s32(bytes.size()), "gui.xml", false));
+        return environment->loadGUI(file.get(), parent);
+    }
+};
+
+// A GUI file in the writer's own form, as wide characters in host order.
+std::string wideFile(std::wstring_view text)
+{
+    std::wstring all = L"\xFEFF";
+    all += text;
+    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(wchar));
+}
+
+TEST(CGUIFiles, ATreeSurvivesSaveClearLoadSave)
+{
+    Gui gui;
+    auto* panel = gui.environment->addGUIElement("element");
+    ASSERT_NE(panel, nullptr);
+    panel->setName("panel");
+    panel->setText(L"A \"quoted\" <caption> & more");
+    panel->setID(12);
+    panel->setRelativePosition({10, 20, 300, 200});
+    panel->setAlignment(GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_SCALE, GUI_ALIGNMENT_CENTER, GUI_ALIGNMENT_UPPER_LEFT);
+    panel->setTabStop(true);
+    panel->setTabOrder(3);
+    panel->setMinSize({4, 5});
+    IGUIElement* inner = gui.environment->addGUIElement("element", panel);
+    inner->setVisible(false);
+    IGUIElement* part = gui.environment->addGUIElement("element", panel);
+    part->setSubElement(true);
+    gui.environment->getSkin()->setSize(GUI_SIZE_MENU_HEIGHT, 44);
+
+    const std::string first = gui.save();
+    gui.environment->clear();
+    gui.environment->getSkin()->setSize(GUI_SIZE_MENU_HEIGHT, 1);
+    ASSERT_TRUE(gui.load(first));
+    ASSERT_EQ(gui.root()->getChildren().size(), 1u);
+    IGUIElement* loaded = gui.root()->getChildren().front().get();
+    EXPECT_STREQ(loaded->getText(), L"A \"quoted\" <caption> & more");
+    EXPECT_EQ(loaded->getRelativePosition(), core::recti(10, 20, 300, 200));
+    EXPECT_EQ(loaded->getChildren().size(), 1u); // the sub-element is not saved
+    EXPECT_EQ(gui.environment->getSkin()->getSize(GUI_SIZE_MENU_HEIGHT), 44);
+    EXPECT_EQ(gui.save(), first);
+
+    // Saving from another element writes it as the outer element, without the environment.
+    const std::string partial = gui.save(loaded);
+    EXPECT_EQ(partial.find(reinterpret_cast<const char*>(L"kel_gui"), 0, 7 * sizeof(wchar)), std::string::npos);
+}
+
+TEST(CGUIFiles, ForeignFilesAndFullDisksGiveFalse)
+{
+    Gui gui;
+    EXPECT_FALSE(gui.load(""));
+    EXPECT_FALSE(gui.load(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    EXPECT_FALSE(gui.environment->loadGUI(static_cast<io::IReadFile*>(nullptr)));
+    EXPECT_FALSE(gui.environment->loadGUI("no such file.xml"));
+    EXPECT_TRUE(gui.load(wideFile(L"<?xml version=\"1.0\"?>\n<kel_gui><element type=\"nothing\" /></kel_gui>")));
+
+    gui.environment->addGUIElement("element");
+    char tiny[100];
+    auto full = adopt(gui.fileSystem->openMemoryWriteFile(tiny, sizeof(tiny), "full.xml", false));
+    EXPECT_FALSE(gui.environment->saveGUI(full.get()));
+}
+
+TEST(CGUIFiles, EmptyTagsUnknownTypesAndForeignElements)
+{
+    Gui gui;
+    auto* parent = gui.environment->addGUIElement("element");
+    ASSERT_TRUE(gui.load(wideFile(L"<?xml version=\"1.0\"?>\n"
+                                  L"<kel_gui>\n"
+                                  L"<element type=\"element\" />\n"
+                                  L"<element type=\"element\"><attributes /></element>\n"
+                                  L"<element type=\"sprocket\">\n"
+                                  L"  <element type=\"element\" />\n"
+                                  L"</element>\n"
+                                  L"<element type=\"element\">\n"
+                                  L"  <wrapper><attributes><int name=\"Id\" value=\"9\" /></attributes></wrapper>\n"
+                                  L"</element>\n"
+                                  L"</kel_gui>\n"),
+                         parent));
+    // Two empty siblings, the unknown type's child under the root, and the wrapped attributes applied.
+    EXPECT_EQ(parent->getChildren().size(), 3u);
+    EXPECT_EQ(gui.root()->getChildren().size(), 2u);
+    EXPECT_EQ(parent->getChildren().back()->getID(), 9);
+}
+
+TEST(CGUIFiles, TheSkinFollowsTheFileUnlessItsLookIsUnknown)
+{
+    Gui gui;
+    const auto skinFile = [](const wchar* look)
+    {
+        std::wstring text = L"<?xml version=\"1.0\"?>\n<kel_gui><attributes><enum name=\"Skin\" value=\"";
+        text += look;
+        text += L"\" /><int name=\"MenuHeight\" value=\"33\" /></attributes></kel_gui>";
+        return wideFile(text);
+    };
+    IGUISkin* before = gui.environment->getSkin();
+    ASSERT_TRUE(gui.load(skinFile(L"unknown")));
+    EXPECT_EQ(gui.environment->getSkin(), before);
+    EXPECT_EQ(before->getSize(GUI_SIZE_MENU_HEIGHT), 33);
+    EXPECT_EQ(before->getColor(GUI_COLOR_3D_FACE), video::SColor(0x65d2d2d2));
+
+    ASSERT_TRUE(gui.load(skinFile(L"windowsClassic")));
+    EXPECT_EQ(gui.environment->getSkin()->getType(), GUI_SKIN_WINDOWS_CLASSIC);
+    EXPECT_EQ(gui.environment->getSkin()->getSize(GUI_SIZE_MENU_HEIGHT), 33);
+}
+
+TEST(CGUIFiles, LoadingFollowsAScreenResizedSinceTheLastFrame)
+{
+    Gui gui;
+    auto* corner = gui.environment->addGUIElement("element");
+    corner->setRelativePosition({600, 440, 640, 480});
+    corner->setAlignment(GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_LOWER_RIGHT,
+                         GUI_ALIGNMENT_LOWER_RIGHT);
+    gui.driver->size_ = {320, 240};
+    ASSERT_TRUE(gui.load(wideFile(L"<?xml version=\"1.0\"?>\n<kel_gui><attributes /></kel_gui>")));
+    EXPECT_EQ(corner->getAbsolutePosition(), core::recti(280, 200, 320, 240));
+}
+
+TEST(CGUIFiles, DeepNestingEndsTheLoad)
+{
+    Gui gui;
+    std::wstring text = L"<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < 1000; ++i)
+        text += L"<element type=\"element\">";
+    EXPECT_FALSE(gui.load(wideFile(text)));
+}
+
+} // namespace
