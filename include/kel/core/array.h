@@ -285,6 +285,7 @@ public:
 private:
     static T* allocate(u32 count) { return kelAllocator<T>::allocate(count); }
     static void release(T* buffer, u32 count) { kelAllocator<T>::deallocate(buffer, count); }
+    /// Moves `count` elements into raw storage at `to` and destroys the sources, in one pass.
     static void relocate(T* from, u32 count, T* to)
     {
         if constexpr (trivial)
@@ -293,7 +294,11 @@ private:
                 std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
         }
         else
-            std::uninitialized_move_n(from, count, to);
+            for (u32 i = 0; i < count; ++i)
+            {
+                std::construct_at(to + i, std::move(from[i]));
+                std::destroy_at(from + i);
+            }
     }
 
     u32 grownCapacity() const
@@ -316,7 +321,6 @@ private:
             std::construct_at(fresh + index, std::forward<Args>(args)...);
             relocate(data_, index, fresh);
             relocate(data_ + index, used_ - index, fresh + index + 1);
-            std::destroy(data_, data_ + used_);
             release(data_, allocated_);
             data_ = fresh;
             allocated_ = count;

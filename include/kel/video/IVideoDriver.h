@@ -18,6 +18,7 @@
 #include "kel/video/EIndexType.h"
 #include "kel/video/EPrimitiveType.h"
 #include "kel/video/ERenderTarget.h"
+#include "kel/video/ETextureCreationFlag.h"
 #include "kel/video/ETransformationState.h"
 #include "kel/video/EVideoDriverFeature.h"
 #include "kel/video/IShaderProgramServices.h"

@@ -10,13 +10,13 @@ namespace kel::video
 /// and deletes them through this base; drivers derive their own links and add their buffer handles.
 struct SHardwareBufferLink
 {
-    explicit SHardwareBufferLink(scene::IMeshBuffer* meshBuffer) : MeshBuffer(meshBuffer) {}
+    explicit SHardwareBufferLink(const scene::IMeshBuffer* meshBuffer) : MeshBuffer(meshBuffer) {}
     SHardwareBufferLink(const SHardwareBufferLink&) = delete;
     SHardwareBufferLink& operator=(const SHardwareBufferLink&) = delete;
     virtual ~SHardwareBufferLink() = default;
 
     /// The mesh buffer, held.
-    RefPtr<scene::IMeshBuffer> MeshBuffer;
+    RefPtr<const scene::IMeshBuffer> MeshBuffer;
     /// The mesh buffer's change ids at the last upload.
     u32 ChangedIdVertex = 0;
     u32 ChangedIdIndex = 0;

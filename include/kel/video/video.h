@@ -21,6 +21,7 @@
 #include "kel/video/IShaderProgramServices.h"
 #include "kel/video/ITexture.h"
 #include "kel/video/IVideoDriver.h"
+#include "kel/video/IVideoModeList.h"
 #include "kel/video/SExposedWindowData.h"
 #include "kel/video/SHardwareBufferLink.h"
 #include "kel/video/SLight.h"

@@ -12,8 +12,8 @@ public:
     /// The most pixels an image holds.
     static constexpr u64 MaxPixels = u64(1) << 28;
 
-    /// An image with uninitialised pixels. One of more than `MaxPixels` pixels, or one that memory cannot hold,
-    /// is empty (0 x 0).
+    /// An image with uninitialised pixels. One of more than `MaxPixels` pixels or with a longer side, or one that
+    /// memory cannot hold, is empty (0 x 0).
     CImage(EColorFormat format, const core::dimension2d<u32>& size);
     /// An image over `data`: used directly when `ownForeignMemory` (released with delete[] when dropped if
     /// `deleteMemoryWhenDropped`), otherwise copied (pitch x height bytes) into a buffer of its own.

@@ -54,6 +54,9 @@ TEST(Image, RefusesMoreThanTheMostPixels)
     auto huge = makeRef<CImage>(A8R8G8B8, core::dimension2d<u32>(1u << 15, (1u << 13) + 1));
     EXPECT_EQ(huge->getDimension(), core::dimension2d<u32>(0, 0));
     EXPECT_EQ(huge->getImageDataSizeInBytes(), 0u);
+    auto endless = makeRef<CImage>(A8R8G8B8, core::dimension2d<u32>(0, 0xFFFFFFFF));
+    EXPECT_EQ(endless->getDimension(), core::dimension2d<u32>(0, 0));
+    EXPECT_EQ(makeRef<CImage>(R8G8B8, core::dimension2d<u32>(0, 7))->getDimension(), core::dimension2d<u32>(0, 7));
 }
 
 TEST(Image, FillSetsEveryPixel)

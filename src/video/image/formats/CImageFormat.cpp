@@ -29,7 +29,7 @@ std::nullptr_t refuse(const c8* reason, const io::path& name)
 RefPtr<CImage> allocateImage(EColorFormat format, u64 width, u64 height, const io::path& name, u64 fillablePixels)
 {
     // Compared without forming the product, which a hostile header could make overflow.
-    if (width > 0xFFFFFFFFu || height > 0xFFFFFFFFu || (height != 0 && width > CImage::MaxPixels / height))
+    if (width > CImage::MaxPixels || height > CImage::MaxPixels || (height != 0 && width > CImage::MaxPixels / height))
         return refuse("Image is too large", name);
     if (width * height > fillablePixels)
         return refuse("Image is larger than its data can fill", name);

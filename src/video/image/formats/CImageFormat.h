@@ -78,7 +78,8 @@ std::nullptr_t refuse(const c8* reason, const io::path& name);
 inline constexpr const c8* DATA_CUT_SHORT = "Image data is cut short";
 
 /// A new image for a reader. Null, with the reason logged, when it would hold more than `CImage::MaxPixels`
-/// pixels or more than `fillablePixels` (the most that the file's data can fill), or memory cannot hold it.
+/// pixels (or have a longer side) or more than `fillablePixels` (the most that the file's data can fill), or
+/// memory cannot hold it.
 RefPtr<CImage> allocateImage(EColorFormat format, u64 width, u64 height, const io::path& name,
                              u64 fillablePixels = std::numeric_limits<u64>::max());
 

@@ -349,6 +349,10 @@ TEST(PaletteTextureReaders, BuiltInPalettesAndSizes)
     std::vector<u8> cut = wal.bytes();
     cut.pop_back();
     EXPECT_FALSE(load(createImageLoaderWAL, cut)->image);
+    // No pixels, but rows without end: refused too.
+    test::ByteBuilder endless;
+    endless.zeros(32).u32le(0).u32le(0xFFFFFFFF).u32le(100).zeros(56);
+    EXPECT_FALSE(load(createImageLoaderWAL, endless.bytes())->image);
 
     for (IImageLoader* (*factory)() : {createImageLoaderLMP, createImageLoaderWAL, createImageLoaderWAL2})
     {
