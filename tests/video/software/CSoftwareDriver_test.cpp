@@ -1,0 +1,230 @@
+#include "video/software/CSoftwareDriver.h"
+
+#include "kel/core/RefPtr.h"
+#include "kel/io/IAttributes.h"
+#include "video/image/CImage.h"
+
+#include "CapturingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kel::video
+{
+namespace
+{
+
+/// Keeps what it was asked to show.
+struct SPresenter : IImagePresenter
+{
+    bool present(IImage* image, void* windowId, const core::rect<s32>* source) override
+    {
+        shown = image;
+        window = windowId;
+        hadSource = source != nullptr;
+        return answer;
+    }
+    IImage* shown = nullptr;
+    void* window = nullptr;
+    bool hadSource = false;
+    bool answer = true;
+};
+
+/// A driver of 64 x 48 with identity transforms: the view volume is -1 <= x, y <= 1, z >= 0.
+struct Driver
+{
+    Driver() : driver(adopt(createSoftwareDriver({64, 48}, false, nullptr, &presenter))) {}
+
+    /// The frame as 0xAARRGGBB pixels.
+    RefPtr<IImage> frame() { return adopt(driver->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER)); }
+    u32 countOther(u32 color)
+    {
+        auto image = frame();
+        u32 n = 0;
+        for (u32 y = 0; y < image->getDimension().Height; ++y)
+            for (u32 x = 0; x < image->getDimension().Width; ++x)
+                n += image->getPixel(x, y).color != color;
+        return n;
+    }
+    void begin() { driver->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr); }
+    /// Draws triangles and answers the primitives counted for the frame.
+    u32 drawFrame(const std::vector<SVertex>& vertices, const std::vector<u16>& indices, EPrimitiveType type,
+                  u32 primitives)
+    {
+        begin();
+        driver->drawVertexPrimitiveList(vertices.data(), u32(vertices.size()), indices.data(), primitives,
+                                        VERTEX_STANDARD, type, INDEX_16_BIT);
+        driver->endScene();
+        return driver->getPrimitiveCountDrawn(0);
+    }
+
+    SPresenter presenter;
+    RefPtr<IVideoDriver> driver;
+};
+
+SVertex at(f32 x, f32 y, f32 z = 0.5f, u32 color = 0xFFFFFFFF)
+{
+    return SVertex(x, y, z, 0, 0, 1, SColor(color), 0, 0);
+}
+
+TEST(SoftwareDriver, AnswersWhatItIs)
+{
+    Driver d;
+    EXPECT_EQ(d.driver->getColorFormat(), A1R5G5B5);
+    EXPECT_EQ(d.driver->getMaxPrimitiveCount(), 8388608u);
+    EXPECT_EQ(d.driver->getDriverType(), DRIVER_SOFTWARE);
+    EXPECT_EQ(d.driver->getDriverAttributes().getInt("MaxTextureSize"), 1024);
+    EXPECT_EQ(d.driver->getDriverAttributes().getInt("MaxIndices"), 65536);
+    EXPECT_TRUE(d.driver->queryFeature(FEATURE_RENDER_TO_TARGET));
+    EXPECT_FALSE(d.driver->queryFeature(EVideoDriverFeature(1)));
+    d.driver->disableFeature(FEATURE_RENDER_TO_TARGET, true);
+    EXPECT_FALSE(d.driver->queryFeature(FEATURE_RENDER_TO_TARGET));
+}
+
+TEST(SoftwareDriver, EndScenePresentsTheBackBuffer)
+{
+    Driver d;
+    SExposedWindowData window;
+    int marker = 0;
+    window.Window = &marker;
+    const core::rect<s32> part(0, 0, 8, 8);
+    d.driver->beginScene(true, true, SColor(0xFFFF0000), window, &part);
+    d.presenter.answer = false;
+    EXPECT_FALSE(d.driver->endScene());
+    ASSERT_NE(d.presenter.shown, nullptr);
+    EXPECT_EQ(d.presenter.shown->getPixel(3, 3).color, 0xFFFF0000u);
+    EXPECT_EQ(d.presenter.window, &marker);
+    EXPECT_TRUE(d.presenter.hadSource);
+}
+
+TEST(SoftwareDriver, ViewPortAndResize)
+{
+    Driver d;
+    d.driver->setViewPort(core::rect<s32>(-10, -10, 5000, 5000));
+    EXPECT_EQ(d.driver->getViewPort(), core::rect<s32>(0, 0, 64, 48));
+    d.driver->onResize({641, 481});
+    EXPECT_EQ(d.frame()->getDimension(), core::dimension2d<u32>(642, 482));
+    EXPECT_EQ(d.driver->getViewPort(), core::rect<s32>(0, 0, 642, 482));
+    EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(642, 482));
+}
+
+TEST(SoftwareDriver, DrawsOnlyTrianglesInsideTheViewVolume)
+{
+    Driver d;
+    // One crosses the left edge, one lies behind the camera, one is inside.
+    const std::vector<SVertex> vertices = {at(-1.5f, 0.5f),     at(0, 0.5f),        at(-1.2f, -0.5f),
+                                           at(-0.5f, 0.5f, -1), at(0.5f, 0.5f, -1), at(0, -0.5f, -1),
+                                           at(-0.5f, 0.5f),     at(0.5f, 0.5f),     at(0, -0.5f)};
+    EXPECT_EQ(d.drawFrame(vertices, {0, 1, 2, 3, 4, 5, 6, 7, 8}, PRIMITIVE_TRIANGLES, 3), 1u);
+    EXPECT_NE(d.countOther(0xFF000000), 0u);
+
+    // A fan of 4 over six indices is four triangles; strips and quads draw nothing.
+    const std::vector<SVertex> ring = {at(0, 0),     at(0.5f, 0),      at(0.4f, -0.4f),
+                                       at(0, -0.5f), at(-0.4f, -0.4f), at(-0.5f, 0)};
+    EXPECT_EQ(d.drawFrame(ring, {0, 1, 2, 3, 4, 5}, PRIMITIVE_TRIANGLE_FAN, 4), 4u);
+    EXPECT_EQ(d.drawFrame(ring, {0, 1, 2, 3, 4, 5}, PRIMITIVE_TRIANGLE_STRIP, 4), 0u);
+    EXPECT_EQ(d.countOther(0xFF000000), 0u);
+
+    test::CapturingLogger log;
+    const u32 wide[] = {6, 7, 8};
+    d.begin();
+    d.driver->drawVertexPrimitiveList(vertices.data(), 9, wide, 1, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_32_BIT);
+    d.driver->endScene();
+    EXPECT_TRUE(log.has("Software driver can not render 32bit buffers"));
+    EXPECT_EQ(d.driver->getPrimitiveCountDrawn(0), 0u);
+    EXPECT_EQ(d.countOther(0xFF000000), 0u);
+}
+
+TEST(SoftwareDriver, ALongCallDrawsEveryTriangle)
+{
+    // 30000 triangles need more than 65534 screen vertices: all are drawn, the last one included.
+    Driver d;
+    std::vector<SVertex> vertices;
+    std::vector<u16> indices;
+    for (u16 i = 0; i < 30000; ++i)
+        indices.insert(indices.end(), {0, 1, 2});
+    vertices = {at(-0.9f, 0.9f), at(-0.8f, 0.9f), at(-0.9f, 0.8f)};
+    EXPECT_EQ(d.drawFrame(vertices, indices, PRIMITIVE_TRIANGLES, 30000), 30000u);
+}
+
+TEST(SoftwareDriver, GeometryNearerThanOneStaysNearest)
+{
+    // w = 0.5 gives 65534 / 1, which saturates at 32767 instead of wrapping to -2 and vanishing.
+    Driver d;
+    core::matrix4 projection;
+    projection[15] = 0.5f;
+    d.driver->setTransform(TRANSFORM_PROJECTION, projection);
+    d.drawFrame({at(-0.3f, 0.3f), at(0.3f, 0.3f), at(0, -0.3f)}, {0, 1, 2}, PRIMITIVE_TRIANGLES, 1);
+    EXPECT_NE(d.countOther(0xFF000000), 0u);
+}
+
+TEST(SoftwareDriver, ALineThroughTheOriginIsVisible)
+{
+    Driver d;
+    d.begin();
+    d.driver->draw3DLine(core::vector3df(0.1f, 0.1f, 0.1f), core::vector3df(0.6f, 0.6f, 0.6f), SColor(0xFFFFFFFF));
+    EXPECT_NE(d.countOther(0xFF000000), 0u);
+}
+
+TEST(SoftwareDriver, TwoDimensionalDrawing)
+{
+    Driver d;
+    d.begin();
+    d.driver->draw2DRectangle(SColor(0xFF00FF00), core::rect<s32>(10, 10, 20, 15), nullptr);
+    EXPECT_EQ(d.countOther(0xFF000000), 50u);
+    EXPECT_EQ(d.frame()->getPixel(10, 10).color, 0xFF00FF00u);
+    d.driver->draw2DRectangle(SColor(0xFFFF0000), core::rect<s32>(20, 20, 10, 30), nullptr);
+    const core::rect<s32> apart(30, 30, 40, 40);
+    d.driver->draw2DRectangle(SColor(0xFFFF0000), core::rect<s32>(0, 0, 5, 5), &apart);
+    EXPECT_EQ(d.countOther(0xFF000000), 50u);
+    d.driver->draw2DLine(core::vector2d<s32>(-10, 5), core::vector2d<s32>(700, 5), SColor(0xFFFFFFFF));
+    EXPECT_EQ(d.countOther(0xFF000000), 50u + 64u);
+}
+
+TEST(SoftwareDriver, RenderTargets)
+{
+    Driver d;
+    test::CapturingLogger log;
+    ITexture* target = d.driver->addRenderTargetTexture({100, 60}, "target", A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getColorFormat(), A1R5G5B5);
+    EXPECT_EQ(target->getSize(), core::dimension2d<u32>(100, 60));
+
+    d.begin();
+    ASSERT_TRUE(d.driver->setRenderTarget(target, true, true, SColor(0xFF0000FF)));
+    EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(128, 64));
+    d.driver->beginScene(true, false, SColor(0xFFFF0000), SExposedWindowData(), nullptr); // the back buffer only
+    d.driver->drawPixel(1, 1, SColor(0xFFFFFFFF));
+    d.driver->draw2DRectangle(SColor(0xFF00FF00), core::rect<s32>(0, 0, 128, 8), nullptr);
+    ASSERT_TRUE(d.driver->setRenderTarget(nullptr, false, false, SColor(0)));
+
+    // What was drawn reaches the source-size image that locks and 2D drawing read.
+    const u16* pixels = static_cast<const u16*>(target->lock());
+    EXPECT_EQ(pixels[0], 0x83E0);
+    EXPECT_EQ(pixels[30 * 100 + 50], 0x801F);
+    target->unlock();
+    EXPECT_EQ(d.countOther(0xFFFF0000), 0u);
+
+    auto foreign = makeRef<CImage>(A1R5G5B5, core::dimension2d<u32>(4, 4));
+    struct SForeign : ITexture
+    {
+        SForeign() : ITexture("foreign") {}
+        void* lock(ETextureLockMode, u32) override { return nullptr; }
+        void unlock() override {}
+        const core::dimension2d<u32>& getOriginalSize() const override { return size; }
+        const core::dimension2d<u32>& getSize() const override { return size; }
+        EDriverType getDriverType() const override { return DRIVER_OPENGL; }
+        EColorFormat getColorFormat() const override { return A1R5G5B5; }
+        u32 getPitch() const override { return 0; }
+        void regenerateMipMapLevels(void*) override {}
+        core::dimension2d<u32> size;
+    };
+    auto other = makeRef<SForeign>();
+    EXPECT_FALSE(d.driver->setRenderTarget(other.get(), true, true, SColor(0)));
+    EXPECT_TRUE(log.has("Fatal Error: Tried to set a texture not owned by this driver."));
+    EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(64, 48));
+}
+
+} // namespace
+} // namespace kel::video
