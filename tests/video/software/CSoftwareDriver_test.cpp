@@ -226,5 +226,49 @@ TEST(SoftwareDriver, RenderTargets)
     EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(64, 48));
 }
 
+TEST(SoftwareDriver, TheMaterialChoosesTheRenderer)
+{
+    // A near white-lit triangle, then a far black-lit one over it, on a grey texel (16 in each channel).
+    struct Case
+    {
+        const char* name;
+        void (*set)(SMaterial&);
+        u16 expected;
+    };
+    const Case cases[] = {
+        {"solid", [](SMaterial&) {}, 0xBDEF}, // 16 x 31 >> 5; the far one is hidden
+        {"no depth", [](SMaterial& m) { m.ZBuffer = 0, m.ZWriteEnable = false; }, 0x8000}, // drawn over
+        {"alpha channel", [](SMaterial& m) { m.MaterialType = MATERIAL_TRANSPARENT_ALPHA_CHANNEL; }, 0xFFFF},
+        {"alpha reference", [](SMaterial& m) { m.MaterialType = MATERIAL_TRANSPARENT_ALPHA_CHANNEL_REF; }, 0xBDEF},
+        {"flat", [](SMaterial& m) { m.GouraudShading = false; }, 0x4210}, // the texel as stored
+        {"wireframe", [](SMaterial& m) { m.Wireframe = true, m.MaterialType = MATERIAL_TRANSPARENT_ADD; }, 0x8000},
+    };
+    for (const Case& c : cases)
+    {
+        Driver d;
+        auto image = makeRef<CImage>(A1R5G5B5, core::dimension2d<u32>(2, 2));
+        image->fill(SColor(0x00808080));
+        ITexture* texture = d.driver->addTextureFromImage("grey", image.get(), nullptr);
+        core::matrix4 projection; // w = z
+        projection[11] = 1;
+        projection[15] = 0;
+        d.driver->setTransform(TRANSFORM_PROJECTION, projection);
+        SMaterial material;
+        material.TextureLayer[0].Texture = texture;
+        c.set(material);
+        d.driver->setMaterial(material);
+        d.begin();
+        const std::vector<SVertex> vertices = {at(-0.5f, 0.5f, 1),      at(0.5f, 0.5f, 1),
+                                               at(0, -0.5f, 1),         at(-1, 1, 2, 0xFF000000),
+                                               at(1, 1, 2, 0xFF000000), at(0, -1, 2, 0xFF000000)};
+        const u16 indices[] = {0, 1, 2, 3, 4, 5};
+        d.driver->drawVertexPrimitiveList(vertices.data(), 6, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES,
+                                          INDEX_16_BIT);
+        auto frame = d.frame();
+        ASSERT_EQ(frame->getColorFormat(), A1R5G5B5);
+        EXPECT_EQ(static_cast<const u16*>(frame->lock())[24 * 64 + 32], c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace kel::video
