@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace kel::video
@@ -267,6 +270,80 @@ TEST(SoftwareDriver, TheMaterialChoosesTheRenderer)
         auto frame = d.frame();
         ASSERT_EQ(frame->getColorFormat(), A1R5G5B5);
         EXPECT_EQ(static_cast<const u16*>(frame->lock())[24 * 64 + 32], c.expected) << c.name;
+    }
+}
+
+TEST(SoftwareDriver, WildGeometryStaysInsideTheViewPort)
+{
+    // Odd sizes, NaN, infinite, huge and tiny coordinates, through every renderer the materials reach.
+    std::mt19937 random(3);
+    const f32 specials[] = {std::numeric_limits<f32>::quiet_NaN(),
+                            std::numeric_limits<f32>::infinity(),
+                            -std::numeric_limits<f32>::infinity(),
+                            3e38f,
+                            -3e38f,
+                            1e-30f,
+                            0.0f,
+                            1e9f,
+                            -1e9f};
+    std::uniform_real_distribution<f32> unit(-1.5f, 1.5f);
+    std::uniform_int_distribution<u32> pick(0, 3 * std::size(specials) - 1);
+    const auto value = [&]
+    {
+        const u32 k = pick(random);
+        return k < std::size(specials) ? specials[k] : unit(random);
+    };
+    for (auto [width, height] : {std::pair(37u, 23u), std::pair(1u, 1u), std::pair(3u, 101u)})
+    {
+        SPresenter presenter;
+        auto driver = adopt(createSoftwareDriver({width, height}, false, nullptr, &presenter));
+        auto image = makeRef<CImage>(A1R5G5B5, core::dimension2d<u32>(3, 5));
+        image->fill(SColor(0xFFFFFFFF));
+        ITexture* texture = driver->addTextureFromImage("white", image.get(), nullptr);
+        const core::rect<s32> port(1, 1, s32(width) - 1, s32(height) - 1);
+        driver->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        for (u32 round = 0; round < 12; ++round)
+        {
+            core::matrix4 projection;
+            for (u32 i = 0; i < 16; ++i)
+                projection[i] = round % 3 == 0 ? value() : projection[i];
+            driver->setTransform(TRANSFORM_PROJECTION, projection);
+            SMaterial material;
+            material.TextureLayer[0].Texture = round % 2 ? texture : nullptr;
+            material.Wireframe = round % 4 == 1;
+            material.GouraudShading = round % 5 != 2;
+            material.ZWriteEnable = round % 6 != 3;
+            material.ZBuffer = round % 6 == 3 ? 0 : 1;
+            material.MaterialType = round % 7 == 4 ? MATERIAL_TRANSPARENT_ADD : MATERIAL_SOLID;
+            material.BackfaceCulling = round % 2 == 0;
+            driver->setMaterial(material);
+            driver->setViewPort(port);
+            std::vector<SVertex> vertices;
+            std::vector<u16> indices;
+            for (u16 i = 0; i < 240; ++i)
+            {
+                vertices.push_back(SVertex(value(), value(), value(), 0, 0, 1, SColor(random()), value(), value()));
+                indices.push_back(u16(random() % 241)); // now and then one past the last vertex
+            }
+            const EPrimitiveType type = round % 3 == 1 ? PRIMITIVE_TRIANGLE_FAN : PRIMITIVE_TRIANGLES;
+            driver->drawVertexPrimitiveList(vertices.data(), 240, indices.data(),
+                                            type == PRIMITIVE_TRIANGLES ? 80 : 238, VERTEX_STANDARD, type,
+                                            INDEX_16_BIT);
+            driver->draw3DLine(vertices[0].position, vertices[1].position, SColor(0xFFFFFFFF));
+        }
+        auto frame = adopt(driver->createScreenShot(A1R5G5B5, RENDER_TARGET_FRAME_BUFFER));
+        u32 drawn = 0;
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+                drawn += frame->getPixel(x, y).color != 0xFF000000u;
+        EXPECT_TRUE(width < 8 || drawn != 0) << width << " x " << height;
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+                if (!(port.UpperLeftCorner.X <= s32(x) && s32(x) < port.LowerRightCorner.X &&
+                      port.UpperLeftCorner.Y <= s32(y) && s32(y) < port.LowerRightCorner.Y))
+                {
+                    ASSERT_EQ(frame->getPixel(x, y).color, 0xFF000000u) << x << ", " << y;
+                }
     }
 }
 
