@@ -277,7 +277,7 @@ TEST(SoftwareDriver, WildGeometryStaysInsideTheViewPort)
 {
     // Odd sizes, NaN, infinite, huge and tiny coordinates, through every renderer the materials reach.
     std::mt19937 random(3);
-    const f32 specials[] = {std::numeric_limits<f32>::quiet_NaN(),
+    const f32 extremes[] = {std::numeric_limits<f32>::quiet_NaN(),
                             std::numeric_limits<f32>::infinity(),
                             -std::numeric_limits<f32>::infinity(),
                             3e38f,
@@ -287,11 +287,11 @@ TEST(SoftwareDriver, WildGeometryStaysInsideTheViewPort)
                             1e9f,
                             -1e9f};
     std::uniform_real_distribution<f32> unit(-1.5f, 1.5f);
-    std::uniform_int_distribution<u32> pick(0, 3 * std::size(specials) - 1);
+    std::uniform_int_distribution<u32> pick(0, 3 * std::size(extremes) - 1);
     const auto value = [&]
     {
         const u32 k = pick(random);
-        return k < std::size(specials) ? specials[k] : unit(random);
+        return k < std::size(extremes) ? extremes[k] : unit(random);
     };
     for (auto [width, height] : {std::pair(37u, 23u), std::pair(1u, 1u), std::pair(3u, 101u)})
     {
