@@ -14,6 +14,7 @@
 #include "kel/video/EVideoDriverFeature.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IImageLoader.h"
+#include "kel/video/IImagePresenter.h"
 #include "kel/video/IImageWriter.h"
 #include "kel/video/IMaterialRenderer.h"
 #include "kel/video/IMaterialRendererServices.h"

@@ -1,0 +1,234 @@
+#include "video/software/CSoftwareDriver.h"
+
+#include "kel/core/Logging.h"
+#include "kel/io/IAttributes.h"
+#include "video/image/CImage.h"
+
+namespace kel::video
+{
+namespace
+{
+
+constexpr const c8* ForeignTextureMessage = "Fatal Error: Tried to set a texture not owned by this driver.";
+
+/// The texture as this driver's own, or null for a texture of another driver.
+CSoftwareTexture* ownTexture(const ITexture* texture)
+{
+    if (!texture || texture->getDriverType() != DRIVER_SOFTWARE)
+        return nullptr;
+    return dynamic_cast<CSoftwareTexture*>(const_cast<ITexture*>(texture));
+}
+
+} // namespace
+
+CSoftwareDriver::CSoftwareDriver(const core::dimension2d<u32>& windowSize, io::IFileSystem* fileSystem,
+                                 IImagePresenter* presenter)
+    : CNullVideoDriver(fileSystem, windowSize),
+      presenter_(presenter)
+{
+    backBuffer_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, windowSize));
+    backBuffer_->fill(SColor(0));
+    zBuffer_ = adopt(createSoftwareZBuffer(backBuffer_->getDimension()));
+
+    attributes_->setInt("MaxTextures", 1);
+    attributes_->setInt("MaxIndices", 0x10000);
+    attributes_->setInt("MaxTextureSize", 1024);
+    attributes_->setInt("Version", 1);
+
+    ISoftwareZBuffer* z = zBuffer_.get();
+    renderers_[RENDERER_FLAT] = adopt(createRendererFlat(z));
+    renderers_[RENDERER_FLAT_WIRE] = adopt(createRendererFlatWire(z));
+    renderers_[RENDERER_GOURAUD] = adopt(createRendererGouraud(z));
+    renderers_[RENDERER_GOURAUD_WIRE] = adopt(createRendererGouraudWire(z));
+    renderers_[RENDERER_TEXTURE_FLAT] = adopt(createRendererTextureFlat(z));
+    renderers_[RENDERER_TEXTURE_FLAT_WIRE] = adopt(createRendererTextureFlatWire(z));
+    renderers_[RENDERER_TEXTURE_GOURAUD] = adopt(createRendererTextureGouraud(z));
+    renderers_[RENDERER_TEXTURE_GOURAUD_WIRE] = adopt(createRendererTextureGouraudWire(z));
+    renderers_[RENDERER_TEXTURE_GOURAUD_NO_Z] = adopt(createRendererTextureGouraudNoZ());
+    renderers_[RENDERER_TEXTURE_GOURAUD_ADD] = adopt(createRendererTextureGouraudAdd(z));
+
+    setRenderSurface(backBuffer_.get());
+    selectTriangleRenderer();
+}
+
+bool CSoftwareDriver::beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color,
+                                 const SExposedWindowData& windowData, const core::rect<s32>* sourceRect)
+{
+    CNullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, windowData, sourceRect);
+    windowHandle_ = windowData.Window;
+    presentRect_ = sourceRect ? std::optional(*sourceRect) : std::nullopt;
+    if (clearBackBuffer && backBuffer_)
+        backBuffer_->fill(color);
+    if (clearZBuffer && zBuffer_)
+        zBuffer_->clear();
+    return true;
+}
+
+bool CSoftwareDriver::endScene()
+{
+    CNullVideoDriver::endScene();
+    return presenter_ && presenter_->present(backBuffer_.get(), windowHandle_, presentRect_ ? &*presentRect_ : nullptr);
+}
+
+bool CSoftwareDriver::queryFeature(EVideoDriverFeature feature) const
+{
+    return (feature == FEATURE_RENDER_TO_TARGET || feature == FEATURE_TEXTURE_NON_SQUARE) && isFeatureEnabled(feature);
+}
+
+void CSoftwareDriver::setTransform(ETransformationState state, const core::matrix4& matrix)
+{
+    if (state < TRANSFORM_COUNT)
+        transforms_[state] = matrix;
+}
+
+const core::matrix4& CSoftwareDriver::getTransform(ETransformationState state) const
+{
+    return transforms_[state < TRANSFORM_COUNT ? state : TRANSFORM_VIEW];
+}
+
+void CSoftwareDriver::setMaterial(const SMaterial& material)
+{
+    if (&material != &material_)
+        material_ = material;
+    overrideMaterial_.apply(material_);
+    setCurrentTexture(material_.TextureLayer[0].Texture);
+    setTransform(TRANSFORM_TEXTURE_0, material.TextureLayer[0].getTextureMatrix());
+}
+
+bool CSoftwareDriver::setCurrentTexture(ITexture* texture)
+{
+    CSoftwareTexture* own = ownTexture(texture);
+    if (texture && !own)
+    {
+        Logging::log(ForeignTextureMessage, LOG_ERROR);
+        return false;
+    }
+    currentTexture_ = own;
+    selectTriangleRenderer();
+    return true;
+}
+
+void CSoftwareDriver::selectTriangleRenderer()
+{
+    const u32 wire = material_.Wireframe ? 1 : 0;
+    u32 index = 0;
+    if (!currentTexture_)
+        index = (material_.GouraudShading ? RENDERER_GOURAUD : RENDERER_FLAT) + wire;
+    else if (!material_.GouraudShading)
+        index = RENDERER_TEXTURE_FLAT + wire;
+    else if (material_.Wireframe)
+        index = RENDERER_TEXTURE_GOURAUD_WIRE;
+    else if (material_.MaterialType == MATERIAL_TRANSPARENT_ADD ||
+             material_.MaterialType == MATERIAL_TRANSPARENT_ALPHA_CHANNEL ||
+             material_.MaterialType == MATERIAL_TRANSPARENT_VERTEX_ALPHA)
+        index = RENDERER_TEXTURE_GOURAUD_ADD;
+    else if (material_.ZBuffer != 0 || material_.ZWriteEnable)
+        index = RENDERER_TEXTURE_GOURAUD;
+    else
+        index = RENDERER_TEXTURE_GOURAUD_NO_Z;
+
+    currentRenderer_ = renderers_[index].get();
+    currentRenderer_->setBackfaceCulling(material_.BackfaceCulling);
+    currentRenderer_->setTexture(currentTexture_ ? currentTexture_->getTexture() : nullptr);
+    currentRenderer_->setRenderTarget(renderSurface_.get(), viewPort_);
+}
+
+ITexture* CSoftwareDriver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
+                                                  EColorFormat)
+{
+    auto image = adopt(createImage(A1R5G5B5, size));
+    auto texture = makeRef<CSoftwareTexture>(image.get(), name, true);
+    addTexture(texture.get());
+    return texture.get();
+}
+
+bool CSoftwareDriver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color)
+{
+    CSoftwareTexture* own = ownTexture(texture);
+    if (texture && !own)
+    {
+        Logging::log(ForeignTextureMessage, LOG_ERROR);
+        return false;
+    }
+    // Drawing went into the power-of-two image; the source-size one is what locks and 2D drawing read.
+    if (renderTargetTexture_ && renderTargetTexture_ != own)
+        renderTargetTexture_->copyBackFromRendering();
+    renderTargetTexture_ = own;
+    setRenderSurface(own ? own->getTexture() : backBuffer_.get());
+    if (renderSurface_)
+    {
+        if (clearZBuffer)
+            zBuffer_->clear();
+        if (clearBackBuffer)
+            renderSurface_->fill(color);
+    }
+    return true;
+}
+
+void CSoftwareDriver::setRenderSurface(IImage* surface)
+{
+    renderSurface_ = surface;
+    viewPortCenter_ = core::vector2d<s32>(0, 0);
+    renderSurfaceSize_ = surface ? surface->getDimension() : core::dimension2d<u32>(0, 0);
+    setViewPort(core::rect<s32>(0, 0, s32(renderSurfaceSize_.Width), s32(renderSurfaceSize_.Height)));
+    zBuffer_->setSize(renderSurfaceSize_);
+}
+
+void CSoftwareDriver::setViewPort(const core::rect<s32>& area)
+{
+    viewPort_ = area;
+    viewPort_.clipAgainst(core::rect<s32>(0, 0, s32(renderSurfaceSize_.Width), s32(renderSurfaceSize_.Height)));
+    viewPortSize_ = core::dimension2d<u32>(u32(viewPort_.getWidth()), u32(viewPort_.getHeight()));
+    viewPortCenter_.X = viewPort_.UpperLeftCorner.X + s32(viewPortSize_.Width / 2);
+    viewPortCenter_.Y = viewPort_.LowerRightCorner.Y - s32(viewPortSize_.Height / 2);
+    if (currentRenderer_)
+        currentRenderer_->setRenderTarget(renderSurface_.get(), viewPort_);
+}
+
+EColorFormat CSoftwareDriver::getColorFormat() const
+{
+    return backBuffer_ ? backBuffer_->getColorFormat() : CNullVideoDriver::getColorFormat();
+}
+
+void CSoftwareDriver::onResize(const core::dimension2d<u32>& size)
+{
+    const core::dimension2d<u32> even(size.Width + (size.Width & 1), size.Height + (size.Height & 1));
+    if (even == screenSize_)
+        return;
+    if (u32(viewPort_.getWidth()) == screenSize_.Width && u32(viewPort_.getHeight()) == screenSize_.Height)
+        viewPort_ = core::rect<s32>(0, 0, s32(even.Width), s32(even.Height));
+    screenSize_ = even;
+    const bool drawingToBackBuffer = renderSurface_ == backBuffer_;
+    backBuffer_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, even));
+    if (drawingToBackBuffer)
+        setRenderSurface(backBuffer_.get());
+}
+
+void CSoftwareDriver::clearZBuffer()
+{
+    if (zBuffer_)
+        zBuffer_->clear();
+}
+
+IImage* CSoftwareDriver::createScreenShot(EColorFormat, ERenderTarget target)
+{
+    if (target != RENDER_TARGET_FRAME_BUFFER || !backBuffer_)
+        return nullptr;
+    IImage* shot = createImage(backBuffer_->getColorFormat(), backBuffer_->getDimension());
+    if (shot)
+        backBuffer_->copyTo(shot, core::vector2d<s32>(0, 0));
+    return shot;
+}
+
+ITexture* CSoftwareDriver::createDriverTexture(IImage* image, const io::path& name, void* mipmapData)
+{
+    return new CSoftwareTexture(image, name, false, mipmapData);
+}
+
+IVideoDriver* createSoftwareDriver(const core::dimension2d<u32>& windowSize, bool, io::IFileSystem* fileSystem,
+                                   IImagePresenter* presenter)
+{
+    return new CSoftwareDriver(windowSize, fileSystem, presenter);
+}
+
+} // namespace kel::video
