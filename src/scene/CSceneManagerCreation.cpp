@@ -1,5 +1,5 @@
-// The scene manager's creating calls. Each builds one object of a class of its own subsystem; a call whose class
-// is not part of the engine yet answers null after its checks.
+// The scene manager's creating calls. Each checks its arguments and builds one object of a class of its own
+// subsystem; where that class is absent the call answers null.
 
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"

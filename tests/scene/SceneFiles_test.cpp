@@ -36,13 +36,14 @@ std::string readBytes(const io::path& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-/// The text of a file the XML writer wrote: 32-bit characters, least significant byte first.
+/// The text of a file the XML writer wrote: 32-bit characters in the byte order its byte-order mark shows.
 std::wstring wideText(const std::string& bytes)
 {
+    const bool bigEndian = bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0;
+    auto byte = [&](size_t i, u32 k) { return u32(u8(bytes[4 * i + (bigEndian ? 3 - k : k)])) << (8 * k); };
     std::wstring text(bytes.size() / 4, L'\0');
     for (size_t i = 0; i < text.size(); ++i)
-        text[i] = wchar_t(u32(u8(bytes[4 * i])) | u32(u8(bytes[4 * i + 1])) << 8 | u32(u8(bytes[4 * i + 2])) << 16 |
-                          u32(u8(bytes[4 * i + 3])) << 24);
+        text[i] = wchar_t(byte(i, 0) | byte(i, 1) | byte(i, 2) | byte(i, 3));
     return text;
 }
 
