@@ -9,6 +9,7 @@
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/IMeshCache.h"
 #include "kel/scene/IMeshLoader.h"
+#include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ISceneLoader.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
@@ -367,6 +368,28 @@ TEST(SceneFiles, TheNullDriversMaterialsTravelWithTheScene)
     EXPECT_NE(holder->mesh, nullptr);
     ASSERT_NE(holder->materials[0].TextureLayer[0].Texture, nullptr);
     EXPECT_EQ(holder->materials[0].TextureLayer[0].Texture->getName(), folder / "wall.tga");
+    ASSERT_TRUE(fresh.scene->saveScene(second));
+    EXPECT_EQ(readBytes(second), readBytes(first));
+}
+
+TEST(SceneFiles, MeshNodesFindTheirMeshesUnderTheScenesFolder)
+{
+    test::TempDirectory folder;
+    folder.write("models/statue.tmesh", "mesh");
+    const io::path first = folder / "scene.kel", second = folder / "again.kel";
+    {
+        NullScene s;
+        IMeshSceneNode* node = s.scene->addMeshSceneNode(s.scene->getMesh(folder / "models/statue.tmesh"));
+        ASSERT_NE(node, nullptr);
+        node->setName("statue");
+        ASSERT_TRUE(s.scene->saveScene(first));
+    }
+    EXPECT_NE(wideText(readBytes(first)).find(L"value=\"models/statue.tmesh\""), std::wstring::npos);
+    NullScene fresh;
+    ASSERT_TRUE(fresh.scene->loadScene(first));
+    auto* node = static_cast<IMeshSceneNode*>(fresh.scene->findSceneNodeByName("statue"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->getMesh(), nullptr);
     ASSERT_TRUE(fresh.scene->saveScene(second));
     EXPECT_EQ(readBytes(second), readBytes(first));
 }
