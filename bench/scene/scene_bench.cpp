@@ -3,13 +3,13 @@
 // "per node ratio" compares a frame of 100,000 nodes with 100 frames of 1,000; "allocations" counts what a
 // steady frame allocates.
 #include "AllocationCounter.h"
-#include "StubVideoDriver.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ISceneNode.h"
 #include "kel/scene/ISceneNodeAnimator.h"
+#include "video/CNullVideoDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,8 +62,8 @@ private:
 /// A scene of `count` turning nodes on a grid in front of the camera.
 struct Scene
 {
-    RefPtr<video::StubVideoDriver> driver = makeRef<video::StubVideoDriver>();
     RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
+    RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(fileSystem.get(), core::dimension2du(800, 600)));
     RefPtr<scene::ISceneManager> manager = adopt(scene::createSceneManager(driver.get(), fileSystem.get()));
 
     explicit Scene(u32 count)

@@ -48,8 +48,7 @@ const SAnimatorTypeEntry AnimatorTypes[] = {
          return m.createCollisionResponseAnimator(nullptr, target, core::vector3df(30, 60, 30),
                                                   core::vector3df(0, -10, 0), core::vector3df(0, 0, 0), 0.0005f);
      }},
-    // The camera controls are built directly with the cursor control; their classes come with the cameras'
-    // animators.
+    // The camera controls are built here, with the factory's cursor control, rather than by the scene manager.
     {"cameraFPS", [](ISceneManager&, ICursorControl*, ISceneNode*) -> ISceneNodeAnimator* { return nullptr; }},
     {"cameraMaya", [](ISceneManager&, ICursorControl*, ISceneNode*) -> ISceneNodeAnimator* { return nullptr; }},
 };

@@ -9,7 +9,9 @@
 #include "scene/CMeshCache.h"
 #include "scene/CXmlSceneLoader.h"
 #include "scene/MeshFormats.h"
-#include "scene/SceneNodeHelpers.h"
+#include "scene/mesh/CMeshGenerator.h"
+#include "scene/mesh/CSkinnedMesh.h"
+#include "scene/nodes/MeshNodeHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
     Parameters->setColor("DEBUG_Normal_Color", video::SColor(0xFF22DDDD));
     if (!MeshCache)
         MeshCache = adopt<IMeshCache>(new CMeshCache());
+    MeshGenerator = adopt<IMeshGenerator>(new CMeshGenerator());
     registerBuiltInMeshLoaders(*this);
     SceneLoaders.add(adopt<ISceneLoader>(new CXmlSceneLoader(this, fileSystem)).get());
     NodeFactories.add(adopt<ISceneNodeFactory>(new CDefaultSceneNodeFactory(this)).get());
@@ -249,7 +252,7 @@ u32 CSceneManager::registerForRenderPass(ISceneNode* node, ERenderPass pass)
         if (isCulled(node))
             return 0;
         for (u32 i = 0, count = node->getMaterialCount(); i < count; ++i)
-            if (Driver && isTransparent(*Driver, node->getMaterial(i)))
+            if (isTransparent(Driver.get(), node->getMaterial(i)))
             {
                 listByDistance(TransparentNodeList, node);
                 return 1;
@@ -502,7 +505,7 @@ ISceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
 
 IMeshWriter* CSceneManager::createMeshWriter(EMeshWriterType type) { return createBuiltInMeshWriter(*this, type); }
 
-ISkinnedMesh* CSceneManager::createSkinnedMesh() { return createBuiltInSkinnedMesh(); }
+ISkinnedMesh* CSceneManager::createSkinnedMesh() { return new CSkinnedMesh(); }
 
 ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
                                   ICursorControl* cursorControl, gui::IGUIEnvironment* gui)

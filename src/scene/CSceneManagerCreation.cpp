@@ -1,14 +1,16 @@
-// The scene manager's creating calls. Each builds one object of a class of its own subsystem; a call whose class
-// is not part of the engine yet answers null after its checks.
+// The scene manager's creating calls. Each checks its arguments and builds one object of a class of its own
+// subsystem; where that class is absent the call answers null.
 
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/core/math.h"
 #include "kel/io/IReadFile.h"
+#include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMesh.h"
-#include "kel/scene/IMeshTools.h"
 #include "scene/CSceneManager.h"
+#include "scene/nodes/CAnimatedMeshSceneNode.h"
 #include "scene/nodes/CCameraSceneNode.h"
+#include "scene/nodes/CMeshSceneNode.h"
 
 #include <cmath>
 
@@ -63,7 +65,7 @@ IAnimatedMeshSceneNode* CSceneManager::addAnimatedMeshSceneNode(IAnimatedMesh* m
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    return nullptr;
+    return attached(new CAnimatedMeshSceneNode(mesh, rootOr(parent), this, id, position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent, s32 id,
@@ -72,7 +74,7 @@ IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent,
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    return nullptr;
+    return attached(new CMeshSceneNode(mesh, rootOr(parent), this, id, position, rotation, scale));
 }
 
 ISceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight, f32 waveSpeed, f32 waveLength,
@@ -235,15 +237,12 @@ IAnimatedMesh* CSceneManager::addGeneratedMesh(const io::path& name, Build build
 {
     if (MeshCache->isMeshLoaded(name))
         return MeshCache->getMeshByName(name);
-    IMeshTools* tools = getMeshTools();
-    if (!MeshGenerator || !tools)
+    if (!MeshGenerator)
         return nullptr;
     auto mesh = adopt(build(*MeshGenerator));
     if (!mesh)
         return nullptr;
-    auto animated = adopt(tools->createAnimatedMesh(mesh.get()));
-    if (!animated)
-        return nullptr;
+    auto animated = makeRef<CFrameListMesh>(mesh.get());
     MeshCache->addMesh(name, animated.get());
     return animated.get();
 }

@@ -17,6 +17,4 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
     }
 }
 
-ISkinnedMesh* createBuiltInSkinnedMesh() { return nullptr; }
-
 } // namespace kel::scene

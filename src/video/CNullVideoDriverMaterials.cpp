@@ -1,5 +1,6 @@
 #include "video/CNullVideoDriver.h"
 
+#include "io/RelativeFileNames.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
@@ -228,15 +229,13 @@ io::IAttributes* CNullVideoDriver::materialToAttributes(const SMaterial& materia
     attributes->addFloat("Param1", material.MaterialTypeParam);
     attributes->addFloat("Param2", material.MaterialTypeParam2);
 
-    const bool relative =
-        options && (options->Flags & io::ATTRIBUTE_READ_WRITE_RELATIVE_FILE_NAMES) && options->Filename && fileSystem_;
     for (u32 layer = 0; layer < MATERIAL_MAX_TEXTURES; ++layer)
     {
+        // Disk files are named relative to the file being written when the options ask for it; a texture made
+        // in memory or read from an archive keeps its name, which no absolute path would find again.
         ITexture* texture = material.TextureLayer[layer].Texture;
-        io::path fileName;
-        if (relative && texture)
-            fileName =
-                fileSystem_->getRelativePath(fileSystem_->getAbsolutePath(texture->getName()), options->Filename);
+        const io::path fileName =
+            texture && fileSystem_ ? io::fileNameForWriting(*fileSystem_, texture->getName(), options) : io::path();
         attributes->addTexture(keyOf("Texture", layer).chars(), texture, fileName);
     }
 

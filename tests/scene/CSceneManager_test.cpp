@@ -4,13 +4,16 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/ILightManager.h"
 #include "kel/scene/IMeshCache.h"
 #include "kel/scene/IMeshLoader.h"
+#include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ISceneLoader.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
+#include "kel/scene/ISkinnedMesh.h"
 #include "scene/CSceneManager.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +359,37 @@ TEST(SceneManager, DrawAllWithoutDriverDoesNothing)
     scene->drawAll();
     EXPECT_EQ(animator->runs, 0u);
     EXPECT_EQ(scene->getMeshTools(), nullptr);
+}
+
+TEST(SceneManager, MeshNodesAndGeneratedMeshes)
+{
+    test::SceneFixture f;
+    EXPECT_EQ(f.scene->addMeshSceneNode(nullptr), nullptr);
+    EXPECT_EQ(f.scene->addAnimatedMeshSceneNode(nullptr), nullptr);
+    IMeshSceneNode* empty = f.scene->addMeshSceneNode(nullptr, nullptr, 4, core::vector3df(0, 0, 0),
+                                                      core::vector3df(0, 0, 0), core::vector3df(1, 1, 1), true);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getParent(), f.scene->getRootSceneNode());
+    EXPECT_EQ(empty->getReferenceCount(), 1);
+
+    // Generated meshes are cached by name, whatever the later arguments.
+    IAnimatedMesh* sphere = f.scene->addSphereMesh("ball", 2);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(f.scene->addSphereMesh("ball", 7), sphere);
+    EXPECT_EQ(sphere->getFrameCount(), 1u);
+    EXPECT_NEAR(sphere->getBoundingBox().MaxEdge.Y, 2, 1e-4);
+
+    // A static mesh node holds frame 0, not the cached mesh: that counts as use.
+    IMesh* frame = sphere->getMesh(0);
+    f.scene->addMeshSceneNode(frame);
+    f.scene->addArrowMesh("arrow", video::SColor(0xFFFF0000), video::SColor(0xFF00FF00), 4, 8, 1, 0.6f, 0.05f, 0.3f);
+    ASSERT_EQ(f.scene->getMeshCache()->getMeshCount(), 2u);
+    f.scene->getMeshCache()->clearUnusedMeshes();
+    EXPECT_EQ(f.scene->getMeshCache()->getMeshCount(), 1u);
+    EXPECT_EQ(f.scene->getMeshCache()->getMeshByName("ball"), sphere);
+
+    auto skinned = adopt(f.scene->createSkinnedMesh());
+    EXPECT_NE(skinned, nullptr);
 }
 
 TEST(SceneManager, FlyCircleStartTimeIsASignedOffset)

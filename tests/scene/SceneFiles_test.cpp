@@ -9,14 +9,16 @@
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/IMeshCache.h"
 #include "kel/scene/IMeshLoader.h"
+#include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ISceneLoader.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
 #include "kel/scene/ISceneUserDataCallback.h"
+#include "kel/video/IImage.h"
+#include "video/CNullVideoDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include <cstring>
 
@@ -36,6 +38,17 @@ std::string readBytes(const io::path& name)
 {
     std::ifstream in(name.chars(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The text of a file the XML writer wrote: 32-bit characters in the byte order its byte-order mark shows.
+std::wstring wideText(const std::string& bytes)
+{
+    const bool bigEndian = bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0;
+    auto byte = [&](size_t i, u32 k) { return u32(u8(bytes[4 * i + (bigEndian ? 3 - k : k)])) << (8 * k); };
+    std::wstring text(bytes.size() / 4, L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = wchar_t(byte(i, 0) | byte(i, 1) | byte(i, 2) | byte(i, 3));
+    return text;
 }
 
 /// The recording driver with a texture cache over the file system and the texture layer of materials in
@@ -208,20 +221,30 @@ private:
     io::IFileSystem* fileSystem_;
 };
 
-/// A scene manager that knows the test's node, animator and mesh kinds.
-struct Scene
+/// A scene manager over `Driver` that knows the test's node, animator and mesh kinds.
+template <class Driver>
+struct SceneOver
 {
     RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
-    RefPtr<TextureDriver> driver = makeRef<TextureDriver>(fileSystem.get());
+    RefPtr<Driver> driver = makeDriver();
     RefPtr<ISceneManager> scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
 
-    Scene()
+    SceneOver()
     {
         scene->registerSceneNodeFactory(makeRef<NodeFactory>(scene.get()).get());
         scene->registerAnimatorFactory(makeRef<AnimatorFactory>().get());
         scene->addMeshLoader(makeRef<MeshLoader>().get());
     }
+    RefPtr<Driver> makeDriver()
+    {
+        if constexpr (std::is_same_v<Driver, TextureDriver>)
+            return makeRef<TextureDriver>(fileSystem.get());
+        else
+            return adopt(video::createNullDriver(fileSystem.get(), core::dimension2du(640, 480)));
+    }
 };
+using Scene = SceneOver<TextureDriver>;
+using NullScene = SceneOver<video::IVideoDriver>;
 
 /// A scene of a camera, a mesh node with a textured material, its children and an animator, with the fog set.
 void buildScene(Scene& s, const test::TempDirectory& folder, u32 extraNodes = 0)
@@ -275,9 +298,7 @@ TEST(SceneFiles, ASceneSavedElsewhereLoadsWithItsMeshesAndTexturesAndSavesTheSam
     const std::string bytes = readBytes(first);
     ASSERT_FALSE(bytes.empty());
     // File names inside are relative to the scene's folder.
-    // The writer's units are 32 bits in the host's byte order.
-    std::wstring text(bytes.size() / 4, L'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 4);
+    const std::wstring text = wideText(bytes);
     EXPECT_NE(text.find(L"value=\"models/statue.tmesh\""), std::wstring::npos);
     EXPECT_NE(text.find(L"value=\"wall.tga\""), std::wstring::npos);
     EXPECT_EQ(text.find(std::wstring(assets.folder.path().wstring())), std::wstring::npos);
@@ -312,6 +333,68 @@ TEST(SceneFiles, ASceneSavedElsewhereLoadsWithItsMeshesAndTexturesAndSavesTheSam
 
     ASSERT_TRUE(scene.saveScene(second, &data));
     EXPECT_EQ(readBytes(second), bytes);
+}
+
+/// A 1 x 1 TGA picture, uncompressed 32-bit.
+std::string tinyTGA()
+{
+    const u8 bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 0x10, 0x20, 0x30, 0xFF};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST(SceneFiles, TheNullDriversMaterialsTravelWithTheScene)
+{
+    test::TempDirectory folder;
+    folder.write("models/statue.tmesh", "mesh");
+    folder.write("wall.tga", tinyTGA());
+    const io::path first = folder / "scene.kel", second = folder / "again.kel";
+    {
+        NullScene s;
+        auto* holder = static_cast<MeshHolder*>(s.scene->addSceneNode("testMesh"));
+        holder->setName("statue");
+        holder->mesh = s.scene->getMesh(folder / "models/statue.tmesh");
+        holder->materials[0].TextureLayer[0].Texture = s.driver->getTexture(folder / "wall.tga");
+        ASSERT_NE(holder->materials[0].TextureLayer[0].Texture, nullptr);
+        ASSERT_TRUE(s.scene->saveScene(first));
+
+        // A texture made in memory keeps its name in the file.
+        auto image = adopt(s.driver->createImage(video::A8R8G8B8, core::dimension2du(1, 1)));
+        holder->materials[0].TextureLayer[1].Texture = s.driver->addTextureFromImage("made in memory", image.get());
+        const io::path withMemory = folder / "memory.kel";
+        ASSERT_TRUE(s.scene->saveScene(withMemory));
+        EXPECT_NE(wideText(readBytes(withMemory)).find(L"value=\"made in memory\""), std::wstring::npos);
+    }
+    NullScene fresh;
+    ASSERT_TRUE(fresh.scene->loadScene(first));
+    auto* holder = static_cast<MeshHolder*>(fresh.scene->findSceneNodeByName("statue"));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->mesh, nullptr);
+    ASSERT_NE(holder->materials[0].TextureLayer[0].Texture, nullptr);
+    EXPECT_EQ(holder->materials[0].TextureLayer[0].Texture->getName(), folder / "wall.tga");
+    ASSERT_TRUE(fresh.scene->saveScene(second));
+    EXPECT_EQ(readBytes(second), readBytes(first));
+}
+
+TEST(SceneFiles, MeshNodesFindTheirMeshesUnderTheScenesFolder)
+{
+    test::TempDirectory folder;
+    folder.write("models/statue.tmesh", "mesh");
+    const io::path first = folder / "scene.kel", second = folder / "again.kel";
+    {
+        NullScene s;
+        IMeshSceneNode* node = s.scene->addMeshSceneNode(s.scene->getMesh(folder / "models/statue.tmesh"));
+        ASSERT_NE(node, nullptr);
+        node->setName("statue");
+        ASSERT_TRUE(s.scene->saveScene(first));
+    }
+    EXPECT_NE(wideText(readBytes(first)).find(L"value=\"models/statue.tmesh\""), std::wstring::npos);
+    NullScene fresh;
+    ASSERT_TRUE(fresh.scene->loadScene(first));
+    auto* node = static_cast<IMeshSceneNode*>(fresh.scene->findSceneNodeByName("statue"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->getMesh(), nullptr);
+    ASSERT_TRUE(fresh.scene->saveScene(second));
+    EXPECT_EQ(readBytes(second), readBytes(first));
 }
 
 TEST(SceneFiles, ForeignAndCutOffFilesGiveFalse)

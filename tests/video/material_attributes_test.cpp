@@ -230,7 +230,9 @@ TEST_F(MaterialAttributes, TextureNamesAreWrittenRelativeWhenAsked)
 {
     test::TempDirectory directory;
     SMaterial material;
+    directory.write("textures/stone.png", "stone");
     material.TextureLayer[0].Texture = driver->addEmptyTexture({1, 1}, directory / "textures/stone.png");
+    material.TextureLayer[1].Texture = driver->addEmptyTexture({1, 1}, "made in memory");
     const io::path scene = directory / "scene.kelscene";
     io::SAttributeReadWriteOptions options;
     options.Filename = scene.chars();
@@ -240,7 +242,9 @@ TEST_F(MaterialAttributes, TextureNamesAreWrittenRelativeWhenAsked)
     auto attributes = write(material, &options);
     EXPECT_EQ(attributes->getString("Texture1"), fileSystem->getRelativePath(directory / "textures/stone.png", scene));
     EXPECT_EQ(attributes->getTexture("Texture1"), material.TextureLayer[0].Texture);
-    EXPECT_EQ(attributes->getString("Texture2"), "0") << "no texture, no name";
+    // A name that is no file on the disk stays as it is.
+    EXPECT_EQ(attributes->getString("Texture2"), "made in memory");
+    EXPECT_EQ(attributes->getString("Texture3"), "0") << "no texture, no name";
 }
 
 } // namespace

@@ -137,7 +137,7 @@ public:
                                                  const core::vector3df& position = core::vector3df(0, 0, 0),
                                                  const core::vector3df& rotation = core::vector3df(0, 0, 0),
                                                  const core::vector3df& scale = core::vector3df(1, 1, 1)) = 0;
-    /// An octree node over frame 0 of the mesh; null for a null mesh or one without frames unless
+    /// An octree node over frame 0 of the mesh; null for a null mesh or one without a frame 0 unless
     /// `alsoAddIfMeshPointerZero`.
     virtual IMeshSceneNode* addOctreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                                s32 minimalPolysPerNode = 128,

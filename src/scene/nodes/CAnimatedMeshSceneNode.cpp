@@ -305,7 +305,7 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
         return;
     ISceneNode::deserializeAttributes(in, options);
     const core::stringc oldName = meshCacheName(SceneManager, mesh_.get());
-    const core::stringc newName = in->getString("Mesh");
+    const core::stringc newName = meshNameForReading(SceneManager, in->getString("Mesh"), options);
     looping_ = in->getBool("Looping");
     readOnlyMaterials_ = in->getBool("ReadOnlyMaterials");
     const f32 speed = in->getFloat("FramesPerSecond");

@@ -108,26 +108,8 @@ void CMeshSceneNode::render()
         }
 
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-    if (!DebugDataVisible || !firstPass)
-        return;
-    video::SMaterial debug = debugMaterial();
-    driver->setMaterial(debug);
-    if (DebugDataVisible & DEBUG_BOX)
-        driver->draw3DBox(box_, video::SColor(0xFFFFFFFF));
-    if (DebugDataVisible & DEBUG_BUFFER_BOXES)
-        for (u32 g = 0; g < count; ++g)
-            if (const IMeshBuffer* buffer = mesh_->getMeshBuffer(g))
-                driver->draw3DBox(buffer->getBoundingBox(), video::SColor(0xFFBE8080));
-    if (DebugDataVisible & DEBUG_NORMALS)
-        drawNormals(*SceneManager, *driver, *mesh_);
-    if (DebugDataVisible & DEBUG_WIRE_OVERLAY)
-    {
-        debug.Wireframe = true;
-        driver->setMaterial(debug);
-        for (u32 g = 0; g < count; ++g)
-            if (IMeshBuffer* buffer = mesh_->getMeshBuffer(g))
-                driver->drawMeshBuffer(buffer);
-    }
+    if (firstPass)
+        drawMeshDebugData(*this, *driver, box_, *mesh_);
 }
 
 const core::box3df& CMeshSceneNode::getBoundingBox() const { return mesh_ ? mesh_->getBoundingBox() : box_; }
@@ -164,7 +146,7 @@ void CMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeRe
     if (!in)
         return;
     const core::stringc oldName = meshCacheName(SceneManager, mesh_.get());
-    const core::stringc newName = in->getString("Mesh");
+    const core::stringc newName = meshNameForReading(SceneManager, in->getString("Mesh"), options);
     readOnlyMaterials_ = in->getBool("ReadOnlyMaterials");
     if (!newName.empty() && newName != oldName && SceneManager)
         if (IAnimatedMesh* animated = SceneManager->getMesh(newName))

@@ -3,9 +3,11 @@
 #include "io/RelativeFileNames.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
+#include "kel/io/SAttributeReadWriteOptions.h"
 #include "kel/scene/IMesh.h"
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/IMeshCache.h"
+#include "kel/scene/ISceneNode.h"
 #include "kel/video/IMaterialRenderer.h"
 #include "kel/video/IVideoDriver.h"
 
@@ -53,6 +55,31 @@ void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMes
             driver.drawMeshBufferNormals(buffer, length, colour);
 }
 
+void drawMeshDebugData(const ISceneNode& node, video::IVideoDriver& driver, const core::box3df& box, const IMesh& mesh)
+{
+    const u32 bits = node.isDebugDataVisible();
+    if (!bits)
+        return;
+    video::SMaterial debug = debugMaterial();
+    driver.setMaterial(debug);
+    if (bits & DEBUG_BOX)
+        driver.draw3DBox(box, video::SColor(0xFFFFFFFF));
+    if (bits & DEBUG_BUFFER_BOXES)
+        for (u32 g = 0; g < mesh.getMeshBufferCount(); ++g)
+            if (const IMeshBuffer* buffer = mesh.getMeshBuffer(g))
+                driver.draw3DBox(buffer->getBoundingBox(), video::SColor(0xFFBE8080));
+    if ((bits & DEBUG_NORMALS) && node.getSceneManager())
+        drawNormals(*node.getSceneManager(), driver, mesh);
+    if (bits & DEBUG_WIRE_OVERLAY)
+    {
+        debug.Wireframe = true;
+        driver.setMaterial(debug);
+        for (u32 g = 0; g < mesh.getMeshBufferCount(); ++g)
+            if (const IMeshBuffer* buffer = mesh.getMeshBuffer(g))
+                driver.drawMeshBuffer(buffer);
+    }
+}
+
 core::stringc meshCacheName(ISceneManager* manager, const IMesh* mesh)
 {
     IMeshCache* cache = manager ? manager->getMeshCache() : nullptr;
@@ -65,6 +92,15 @@ core::stringc meshNameForWriting(ISceneManager* manager, const IMesh* mesh,
     const core::stringc name = meshCacheName(manager, mesh);
     io::IFileSystem* fileSystem = manager ? manager->getFileSystem() : nullptr;
     return fileSystem ? core::stringc(io::fileNameForWriting(*fileSystem, name, options)) : name;
+}
+
+core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& name,
+                                 const io::SAttributeReadWriteOptions* options)
+{
+    io::IFileSystem* fileSystem = manager ? manager->getFileSystem() : nullptr;
+    if (!fileSystem || !options || !options->Filename)
+        return name;
+    return core::stringc(io::fileNameForReading(*fileSystem, name, io::path(options->Filename)));
 }
 
 } // namespace kel::scene

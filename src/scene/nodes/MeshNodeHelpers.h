@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/core/array.h"
+#include "kel/core/box3d.h"
 #include "kel/core/string.h"
 #include "kel/video/SMaterial.h"
 
@@ -44,8 +45,18 @@ video::SMaterial debugMaterial();
 /// and "DEBUG_Normal_Color".
 void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh);
 
+/// Draws what `node`'s debug bits ask for around `mesh` in the driver's current world transformation, with the
+/// debug material: `DEBUG_BOX` draws `box` in white, `DEBUG_BUFFER_BOXES` each buffer's box, `DEBUG_NORMALS`
+/// the normals (`drawNormals`), `DEBUG_WIRE_OVERLAY` the buffers once more as wireframe.
+void drawMeshDebugData(const ISceneNode& node, video::IVideoDriver& driver, const core::box3df& box, const IMesh& mesh);
+
 /// The mesh cache's name of `mesh` as a scene file stores it (relative to the file when the options ask).
 core::stringc meshNameForWriting(ISceneManager* manager, const IMesh* mesh,
+                                 const io::SAttributeReadWriteOptions* options);
+
+/// The name to ask the scene manager for when a scene file stores `name`: the name under the file's folder
+/// (the options' `Filename`) when such a file exists, else `name`.
+core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& name,
                                  const io::SAttributeReadWriteOptions* options);
 
 /// The mesh cache's name of `mesh`, or the empty name.
