@@ -76,34 +76,41 @@ void decodeAgainstStb(benchmark::State& state, const char* extension, IImageLoad
     using Clock = std::chrono::steady_clock;
     double ours = 0, theirs = 0;
     u64 pixels = 0, refused = 0;
-    for (auto _ : state)
+    // Picture by picture, ours and then stb_image's, so that both meet the allocator in the same state.
+    auto decodeBoth = [&](bool timed)
     {
         pixels = refused = 0;
-        const Clock::time_point start = Clock::now();
+        double time = 0;
         for (const SPicture& p : pictures)
         {
-            auto file = adopt(io::createMemoryReadFile(p.bytes.data(), s32(p.bytes.size()), p.name.c_str(), false));
-            auto image = adopt(reader->loadImage(file.get()));
-            if (image)
-                pixels += image->getImageDataSizeInPixels();
-            else
-                ++refused;
-        }
-        const Clock::time_point middle = Clock::now();
-        for (const SPicture& p : pictures)
-        {
+            const Clock::time_point start = Clock::now();
+            {
+                auto file = adopt(io::createMemoryReadFile(p.bytes.data(), s32(p.bytes.size()), p.name.c_str(), false));
+                auto image = adopt(reader->loadImage(file.get()));
+                if (image)
+                    pixels += image->getImageDataSizeInPixels();
+                else
+                    ++refused;
+            }
+            const Clock::time_point middle = Clock::now();
             int width, height, channels;
             stbi_uc* decoded =
                 stbi_load_from_memory(p.bytes.data(), int(p.bytes.size()), &width, &height, &channels, 0);
             benchmark::DoNotOptimize(decoded);
             stbi_image_free(decoded);
+            const Clock::time_point end = Clock::now();
+            if (timed)
+            {
+                time += std::chrono::duration<double>(middle - start).count();
+                ours += std::chrono::duration<double>(middle - start).count();
+                theirs += std::chrono::duration<double>(end - middle).count();
+            }
         }
-        const Clock::time_point end = Clock::now();
-        const double time = std::chrono::duration<double>(middle - start).count();
-        ours += time;
-        theirs += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(time);
-    }
+        return time;
+    };
+    decodeBoth(false);
+    for (auto _ : state)
+        state.SetIterationTime(decodeBoth(true));
     state.counters["pictures"] = double(pictures.size());
     state.counters["refused"] = double(refused);
     state.counters["Mpixels"] = double(pixels) / 1e6;
@@ -112,8 +119,8 @@ void decodeAgainstStb(benchmark::State& state, const char* extension, IImageLoad
 
 void DecodeTexturePackJpeg(benchmark::State& state) { decodeAgainstStb(state, "jpg", createImageLoaderJPG); }
 void DecodeTexturePackTga(benchmark::State& state) { decodeAgainstStb(state, "tga", createImageLoaderTGA); }
-BENCHMARK(DecodeTexturePackJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DecodeTexturePackTga)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DecodeTexturePackJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DecodeTexturePackTga)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /// A whole-image copy between two images of one format, against memcpy of the same bytes between them.
 void CopySameFormat(benchmark::State& state)

@@ -1,5 +1,6 @@
 // Reads an attribute container from untrusted bytes, writes it, and reads and writes what was written:
 // both writes succeed, and the second read gives as many attributes as the first.
+#include "StringWriteFile.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
@@ -22,24 +23,6 @@ void require(bool condition)
         std::abort();
 }
 
-class StringWriteFile final : public IWriteFile
-{
-public:
-    s32 write(const void* buffer, u32 count) override
-    {
-        bytes.append(static_cast<const char*>(buffer), count);
-        return s32(count);
-    }
-    bool seek(s32, bool) override { return false; }
-    s32 getPos() const override { return s32(bytes.size()); }
-    const path& getFileName() const override { return name_; }
-
-    std::string bytes;
-
-private:
-    path name_ = "fuzz.xml";
-};
-
 /// Reads a container from `bytes` and writes it; returns what was written and the attribute count.
 std::string readAndWrite(const void* bytes, size_t size, u32& count)
 {
@@ -55,7 +38,7 @@ std::string readAndWrite(const void* bytes, size_t size, u32& count)
         (void)attributes->getMatrixByIndex(s32(i));
         (void)attributes->getColorByIndex(s32(i));
     }
-    auto out = makeRef<StringWriteFile>();
+    auto out = makeRef<fuzz::StringWriteFile>("fuzz.xml");
     auto writer = adopt(createXMLWriter(out));
     require(attributes->write(writer, true));
     return std::move(out->bytes);

@@ -3,6 +3,7 @@
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
 
+#include <span>
 #include <vector>
 
 namespace kel::io
@@ -26,6 +27,8 @@ public:
     bool seek(s32 position, bool relative = false) override;
     s32 getSize() const override { return length_; }
     s32 getPos() const override { return position_; }
+    /// The bytes from the position to the end, without a copy; valid while the file lives.
+    std::span<const u8> unread() const { return {memory_ + position_, size_t(length_ - position_)}; }
     const path& getFileName() const override { return fileName_; }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/CMemoryFile.h"
 #include "kel/io/IReadFile.h"
 
 #include <algorithm>
@@ -42,6 +43,23 @@ inline bool bytesEqual(std::span<const u8> bytes, std::string_view text)
 {
     return std::equal(bytes.begin(), bytes.end(), text.begin(), text.end(),
                       [](u8 byte, c8 character) { return byte == u8(character); });
+}
+
+/// The rest of a file, as `readRest` reads it, but without a copy where the file is memory already (a memory
+/// file, an unpacked archive member); other files are read into `storage`. The file ends at its end.
+inline std::optional<std::span<const u8>> viewRest(IReadFile& file, std::vector<u8>& storage)
+{
+    if (const auto* memory = dynamic_cast<const CMemoryFile*>(&file))
+    {
+        const std::span<const u8> bytes = memory->unread();
+        file.seek(file.getSize());
+        return bytes;
+    }
+    std::optional<std::vector<u8>> bytes = readRest(file);
+    if (!bytes)
+        return std::nullopt;
+    storage = std::move(*bytes);
+    return std::span<const u8>(storage);
 }
 
 } // namespace kel::io

@@ -1,3 +1,4 @@
+#include "io/FileBytes.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 
@@ -69,4 +70,23 @@ TEST_F(MemoryFile, FreesItsBlockOnlyWhenAsked)
     EXPECT_EQ(kept[3], 4);
     EXPECT_EQ(fs->openMemoryReadFile(nullptr, 4, "none", false), nullptr);
     EXPECT_EQ(fs->openMemoryWriteFile(nullptr, 4, "none", false), nullptr);
+}
+
+TEST_F(MemoryFile, ItsRestIsViewedWithoutACopy)
+{
+    auto file = adopt(fs->openMemoryReadFile(block, 10, "mem", false));
+    ASSERT_TRUE(file->seek(3));
+    std::vector<u8> storage;
+    const std::optional<std::span<const u8>> rest = viewRest(*file, storage);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->data(), block + 3);
+    EXPECT_EQ(rest->size(), 7u);
+    EXPECT_EQ(file->getPos(), 10);
+    EXPECT_TRUE(storage.empty());
+    // Any other file is read into the storage.
+    auto window = adopt(createWindowReadFile("window", file.get(), 2, 4));
+    const std::optional<std::span<const u8>> copied = viewRest(*window, storage);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(std::vector<u8>(copied->begin(), copied->end()), std::vector<u8>({2, 3, 4, 5}));
+    EXPECT_EQ(copied->data(), storage.data());
 }

@@ -196,6 +196,10 @@ protected:
         return copy->getParent() ? copy.get() : copy.release();
     }
 
+    /// Offers `event` to the animators whose `isEventReceiverEnabled` is true, in list order, until one uses it
+    /// up (true). Animators may remove themselves or others meanwhile.
+    bool postEventToAnimators(const SEvent& event);
+
     core::stringc Name;
     core::matrix4 AbsoluteTransformation;
     core::vector3df RelativePosition;
@@ -223,8 +227,9 @@ private:
         Walk* outer = nullptr;
     };
 
+    /// Visits the entries in order until `visit` returns true; true when it did.
     template <class T, class Visit>
-    static void walk(core::list<T>& entries, Walk<T>*& walks, Visit visit);
+    static bool walk(core::list<T>& entries, Walk<T>*& walks, Visit visit);
     template <class T>
     static void erase(core::list<T>& entries, Walk<T>*& walks, typename core::list<T>::iterator position);
     template <class T>

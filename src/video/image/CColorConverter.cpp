@@ -133,14 +133,15 @@ void CColorConverter::convert24BitTo24Bit(const void* in, void* out, s32 width, 
              {
                  if (!bgr)
                  {
-                     std::memcpy(target, source, rowBytes);
+                     std::memmove(target, source, rowBytes);
                      return;
                  }
                  for (size_t i = 0; i < rowBytes; i += 3)
                  {
-                     target[i] = source[i + 2];
-                     target[i + 1] = source[i + 1];
-                     target[i + 2] = source[i];
+                     const u8 first = source[i], second = source[i + 1], third = source[i + 2];
+                     target[i] = third;
+                     target[i + 1] = second;
+                     target[i + 2] = first;
                  }
              });
 }

@@ -63,7 +63,7 @@ public:
 
     // Row converters: `height` rows of `width` pixels. After each source row `linepad` units are skipped;
     // `flip` writes the first source row last, turning bottom-up files into top-down images. Palettes hold
-    // 0xAARRGGBB words.
+    // 0xAARRGGBB words. Converters that keep the pixel size also convert in place (same buffer, no pad or flip).
 
     /// Bits, most significant first: set white (0xFFFF), clear black (0x8000). Rows start on a new byte.
     static void convert1BitTo16Bit(const void* in, void* out, s32 width, s32 height, s32 linepad = 0,

@@ -14,7 +14,8 @@ IImage* CImageLoaderBase::loadImage(io::IReadFile* file) const
         return nullptr;
     if (readFromStart_ && !file->seek(0))
         return refuse(DATA_CUT_SHORT, file->getFileName());
-    const std::optional<std::vector<u8>> bytes = io::readRest(*file);
+    std::vector<u8> storage;
+    const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
         return refuse("Could not read image file", file->getFileName());
     return decode(core::ByteReader(*bytes), file->getFileName()).release();

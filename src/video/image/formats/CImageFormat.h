@@ -43,8 +43,8 @@ private:
     size_t count_;
 };
 
-/// A reader that decodes the file from memory: `loadImage` reads the rest of the file once and hands it to
-/// `decode`.
+/// A reader that decodes the file from memory: `loadImage` reads the rest of the file once (or takes a memory
+/// file's bytes as they are) and hands it to `decode`.
 class CImageLoaderBase : public CImageFormat<IImageLoader>
 {
 public:

@@ -71,7 +71,6 @@ bool readHeader(SJpegDecode& d, const u8* data, size_t size)
     d.jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     d.jpeg.out_color_components = cmyk ? 4 : 3;
     d.jpeg.do_fancy_upsampling = FALSE;
-    d.jpeg.dct_method = JDCT_IFAST;
     d.jpeg.output_gamma = 2.2;
     return true;
 }

@@ -1,7 +1,8 @@
 #include "video/image/formats/CImageFormat.h"
 #include "video/image/formats/ImageFormats.h"
 
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace kel::video
 {
@@ -60,35 +61,53 @@ bool readPalette(core::ByteReader& in, const STGAHeader& h, std::array<u32, 256>
 }
 
 /// Run-length packets: a header byte below 128 is followed by that many plus one pixels, one of 128 or more by
-/// one pixel repeated (header - 127) times. A packet past the end of the picture is cut.
-bool decodeRunLength(core::ByteReader& in, u8* out, size_t pixelCount, u32 bytesPerPixel)
+/// one pixel repeated (header - 127) times. Pixels go row by row into `out`, the first row last when `flip`;
+/// a packet past the end of the picture is cut.
+template <u32 BytesPerPixel>
+bool decodeRunLength(core::ByteReader& in, u8* out, u32 width, u32 height, bool flip)
 {
-    size_t done = 0;
-    while (done < pixelCount)
+    if (width == 0 || height == 0)
+        return true;
+    const size_t rowBytes = size_t(width) * BytesPerPixel;
+    auto rowStart = [&](u32 row) { return out + size_t(flip ? height - 1 - row : row) * rowBytes; };
+    u32 x = 0, y = 0;
+    u8* row = rowStart(0);
+    while (y < height)
     {
-        const u8 header = in.byte();
-        const size_t count = std::min<size_t>(header < 128 ? header + 1u : header - 127u, pixelCount - done);
-        u8* target = out + done * bytesPerPixel;
-        if (header < 128)
+        const u32 header = in.byte();
+        const u32 count = header < 128 ? header + 1 : header - 127;
+        const u8* source = in.span(header < 128 ? count * BytesPerPixel : BytesPerPixel).data();
+        if (!in.ok())
+            return false;
+        for (u32 i = 0; i < count && y < height; ++i)
         {
-            const std::span<const u8> pixels = in.span(count * bytesPerPixel);
-            if (!in.ok())
-                return false;
-            std::memcpy(target, pixels.data(), pixels.size());
-            if (count < header + 1u)
-                in.skip((header + 1u - count) * bytesPerPixel);
+            std::memcpy(row + size_t(x) * BytesPerPixel, source, BytesPerPixel);
+            if (header < 128)
+                source += BytesPerPixel;
+            if (++x == width)
+            {
+                x = 0;
+                if (++y < height)
+                    row = rowStart(y);
+            }
         }
-        else
-        {
-            const std::span<const u8> pixel = in.span(bytesPerPixel);
-            if (!in.ok())
-                return false;
-            for (size_t i = 0; i < count; ++i)
-                std::memcpy(target + i * bytesPerPixel, pixel.data(), bytesPerPixel);
-        }
-        done += count;
     }
     return true;
+}
+
+bool decodeRunLength(core::ByteReader& in, u8* out, u32 width, u32 height, u32 bytesPerPixel, bool flip)
+{
+    switch (bytesPerPixel)
+    {
+    case 1:
+        return decodeRunLength<1>(in, out, width, height, flip);
+    case 2:
+        return decodeRunLength<2>(in, out, width, height, flip);
+    case 3:
+        return decodeRunLength<3>(in, out, width, height, flip);
+    default:
+        return decodeRunLength<4>(in, out, width, height, flip);
+    }
 }
 
 class CImageLoaderTGA : public CImageLoaderBase
@@ -123,17 +142,36 @@ protected:
 
         const u32 bytesPerPixel = h.pixelDepth / 8;
         const size_t pixelCount = size_t(h.width) * h.height;
-        std::vector<u8> unpacked;
+        // A packet of one header byte and one pixel gives at most 128 pixels.
+        if (compressed && pixelCount > (in.remaining() / (1 + bytesPerPixel) + 1) * 128)
+            return refuse("Image is larger than its data can fill", name);
+        const EColorFormat format = h.pixelDepth == 8    ? (grey ? R8G8B8 : A1R5G5B5)
+                                    : h.pixelDepth == 16 ? A1R5G5B5
+                                    : h.pixelDepth == 24 ? R8G8B8
+                                                         : A8R8G8B8;
+        RefPtr<CImage> image = allocateImage(format, h.width, h.height, name);
+        if (!image)
+            return nullptr;
+        u8* out = static_cast<u8*>(image->lock());
+
+        // Pixels of 16 bits and more are unpacked straight into the image, in its row order, and converted there;
+        // palette indices and grey bytes change size and go through a buffer.
+        bool flip = !(h.imageDescriptor & 0x20);
         const u8* pixels;
-        if (compressed)
+        std::unique_ptr<u8[]> indices;
+        if (compressed && bytesPerPixel > 1)
         {
-            // A packet of one header byte and one pixel gives at most 128 pixels.
-            if (pixelCount > (in.remaining() / (1 + bytesPerPixel) + 1) * 128)
-                return refuse("Image is larger than its data can fill", name);
-            unpacked.resize(pixelCount * bytesPerPixel);
-            if (!decodeRunLength(in, unpacked.data(), pixelCount, bytesPerPixel))
+            if (!decodeRunLength(in, out, h.width, h.height, bytesPerPixel, flip))
                 return refuse(DATA_CUT_SHORT, name);
-            pixels = unpacked.data();
+            pixels = out;
+            flip = false;
+        }
+        else if (compressed)
+        {
+            indices.reset(new (std::nothrow) u8[pixelCount]);
+            if (!indices || !decodeRunLength(in, indices.get(), h.width, h.height, 1, false))
+                return refuse(DATA_CUT_SHORT, name);
+            pixels = indices.get();
         }
         else
         {
@@ -142,15 +180,6 @@ protected:
                 return refuse(DATA_CUT_SHORT, name);
         }
 
-        const EColorFormat format = h.pixelDepth == 8    ? (grey ? R8G8B8 : A1R5G5B5)
-                                    : h.pixelDepth == 16 ? A1R5G5B5
-                                    : h.pixelDepth == 24 ? R8G8B8
-                                                         : A8R8G8B8;
-        RefPtr<CImage> image = allocateImage(format, h.width, h.height, name);
-        if (!image)
-            return nullptr;
-        const bool flip = !(h.imageDescriptor & 0x20);
-        void* out = image->lock();
         switch (h.pixelDepth)
         {
         case 8:

@@ -1,0 +1,389 @@
+// The scene manager's creating calls. Each builds one object of a class of its own subsystem; a call whose class
+// is not part of the engine yet answers null after its checks.
+
+#include "kel/core/Logging.h"
+#include "kel/core/SystemClock.h"
+#include "kel/core/math.h"
+#include "kel/io/IReadFile.h"
+#include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/IMeshTools.h"
+#include "scene/CSceneManager.h"
+#include "scene/nodes/CCameraSceneNode.h"
+
+#include <cmath>
+
+// The parameters keep their names, so that each call reads as the interface does, also while its class is
+// missing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace kel::scene
+{
+
+namespace
+{
+
+/// A new node belongs to the parent its constructor attached it to: the creation reference goes.
+template <class Node>
+Node* attached(Node* created)
+{
+    const RefPtr<Node> creation = adopt(created);
+    return created;
+}
+
+} // namespace
+
+IVolumeLightSceneNode* CSceneManager::addVolumeLightSceneNode(ISceneNode* parent, s32 id, u32 subdivideU,
+                                                              u32 subdivideV, video::SColor footColor,
+                                                              video::SColor tailColor, const core::vector3df& position,
+                                                              const core::vector3df& rotation,
+                                                              const core::vector3df& scale)
+{
+    return nullptr;
+}
+
+IMeshSceneNode* CSceneManager::addCubeSceneNode(f32 size, ISceneNode* parent, s32 id, const core::vector3df& position,
+                                                const core::vector3df& rotation, const core::vector3df& scale)
+{
+    return nullptr;
+}
+
+IMeshSceneNode* CSceneManager::addSphereSceneNode(f32 radius, s32 polyCount, ISceneNode* parent, s32 id,
+                                                  const core::vector3df& position, const core::vector3df& rotation,
+                                                  const core::vector3df& scale)
+{
+    return nullptr;
+}
+
+IAnimatedMeshSceneNode* CSceneManager::addAnimatedMeshSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
+                                                                const core::vector3df& position,
+                                                                const core::vector3df& rotation,
+                                                                const core::vector3df& scale,
+                                                                bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return nullptr;
+}
+
+IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent, s32 id,
+                                                const core::vector3df& position, const core::vector3df& rotation,
+                                                const core::vector3df& scale, bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight, f32 waveSpeed, f32 waveLength,
+                                                    ISceneNode* parent, s32 id, const core::vector3df& position,
+                                                    const core::vector3df& rotation, const core::vector3df& scale)
+{
+    return nullptr;
+}
+
+IMeshSceneNode* CSceneManager::addOctreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
+                                                  s32 minimalPolysPerNode, bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh)
+        return alsoAddIfMeshPointerZero
+                   ? addOctreeSceneNode(static_cast<IMesh*>(nullptr), parent, id, minimalPolysPerNode, true)
+                   : nullptr;
+    // A skinned mesh without keys reports no frames, yet its frame 0 is a valid static model.
+    IMesh* frame = mesh->getMesh(0, 255, -1, -1);
+    if (!frame && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return addOctreeSceneNode(frame, parent, id, minimalPolysPerNode, alsoAddIfMeshPointerZero);
+}
+
+IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* parent, s32 id, s32 minimalPolysPerNode,
+                                                  bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return nullptr;
+}
+
+ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,
+                                                    const core::vector3df& lookAt, s32 id, bool makeActive)
+{
+    ICameraSceneNode* camera = new CCameraSceneNode(rootOr(parent), this, id, position, lookAt);
+    if (makeActive)
+        setActiveCamera(camera);
+    return attached(camera);
+}
+
+ICameraSceneNode* CSceneManager::addCameraSceneNodeMaya(ISceneNode* parent, f32 rotateSpeed, f32 zoomSpeed,
+                                                        f32 translationSpeed, s32 id, f32 distance, bool makeActive)
+{
+    return addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
+}
+
+ICameraSceneNode* CSceneManager::addCameraSceneNodeFPS(ISceneNode* parent, f32 rotateSpeed, f32 moveSpeed, s32 id,
+                                                       const SCameraKeyBinding* keyMap, s32 keyMapSize,
+                                                       bool noVerticalMovement, f32 jumpSpeed, bool invertMouse,
+                                                       bool makeActive)
+{
+    ICameraSceneNode* camera =
+        addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
+    if (camera)
+        camera->setTargetRotationBinding(true);
+    return camera;
+}
+
+ILightSceneNode* CSceneManager::addLightSceneNode(ISceneNode* parent, const core::vector3df& position,
+                                                  video::SColorf color, f32 radius, s32 id)
+{
+    return nullptr;
+}
+
+IBillboardSceneNode* CSceneManager::addBillboardSceneNode(ISceneNode* parent, const core::dimension2df& size,
+                                                          const core::vector3df& position, s32 id,
+                                                          video::SColor colorTop, video::SColor colorBottom)
+{
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                              video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                              ISceneNode* parent, s32 id)
+{
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::addSkyDomeSceneNode(video::ITexture* texture, u32 horizontalResolution,
+                                               u32 verticalResolution, f32 texturePercentage, f32 spherePercentage,
+                                               f32 radius, ISceneNode* parent, s32 id)
+{
+    return nullptr;
+}
+
+IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDefaultEmitter, ISceneNode* parent, s32 id,
+                                                                    const core::vector3df& position,
+                                                                    const core::vector3df& rotation,
+                                                                    const core::vector3df& scale)
+{
+    return nullptr;
+}
+
+ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapFileName, ISceneNode* parent, s32 id,
+                                                      const core::vector3df& position, const core::vector3df& rotation,
+                                                      const core::vector3df& scale, video::SColor vertexColor,
+                                                      s32 maxLOD, s32 patchSize, s32 smoothFactor,
+                                                      bool addAlsoIfHeightmapEmpty)
+{
+    auto file = adopt(FileSystem ? FileSystem->openFile(heightMapFileName) : nullptr);
+    if (!file && !addAlsoIfHeightmapEmpty)
+    {
+        Logging::log("Could not load terrain, because file could not be opened.", heightMapFileName, LOG_ERROR);
+        return nullptr;
+    }
+    return addTerrainSceneNode(file.get(), parent, id, position, rotation, scale, vertexColor, maxLOD, patchSize,
+                               smoothFactor, addAlsoIfHeightmapEmpty);
+}
+
+ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFile, ISceneNode* parent, s32 id,
+                                                      const core::vector3df& position, const core::vector3df& rotation,
+                                                      const core::vector3df& scale, video::SColor vertexColor,
+                                                      s32 maxLOD, s32 patchSize, s32 smoothFactor,
+                                                      bool addAlsoIfHeightmapEmpty)
+{
+    if (!heightMapFile && !addAlsoIfHeightmapEmpty)
+    {
+        Logging::log("Could not load terrain, because file could not be opened.", LOG_ERROR);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+IMeshSceneNode* CSceneManager::addQuake3ShaderSceneNode(const IMeshBuffer* meshBuffer, const quake3::SShader* shader,
+                                                        ISceneNode* parent, s32 id)
+{
+    if (!shader)
+        return nullptr;
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id) { return nullptr; }
+
+IDummyTransformationSceneNode* CSceneManager::addDummyTransformationSceneNode(ISceneNode* parent, s32 id)
+{
+    return nullptr;
+}
+
+ITextSceneNode* CSceneManager::addTextSceneNode(gui::IGUIFont* font, const wchar* text, video::SColor color,
+                                                ISceneNode* parent, const core::vector3df& position, s32 id)
+{
+    if (!font)
+        return nullptr;
+    return nullptr;
+}
+
+IBillboardSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text,
+                                                              ISceneNode* parent, const core::dimension2df& size,
+                                                              const core::vector3df& position, s32 id,
+                                                              video::SColor colorTop, video::SColor colorBottom)
+{
+    // Without a font the GUI environment's built-in one is taken; without that there is no node.
+    if (!font && !GUIEnvironment)
+        return nullptr;
+    return nullptr;
+}
+
+template <class Build>
+IAnimatedMesh* CSceneManager::addGeneratedMesh(const io::path& name, Build build)
+{
+    if (MeshCache->isMeshLoaded(name))
+        return MeshCache->getMeshByName(name);
+    IMeshTools* tools = getMeshTools();
+    if (!MeshGenerator || !tools)
+        return nullptr;
+    auto mesh = adopt(build(*MeshGenerator));
+    if (!mesh)
+        return nullptr;
+    auto animated = adopt(tools->createAnimatedMesh(mesh.get()));
+    if (!animated)
+        return nullptr;
+    MeshCache->addMesh(name, animated.get());
+    return animated.get();
+}
+
+IAnimatedMesh* CSceneManager::addHillPlaneMesh(const io::path& name, const core::dimension2df& tileSize,
+                                               const core::dimension2du& tileCount, const video::SMaterial* material,
+                                               f32 hillHeight, const core::dimension2df& countHills,
+                                               const core::dimension2df& textureRepeatCount)
+{
+    return addGeneratedMesh(name,
+                            [&](const IMeshGenerator& generator) {
+                                return generator.createHillPlaneMesh(tileSize, tileCount, material, hillHeight,
+                                                                     countHills, textureRepeatCount);
+                            });
+}
+
+IAnimatedMesh* CSceneManager::addTerrainMesh(const io::path& name, video::IImage* texture, video::IImage* heightmap,
+                                             const core::dimension2df& stretchSize, f32 maxHeight,
+                                             const core::dimension2du& defaultVertexBlockSize)
+{
+    return addGeneratedMesh(name,
+                            [&](const IMeshGenerator& generator)
+                            {
+                                return generator.createTerrainMesh(texture, heightmap, stretchSize, maxHeight,
+                                                                   Driver.get(), defaultVertexBlockSize, false);
+                            });
+}
+
+IAnimatedMesh* CSceneManager::addArrowMesh(const io::path& name, video::SColor colorCylinder, video::SColor colorCone,
+                                           u32 tesselationCylinder, u32 tesselationCone, f32 height, f32 cylinderHeight,
+                                           f32 widthCylinder, f32 widthCone)
+{
+    return addGeneratedMesh(name,
+                            [&](const IMeshGenerator& generator)
+                            {
+                                return generator.createArrowMesh(tesselationCylinder, tesselationCone, height,
+                                                                 cylinderHeight, widthCylinder, widthCone,
+                                                                 colorCylinder, colorCone);
+                            });
+}
+
+IAnimatedMesh* CSceneManager::addSphereMesh(const io::path& name, f32 radius, u32 polyCountX, u32 polyCountY)
+{
+    return addGeneratedMesh(name, [&](const IMeshGenerator& generator)
+                            { return generator.createSphereMesh(radius, polyCountX, polyCountY); });
+}
+
+IAnimatedMesh* CSceneManager::addVolumeLightMesh(const io::path& name, u32 subdivideU, u32 subdivideV,
+                                                 video::SColor footColor, video::SColor tailColor)
+{
+    return addGeneratedMesh(name,
+                            [&](const IMeshGenerator& generator)
+                            {
+                                return generator.createVolumeLightMesh(subdivideU, subdivideV, footColor, tailColor,
+                                                                       8.0f, core::vector3df(1.0f, 1.2f, 1.0f));
+                            });
+}
+
+ISceneNodeAnimator* CSceneManager::createRotationAnimator(const core::vector3df& rotationSpeed) { return nullptr; }
+
+u32 CSceneManager::flyCircleStartTime(u32 now, f32 speed, f32 startPosition)
+{
+    const f32 offset = 6.2831855f / speed * startPosition;
+    if (!std::isfinite(offset))
+        return now;
+    return now + u32(core::saturatingCast<s64>(offset));
+}
+
+ISceneNodeAnimator* CSceneManager::createFlyCircleAnimator(const core::vector3df& center, f32 radius, f32 speed,
+                                                           const core::vector3df& direction, f32 startPosition,
+                                                           f32 radiusEllipsoid)
+{
+    return nullptr;
+}
+
+ISceneNodeAnimator* CSceneManager::createFlyStraightAnimator(const core::vector3df& startPoint,
+                                                             const core::vector3df& endPoint, u32 timeForWay, bool loop,
+                                                             bool pingPong)
+{
+    return nullptr;
+}
+
+ISceneNodeAnimator* CSceneManager::createTextureAnimator(const core::array<video::ITexture*>& textures,
+                                                         s32 timePerFrame, bool loop)
+{
+    return nullptr;
+}
+
+ISceneNodeAnimator* CSceneManager::createDeletionAnimator(u32 timeMs) { return nullptr; }
+
+ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,
+                                                                           const core::vector3df& ellipsoidRadius,
+                                                                           const core::vector3df& gravityPerSecond,
+                                                                           const core::vector3df& ellipsoidTranslation,
+                                                                           f32 slidingValue)
+{
+    return nullptr;
+}
+
+ISceneNodeAnimator* CSceneManager::createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
+                                                              f32 speed, f32 tightness, bool loop, bool pingPong)
+{
+    return nullptr;
+}
+
+ITriangleSelector* CSceneManager::createTriangleSelector(IMesh* mesh, ISceneNode* node)
+{
+    if (!mesh)
+        return nullptr;
+    return nullptr;
+}
+
+ITriangleSelector* CSceneManager::createTriangleSelector(IAnimatedMeshSceneNode* node)
+{
+    if (!node)
+        return nullptr;
+    return nullptr;
+}
+
+ITriangleSelector* CSceneManager::createTriangleSelectorFromBoundingBox(ISceneNode* node)
+{
+    if (!node)
+        return nullptr;
+    return nullptr;
+}
+
+ITriangleSelector* CSceneManager::createOctreeTriangleSelector(IMesh* mesh, ISceneNode* node, s32 minimalPolysPerNode)
+{
+    if (!mesh)
+        return nullptr;
+    return nullptr;
+}
+
+ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector() { return nullptr; }
+
+ITriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail)
+{
+    return nullptr;
+}
+
+} // namespace kel::scene
+
+#pragma GCC diagnostic pop
