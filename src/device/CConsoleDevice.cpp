@@ -89,6 +89,8 @@ CConsoleDevice::CConsoleDevice(const SDeviceCreationParameters& parameters)
     outputBuffer_.reallocate(parameters_.WindowSize.Height);
     for (u32 line = 0; line < parameters_.WindowSize.Height; ++line)
         outputBuffer_.push_back(blankLine);
+    if (videoDriver_)
+        createGUIAndScene();
 }
 
 CConsoleDevice::~CConsoleDevice()

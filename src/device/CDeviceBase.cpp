@@ -81,6 +81,13 @@ bool CDeviceBase::createPortableDriver()
     }
 }
 
+void CDeviceBase::createGUIAndScene()
+{
+    // The GUI environment is not part of the library yet: the scene manager is made without one.
+    sceneManager_ = adopt(scene::createSceneManager(videoDriver_, fileSystem_, cursorControl_, nullptr));
+    setEventReceiver(userReceiver_);
+}
+
 void CDeviceBase::sleep(u32 milliseconds, bool pauseTimer)
 {
     const bool pause = pauseTimer && timer_ && !timer_->isStopped();

@@ -87,6 +87,9 @@ protected:
     /// driver types.
     bool createPortableDriver();
 
+    /// Makes the scene manager over the driver, once the platform part has made one.
+    void createGUIAndScene();
+
     /// Drops every service in the fixed order, the logger last. Safe to call twice.
     void releaseServices();
 

@@ -109,6 +109,8 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
 
     cursorControl_ = adopt<ICursorControl>(new CSDLCursorControl(*this));
     createDriver(windowWanted && !windowOpened);
+    if (videoDriver_)
+        createGUIAndScene();
 }
 
 CSDLDevice::~CSDLDevice()

@@ -3,12 +3,16 @@
 #include "EventLog.h"
 #include "kel/core/Logging.h"
 #include "kel/device/createDevice.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/ISceneManager.h"
+#include "kel/scene/ISceneNodeAnimator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace kel;
 using test::EventLog;
@@ -89,25 +93,68 @@ TEST_F(DeviceBase, DevicesShareOneLoggerThatGoesWithTheLast)
     EXPECT_EQ(Logging::getLogger(), nullptr);
 }
 
-TEST_F(DeviceBase, EventsGoToTheApplicationsReceiver)
+/// An animator of the active camera: it sees the input that reaches its scene manager.
+struct InputRecorder : scene::ISceneNodeAnimator
+{
+    std::vector<s32> seen;
+    bool usesEventsUp = false;
+
+    void animateNode(scene::ISceneNode*, u32) override {}
+    scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+    bool isEventReceiverEnabled() const override { return true; }
+    bool OnEvent(const SEvent& event) override
+    {
+        seen.push_back(event.UserEvent.UserData1);
+        return usesEventsUp;
+    }
+};
+
+RefPtr<InputRecorder> recordInput(scene::ISceneManager& sceneManager)
+{
+    auto recorder = makeRef<InputRecorder>();
+    sceneManager.addCameraSceneNode()->addAnimator(recorder);
+    return recorder;
+}
+
+TEST_F(DeviceBase, EventsGoToTheApplicationThenToTheSceneThatTakesInput)
 {
     EventLog log;
     auto device = create(&log);
     ASSERT_TRUE(device);
-    SEvent event{};
-    event.EventType = EVENT_USER;
-    event.UserEvent.UserData1 = 5;
+    ASSERT_TRUE(device->getSceneManager());
+    auto ownScene = recordInput(*device->getSceneManager());
+    auto post = [&](s32 number)
+    {
+        SEvent event{};
+        event.EventType = EVENT_USER;
+        event.UserEvent.UserData1 = number;
+        return device->postEventFromUser(event);
+    };
 
-    EXPECT_FALSE(device->postEventFromUser(event));
+    EXPECT_FALSE(post(1));
+    ownScene->usesEventsUp = true;
+    EXPECT_TRUE(post(2));
     log.usesEventsUp = true;
-    EXPECT_TRUE(device->postEventFromUser(event));
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[1].UserEvent.UserData1, 5);
+    EXPECT_TRUE(post(3));
+    log.usesEventsUp = false;
+    EXPECT_EQ(log.events.size(), 3u);
+    EXPECT_EQ(ownScene->seen, (std::vector<s32>{1, 2})) << "what the application uses up goes no further";
+
+    auto otherScene = adopt(scene::createSceneManager(device->getVideoDriver(), device->getFileSystem()));
+    auto other = recordInput(*otherScene);
+    device->setInputReceivingSceneManager(otherScene);
+    EXPECT_EQ(otherScene->getReferenceCount(), 2);
+    EXPECT_FALSE(post(4));
+    device->setInputReceivingSceneManager(nullptr);
+    EXPECT_EQ(otherScene->getReferenceCount(), 1);
+    EXPECT_TRUE(post(5));
+    EXPECT_EQ(other->seen, (std::vector<s32>{4}));
+    EXPECT_EQ(ownScene->seen, (std::vector<s32>{1, 2, 5}));
 
     device->setEventReceiver(nullptr);
     EXPECT_EQ(device->getEventReceiver(), nullptr);
-    EXPECT_FALSE(device->postEventFromUser(event));
-    EXPECT_EQ(log.events.size(), 2u);
+    EXPECT_TRUE(post(6));
+    EXPECT_EQ(log.events.size(), 5u);
 }
 
 TEST_F(DeviceBase, SuccessiveClicksCountToThreeAtOnePlaceWithOneButton)
