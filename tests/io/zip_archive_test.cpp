@@ -1,8 +1,8 @@
+#include "CapturingLogger.h"
 #include "io/archive/CArchiveLoader.h"
 #include "io/archive/archiveFormats.h"
 #include "kel/core/RefPtr.h"
 #include "kel/core/byteswap.h"
-#include "CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -399,7 +399,7 @@ TEST_F(ZipArchive, ReadsTheFirstMemberOfAGzipFile)
     EXPECT_FALSE(open(*mount("cut.gz"), "text.txt"));
     EXPECT_FALSE(open(*mount("method.gz"), "method"));
     EXPECT_EQ(log.messages, (std::vector<std::string>{"Error decompressing text.txt",
-                                                   "file has unsupported compression method. method"}));
+                                                      "file has unsupported compression method. method"}));
 }
 
 TEST(ZipLoader, KnowsItsNamesContentsAndTypes)

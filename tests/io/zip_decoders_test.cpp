@@ -1,5 +1,5 @@
-#include "io/archive/ZipDecoders.h"
 #include "CapturingLogger.h"
+#include "io/archive/ZipDecoders.h"
 
 #include <bzlib.h>
 #include <lzma.h>
