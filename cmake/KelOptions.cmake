@@ -8,8 +8,9 @@ target_compile_options(kel_options INTERFACE
 # systems with large inode numbers.
 target_compile_definitions(kel_options INTERFACE _FILE_OFFSET_BITS=64)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # GCC 12 reports std::string assignments from literals as overlapping copies at -O2 (a known false alarm).
-    target_compile_options(kel_options INTERFACE -Wno-restrict)
+    # GCC 12 reports std::string assignments from literals as overlapping copies at -O2, and the deleting
+    # destructor of a virtual base as freeing an interior pointer at -O3 (known false alarms).
+    target_compile_options(kel_options INTERFACE -Wno-restrict -Wno-free-nonheap-object)
 endif()
 if(KEL_WERROR)
     target_compile_options(kel_options INTERFACE -Werror)

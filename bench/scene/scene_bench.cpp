@@ -2,6 +2,7 @@
 // nodes are culled against the camera, registered for the solid pass and set their world transformation.
 // "per node ratio" compares a frame of 100,000 nodes with 100 frames of 1,000; "allocations" counts what a
 // steady frame allocates.
+#include "AllocationCounter.h"
 #include "StubVideoDriver.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
@@ -12,34 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-// The counting allocation functions below replace the global ones: new and delete stay paired through them,
-// though the compiler sees malloc and free once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace
-{
-
-std::atomic<unsigned long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace kel;
 
@@ -111,12 +87,12 @@ struct Scene
 void frame(benchmark::State& state)
 {
     Scene scene(u32(state.range(0)));
-    unsigned long allocated = 0;
+    std::size_t allocated = 0;
     for (auto _ : state)
     {
-        const unsigned long before = allocations.load();
+        const test::AllocationCounter counter;
         scene.manager->drawAll();
-        allocated += allocations.load() - before;
+        allocated += counter.count();
     }
     state.counters["allocations"] = double(allocated) / double(state.iterations());
     state.SetItemsProcessed(s64(state.iterations()) * state.range(0));

@@ -7,11 +7,19 @@ namespace kel
 
 CLogger::CLogger(IEventReceiver* receiver) : receiver_(receiver) {}
 
+CLogger::~CLogger()
+{
+    if (Logging::getLogger() == this)
+        Logging::setLogger(nullptr);
+}
+
 ELogLevel CLogger::getLogLevel() const { return level_; }
 
 void CLogger::setLogLevel(ELogLevel level) { level_ = level; }
 
 void CLogger::setReceiver(IEventReceiver* receiver) { receiver_ = receiver; }
+
+IEventReceiver* CLogger::getReceiver() const { return receiver_; }
 
 void CLogger::log(std::string_view text, ELogLevel level)
 {

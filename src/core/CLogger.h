@@ -13,6 +13,8 @@ class CLogger : public ILogger
 public:
     /// `receiver` may be null; it is borrowed and must outlive its use here.
     explicit CLogger(IEventReceiver* receiver);
+    /// When this is the logging front end's logger, the front end is left without one.
+    ~CLogger() override;
 
     ELogLevel getLogLevel() const override;
     void setLogLevel(ELogLevel level) override;
@@ -22,6 +24,7 @@ public:
 
     /// Replaces the receiver (null: print everything that passes the level).
     void setReceiver(IEventReceiver* receiver);
+    IEventReceiver* getReceiver() const;
 
 private:
     ELogLevel level_ = LOG_INFORMATION;

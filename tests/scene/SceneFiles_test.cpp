@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -271,10 +275,9 @@ TEST(SceneFiles, ASceneSavedElsewhereLoadsWithItsMeshesAndTexturesAndSavesTheSam
     const std::string bytes = readBytes(first);
     ASSERT_FALSE(bytes.empty());
     // File names inside are relative to the scene's folder.
+    // The writer's units are 32 bits in the host's byte order.
     std::wstring text(bytes.size() / 4, L'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = wchar_t(u8(bytes[4 * i]) | u8(bytes[4 * i + 1]) << 8 | u8(bytes[4 * i + 2]) << 16 |
-                          u32(u8(bytes[4 * i + 3])) << 24);
+    std::memcpy(text.data(), bytes.data(), text.size() * 4);
     EXPECT_NE(text.find(L"value=\"models/statue.tmesh\""), std::wstring::npos);
     EXPECT_NE(text.find(L"value=\"wall.tga\""), std::wstring::npos);
     EXPECT_EQ(text.find(std::wstring(assets.folder.path().wstring())), std::wstring::npos);

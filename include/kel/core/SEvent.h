@@ -75,6 +75,9 @@ struct SEvent
         s32 Y;
         /// +1 for a notch up, -1 for a notch down; 0 but for `MOUSE_WHEEL`.
         f32 Wheel;
+        /// Reserved: the devices set them to false and nothing reads them.
+        bool ReservedFlagA;
+        bool ReservedFlagB;
         /// The buttons held after this event (`EMouseButtonState` bits).
         u32 ButtonStates;
         EMouseInputEvent Event;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstdint>
 #include <new>
 
 namespace kel::core
@@ -22,8 +24,14 @@ struct kelAllocator
     {
     }
 
-    /// Uninitialised room for `count` elements.
-    [[nodiscard]] static T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
+    /// Uninitialised room for `count` elements. A count beyond `max_size` can never be met and ends the
+    /// program, as exhausted memory does.
+    [[nodiscard]] static T* allocate(size_t count)
+    {
+        if (count > max_size())
+            std::abort();
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
     /// The most elements a container may ask for: as for the standard allocator, so that a request can never
     /// exceed the largest object (GCC checks this at -O3).
     static constexpr size_t max_size() noexcept { return size_t(PTRDIFF_MAX) / sizeof(T); }

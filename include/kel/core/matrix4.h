@@ -108,6 +108,20 @@ struct matrix4
                 std::sqrt(M[8] * M[8] + M[9] * M[9] + M[10] * M[10])};
     }
 
+    /// The scale that `getRotationDegrees` divides out: `getScale` with a pair of negative axes taken as a half
+    /// turn rather than a mirror, so that this scale and those angles together give the matrix back.
+    vector3df getRotationFreeScale() const
+    {
+        vector3df s = getScale();
+        if (s.Y < 0 && s.Z < 0)
+            s.Y = -s.Y, s.Z = -s.Z;
+        else if (s.X < 0 && s.Z < 0)
+            s.X = -s.X, s.Z = -s.Z;
+        else if (s.X < 0 && s.Y < 0)
+            s.X = -s.X, s.Y = -s.Y;
+        return s;
+    }
+
     /// Sets the upper 3 × 3 part to the rotation about X, then Y, then Z by the angles in radians; the other
     /// elements stay. Sines and cosines are single precision, the sums with two sines in double.
     matrix4& setRotationRadians(const vector3df& rotation)
@@ -136,13 +150,7 @@ struct matrix4
     /// double precision.
     vector3df getRotationDegrees() const
     {
-        vector3df s = getScale();
-        if (s.Y < 0 && s.Z < 0)
-            s.Y = -s.Y, s.Z = -s.Z;
-        else if (s.X < 0 && s.Z < 0)
-            s.X = -s.X, s.Z = -s.Z;
-        else if (s.X < 0 && s.Y < 0)
-            s.X = -s.X, s.Y = -s.Y;
+        const vector3df s = getRotationFreeScale();
         const vector3df inv(1.0f / s.X, 1.0f / s.Y, 1.0f / s.Z);
         const f64 v = f64(M[2]) * inv.X;
         f64 x = 0, y = 0, z = 0;

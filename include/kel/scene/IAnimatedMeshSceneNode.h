@@ -6,15 +6,76 @@ namespace kel::scene
 {
 
 class IAnimatedMesh;
+class IAnimatedMeshSceneNode;
+class IBoneSceneNode;
 
-/// A scene node that plays an animated mesh.
+/// How the bone nodes of a skinned mesh and the mesh exchange their pose.
+enum EJointMode : u32
+{
+    /// The mesh animates itself; bone nodes, if any, are not updated.
+    JOINT_MODE_NONE = 0,
+    /// The mesh animates itself and its pose is copied into the bone nodes.
+    JOINT_MODE_READ = 1,
+    /// The bone nodes' transformations drive the mesh.
+    JOINT_MODE_CONTROL = 2,
+};
+
+/// Told by an animated mesh node when its non-looping animation has run past its end (again on every later
+/// frame that it stays there).
+class IAnimationFinishedCallback : public virtual IReferenceCounted
+{
+public:
+    virtual void animationFinished(IAnimatedMeshSceneNode* node) = 0;
+};
+
+/// A scene node that plays an animated mesh: a frame position advanced by the elapsed time at a speed, within a
+/// frame range that repeats or ends. For a skinned mesh it can expose the joints as bone nodes and blend
+/// between poses when the frame jumps.
 class IAnimatedMeshSceneNode : public ISceneNode
 {
 public:
     using ISceneNode::ISceneNode;
 
+    /// Moves to `frame`, kept within the range.
+    virtual void setCurrentFrame(f32 frame) = 0;
+    /// Plays the frames from `begin` to `end` (either order), kept within the mesh's frames; always true.
+    virtual bool setFrameLoop(s32 begin, s32 end) = 0;
+    /// Frames per second; negative plays backwards.
+    virtual void setAnimationSpeed(f32 framesPerSecond) = 0;
+    virtual f32 getAnimationSpeed() const = 0;
+    /// The bone node of the joint of that name, made on first demand; null (and a logged reason) when the mesh
+    /// is not skinned or has no such joint. No reference for the caller.
+    virtual IBoneSceneNode* getJointNode(const c8* jointName) = 0;
+    virtual IBoneSceneNode* getJointNode(u32 jointNumber) = 0;
+    /// Other names of `getJointNode` by name.
+    virtual IBoneSceneNode* getJointNodeAlias1(const c8* jointName) = 0;
+    virtual IBoneSceneNode* getJointNodeAlias2(const c8* jointName) = 0;
+    /// 0 unless the mesh is skinned.
+    virtual u32 getJointCount() const = 0;
+    virtual f32 getFrameNr() const = 0;
+    virtual s32 getStartFrame() const = 0;
+    virtual s32 getEndFrame() const = 0;
+    virtual void setLoopMode(bool looping) = 0;
+    virtual bool getLoopMode() const = 0;
+    /// Holds the callback (null: none).
+    virtual void setAnimationEndCallback(IAnimationFinishedCallback* callback = nullptr) = 0;
+    /// With read-only materials the node registers and draws with the buffers' own materials.
+    virtual void setReadOnlyMaterials(bool readOnly) = 0;
+    virtual bool isReadOnlyMaterials() const = 0;
+    /// Plays `mesh` from its first to its last frame; null is ignored.
+    virtual void setMesh(IAnimatedMesh* mesh) = 0;
     /// The animated mesh played, or null; no reference for the caller.
     virtual IAnimatedMesh* getMesh() = 0;
+    /// Makes the bone nodes when needed, then uses `mode`.
+    virtual void setJointMode(EJointMode mode) = 0;
+    /// Blends into each new frame or range over this many seconds (0: jump); a non-zero time lets the bones
+    /// control the mesh.
+    virtual void setTransitionTime(f32 seconds) = 0;
+    /// Poses the bone nodes for the current frame, blended while a transition runs; with
+    /// `calculateAbsolutePositions` their subtrees' absolute transformations are updated too.
+    virtual void animateJoints(bool calculateAbsolutePositions = true) = 0;
+    /// Draws the buffers with the identity world transformation.
+    virtual void setRenderFromIdentity(bool on) = 0;
 };
 
 } // namespace kel::scene

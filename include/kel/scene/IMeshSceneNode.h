@@ -7,14 +7,20 @@ namespace kel::scene
 
 class IMesh;
 
-/// A scene node that draws a static mesh.
+/// A scene node that draws a static mesh, with its own copy of each buffer's material unless told to use the
+/// buffers' own ("read-only materials").
 class IMeshSceneNode : public ISceneNode
 {
 public:
     using ISceneNode::ISceneNode;
 
+    /// Holds `mesh` in place of the current one and copies its materials anew; null is ignored.
+    virtual void setMesh(IMesh* mesh) = 0;
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
+    /// With read-only materials the node registers and draws with the buffers' own materials.
+    virtual void setReadOnlyMaterials(bool readOnly) = 0;
+    virtual bool isReadOnlyMaterials() const = 0;
 };
 
 } // namespace kel::scene

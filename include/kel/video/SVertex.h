@@ -141,3 +141,16 @@ constexpr u32 getVertexPitch(EVertexType type)
 }
 
 } // namespace kel::video
+
+namespace kel::video
+{
+
+/// The `EVertexType` of a vertex record type.
+template <class T>
+inline constexpr EVertexType vertexTypeOf = VERTEX_STANDARD;
+template <>
+inline constexpr EVertexType vertexTypeOf<SVertexTwoCoords> = VERTEX_TWO_COORDS;
+template <>
+inline constexpr EVertexType vertexTypeOf<SVertexTangents> = VERTEX_TANGENTS;
+
+} // namespace kel::video

@@ -123,7 +123,7 @@ protected:
                 return refuse("Error reading rle rows", name);
         }
         // A PackBits pair writes at most 128 bytes; a file without channels fills nothing.
-        const u64 fillable = channels == 0 ? 0 : compression == 0 ? pixelCount : u64(in.remaining()) * 64 + width;
+        const u64 fillable = channels == 0 ? 0 : compression == 0 ? pixelCount : u64(in.remaining()) * 64;
         RefPtr<CImage> image = allocateImage(A8R8G8B8, width, height, name, fillable);
         if (!image)
             return nullptr;

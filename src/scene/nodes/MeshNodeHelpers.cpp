@@ -1,0 +1,70 @@
+#include "scene/nodes/MeshNodeHelpers.h"
+
+#include "io/RelativeFileNames.h"
+#include "kel/io/IAttributes.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/scene/IMesh.h"
+#include "kel/scene/IMeshBuffer.h"
+#include "kel/scene/IMeshCache.h"
+#include "kel/video/IMaterialRenderer.h"
+#include "kel/video/IVideoDriver.h"
+
+namespace kel::scene
+{
+
+void copyMaterials(const IMesh* mesh, core::array<video::SMaterial>& materials)
+{
+    materials.clear();
+    if (!mesh)
+        return;
+    materials.reallocate(mesh->getMeshBufferCount());
+    video::SMaterial material;
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+    {
+        if (const IMeshBuffer* buffer = mesh->getMeshBuffer(i))
+            material = buffer->getMaterial();
+        materials.push_back(material);
+    }
+}
+
+bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& material)
+{
+    if (!driver || material.MaterialType < 0)
+        return false;
+    const video::IMaterialRenderer* renderer = driver->getMaterialRenderer(u32(material.MaterialType));
+    return renderer && renderer->isTransparent();
+}
+
+video::SMaterial debugMaterial()
+{
+    video::SMaterial material;
+    material.Lighting = false;
+    material.AntiAliasing = 0;
+    return material;
+}
+
+void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh)
+{
+    io::IAttributes* parameters = manager.getParameters();
+    const f32 length = parameters ? parameters->getFloat("DEBUG_Normal_Length") : 1.0f;
+    const video::SColor colour = parameters ? parameters->getColor("DEBUG_Normal_Color") : video::SColor(0xFF22DDDD);
+    for (u32 g = 0; g < mesh.getMeshBufferCount(); ++g)
+        if (const IMeshBuffer* buffer = mesh.getMeshBuffer(g))
+            driver.drawMeshBufferNormals(buffer, length, colour);
+}
+
+core::stringc meshCacheName(ISceneManager* manager, const IMesh* mesh)
+{
+    IMeshCache* cache = manager ? manager->getMeshCache() : nullptr;
+    return cache && mesh ? core::stringc(cache->getMeshName(mesh).getPath()) : core::stringc();
+}
+
+core::stringc meshNameForWriting(ISceneManager* manager, const IMesh* mesh,
+                                 const io::SAttributeReadWriteOptions* options)
+{
+    const core::stringc name = meshCacheName(manager, mesh);
+    io::IFileSystem* fileSystem = manager ? manager->getFileSystem() : nullptr;
+    return fileSystem ? core::stringc(io::fileNameForWriting(*fileSystem, name, options)) : name;
+}
+
+} // namespace kel::scene

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kel/core/array.h"
+#include "kel/core/string.h"
+#include "kel/video/SMaterial.h"
+
+namespace kel::io
+{
+class IAttributes;
+struct SAttributeReadWriteOptions;
+} // namespace kel::io
+
+namespace kel::video
+{
+class IVideoDriver;
+} // namespace kel::video
+
+namespace kel::scene
+{
+
+class IMesh;
+class IMeshBuffer;
+class ISceneManager;
+class ISceneNode;
+
+/// What the nodes that draw meshes share: their material copies, their pass registration, their debug
+/// drawing and the "Mesh" attribute.
+
+/// One material per buffer of `mesh` (null: none): the buffer's, or the one before it for a missing buffer.
+void copyMaterials(const IMesh* mesh, core::array<video::SMaterial>& materials);
+
+/// True when the driver has a renderer for the material's type and that renderer blends.
+bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& material);
+
+/// Registers `node` for the solid pass when one of the `count` materials is solid and for the transparent
+/// pass when one is transparent.
+template <class MaterialAt>
+void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt);
+
+/// The material for debug drawing: the default with lighting and anti-aliasing off.
+video::SMaterial debugMaterial();
+
+/// Draws normals of every buffer with the length and colour of the scene parameters "DEBUG_Normal_Length"
+/// and "DEBUG_Normal_Color".
+void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh);
+
+/// The mesh cache's name of `mesh` as a scene file stores it (relative to the file when the options ask).
+core::stringc meshNameForWriting(ISceneManager* manager, const IMesh* mesh,
+                                 const io::SAttributeReadWriteOptions* options);
+
+/// The mesh cache's name of `mesh`, or the empty name.
+core::stringc meshCacheName(ISceneManager* manager, const IMesh* mesh);
+
+} // namespace kel::scene
+
+#include "kel/scene/ERenderPass.h"
+#include "kel/scene/ISceneManager.h"
+
+namespace kel::scene
+{
+
+template <class MaterialAt>
+void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt)
+{
+    const video::IVideoDriver* driver = manager.getVideoDriver();
+    u32 solid = 0, transparent = 0;
+    for (u32 i = 0; i < count && (solid == 0 || transparent == 0); ++i)
+        if (isTransparent(driver, materialAt(i)))
+            ++transparent;
+        else
+            ++solid;
+    if (solid)
+        manager.registerForRenderPass(&node, RENDER_PASS_SOLID);
+    if (transparent)
+        manager.registerForRenderPass(&node, RENDER_PASS_TRANSPARENT);
+}
+
+} // namespace kel::scene

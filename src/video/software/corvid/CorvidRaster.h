@@ -1,0 +1,300 @@
+#pragma once
+
+#include "CorvidFixed.h"
+#include "ICorvidTriangleRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+namespace kel::video::corvid
+{
+
+/// Positions of the interpolated attributes; a renderer names the ones it carries by a mask of these bits.
+enum EAttribute : u32
+{
+    ATTRIBUTE_X = 0,
+    ATTRIBUTE_IW = 1,
+    ATTRIBUTE_ALPHA = 2,
+    ATTRIBUTE_RED = 3,
+    ATTRIBUTE_GREEN = 4,
+    ATTRIBUTE_BLUE = 5,
+    ATTRIBUTE_U0 = 6,
+    ATTRIBUTE_V0 = 7,
+    ATTRIBUTE_U1 = 8,
+    ATTRIBUTE_V1 = 9,
+    ATTRIBUTE_LIGHT_X = 10,
+    ATTRIBUTE_LIGHT_Y = 11,
+    ATTRIBUTE_LIGHT_Z = 12,
+    ATTRIBUTE_COUNT = 13,
+};
+
+inline constexpr u32 CarryIw = 1u << ATTRIBUTE_IW;
+inline constexpr u32 CarryColor = 0xFu << ATTRIBUTE_ALPHA;
+inline constexpr u32 CarryTexture0 = 3u << ATTRIBUTE_U0;
+inline constexpr u32 CarryTexture1 = 3u << ATTRIBUTE_U1;
+inline constexpr u32 CarryLight = 7u << ATTRIBUTE_LIGHT_X;
+
+using SAttributes = f32[ATTRIBUTE_COUNT];
+
+} // namespace kel::video::corvid
+
+namespace kel::video
+{
+
+/// One row as a span routine receives it: where it meets the left (0) and right (1) edge, with the attributes
+/// there, all premultiplied by 1/w.
+struct SCorvidSpan
+{
+    s32 y = 0;
+    corvid::SAttributes side[2] = {};
+};
+
+/// One triangle's edge walk: the long edge (0) from top to bottom and the current short edge (1), their
+/// values and per-row slopes.
+struct SCorvidEdgeSetup
+{
+    /// The span side that receives the long edge.
+    u32 longSide = 0;
+    f32 invHeight[3] = {};
+    corvid::SAttributes value[2] = {};
+    corvid::SAttributes slope[2] = {};
+};
+
+} // namespace kel::video
+
+namespace kel::video::corvid
+{
+
+/// What the per-pixel combines read besides the attributes.
+struct SShadeContext
+{
+    const SCorvidTextureStage* stages = nullptr;
+    /// Alpha-test threshold in the scale of a filtered alpha sum.
+    u32 alphaReference = 0;
+};
+
+using STarget = ICorvidTriangleRenderer::STarget;
+
+/// Calls `f(i)` for each attribute `i` in `Mask`, unrolled at compile time.
+template <u32 Mask, class F>
+inline void forEachAttribute(F&& f)
+{
+    [&]<u32... I>(std::integer_sequence<u32, I...>)
+    {
+        (
+            [&]
+            {
+                if constexpr ((Mask & (1u << I)) != 0)
+                    f(I);
+            }(),
+            ...);
+    }
+    (std::make_integer_sequence<u32, ATTRIBUTE_COUNT>{});
+}
+
+inline void loadAttributes(const SCorvidVertex& v, SAttributes& p)
+{
+    p[ATTRIBUTE_X] = v.x;
+    p[ATTRIBUTE_IW] = v.iw;
+    for (u32 i = 0; i < 4; ++i)
+        p[ATTRIBUTE_ALPHA + i] = v.color[i];
+    p[ATTRIBUTE_U0] = v.tex[0][0];
+    p[ATTRIBUTE_V0] = v.tex[0][1];
+    p[ATTRIBUTE_U1] = v.tex[1][0];
+    p[ATTRIBUTE_V1] = v.tex[1][1];
+    for (u32 i = 0; i < 3; ++i)
+        p[ATTRIBUTE_LIGHT_X + i] = v.light[i];
+}
+
+/// Walks the rows of a triangle by the ceiling fill rule: sorted by y, the long edge from top to bottom on the
+/// side given by the sign of the cross product, each attribute advanced by one addition per row, the long edge
+/// evaluated anew at the middle vertex. Rows outside 0..height are left out; a triangle with a coordinate (or,
+/// when carried, 1/w) that is not finite is skipped. `span(SCorvidSpan)` draws one row.
+template <u32 Carried, class Span>
+void walkTriangle(const SCorvidVertex* a, const SCorvidVertex* b, const SCorvidVertex* c, s32 height, Span&& drawSpan)
+{
+    constexpr u32 Mask = Carried | 1u;
+    for (const SCorvidVertex* v : {a, b, c})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || ((Mask & CarryIw) && !std::isfinite(v->iw)))
+            return;
+    if (a->y > b->y)
+        std::swap(a, b);
+    if (c->y < b->y)
+        std::swap(b, c);
+    if (a->y > b->y)
+        std::swap(a, b);
+
+    SAttributes pa{}, pb{}, pc{};
+    loadAttributes(*a, pa);
+    loadAttributes(*b, pb);
+    loadAttributes(*c, pc);
+    SCorvidEdgeSetup edge;
+    edge.invHeight[0] = 1.0f / (c->y - a->y);
+    edge.invHeight[1] = 1.0f / (b->y - a->y);
+    edge.invHeight[2] = 1.0f / (c->y - b->y);
+    const f32 cross = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+    edge.longSide = cross > 0.0f ? 0 : 1;
+
+    SCorvidSpan span;
+    auto runRows = [&](s32 first, s32 end)
+    {
+        for (s32 y = first; y < end; ++y)
+        {
+            forEachAttribute<Mask>(
+                [&](u32 i)
+                {
+                    span.side[edge.longSide][i] = edge.value[0][i];
+                    span.side[1 - edge.longSide][i] = edge.value[1][i];
+                });
+            span.y = y;
+            drawSpan(span);
+            forEachAttribute<Mask>(
+                [&](u32 i)
+                {
+                    edge.value[0][i] += edge.slope[0][i];
+                    edge.value[1][i] += edge.slope[1][i];
+                });
+        }
+    };
+
+    s32 first = ceilClamped(a->y, 0, height);
+    s32 end = ceilClamped(b->y, 0, height);
+    f32 d = f32(first) - a->y;
+    forEachAttribute<Mask>(
+        [&](u32 i)
+        {
+            edge.slope[0][i] = (pc[i] - pa[i]) * edge.invHeight[0];
+            edge.slope[1][i] = (pb[i] - pa[i]) * edge.invHeight[1];
+            edge.value[0][i] = pa[i] + edge.slope[0][i] * d;
+            edge.value[1][i] = pa[i] + edge.slope[1][i] * d;
+        });
+    if (first < end)
+        runRows(first, end);
+
+    first = std::max(end, ceilClamped(b->y, 0, height));
+    end = ceilClamped(c->y, 0, height);
+    if (first >= end)
+        return;
+    d = f32(first) - b->y;
+    forEachAttribute<Mask>(
+        [&](u32 i)
+        {
+            edge.slope[1][i] = (pc[i] - pb[i]) * edge.invHeight[2];
+            edge.value[0][i] = pa[i] + edge.slope[0][i] * (b->y - a->y);
+            edge.value[0][i] = edge.value[0][i] + edge.slope[0][i] * d;
+            edge.value[1][i] = pb[i] + edge.slope[1][i] * d;
+        });
+    runRows(first, end);
+}
+
+/// Depth rules. `pass` sees the stored value and the pixel's 1/w; `Writes` stores 1/w where the pixel is drawn.
+struct NoDepth
+{
+    static constexpr bool Uses = false;
+    static constexpr bool Writes = false;
+    bool pass(f32, f32) { return true; }
+};
+
+struct DepthTest
+{
+    static constexpr bool Uses = true;
+    static constexpr bool Writes = false;
+    bool pass(f32 stored, f32 iw) { return stored <= iw; }
+};
+
+struct DepthTestAndWrite : DepthTest
+{
+    static constexpr bool Writes = true;
+};
+
+/// Equal depth only, as for a second pass over the same geometry.
+struct DepthEqualAndWrite
+{
+    static constexpr bool Uses = true;
+    static constexpr bool Writes = true;
+    bool pass(f32 stored, f32 iw) { return stored == iw; }
+};
+
+struct DepthEqual : DepthEqualAndWrite
+{
+    static constexpr bool Writes = false;
+};
+
+/// The common test, except that a row's leading pixels at equal depth are not drawn either.
+struct DepthLeadingStrictAndWrite
+{
+    static constexpr bool Uses = true;
+    static constexpr bool Writes = true;
+    bool leading = true;
+    bool pass(f32 stored, f32 iw)
+    {
+        if (leading)
+        {
+            if (!(stored < iw))
+                return false;
+            leading = false;
+        }
+        return stored <= iw;
+    }
+};
+
+/// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
+/// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn.
+template <u32 Carried, class Depth, class Shade>
+void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& context)
+{
+    const f32* left = span.side[0];
+    const f32* right = span.side[1];
+    constexpr u32 Mask = Carried & ~1u;
+    const s32 first = ceilClamped(left[ATTRIBUTE_X], 0, target.width);
+    const s32 end = ceilClamped(right[ATTRIBUTE_X], 0, target.width);
+    if (end - first <= 0)
+        return;
+    const f32 invWidth = 1.0f / (right[ATTRIBUTE_X] - left[ATTRIBUTE_X]);
+    const f32 d = f32(first) - left[ATTRIBUTE_X];
+    SAttributes value{}, step{};
+    forEachAttribute<Mask>(
+        [&](u32 i)
+        {
+            step[i] = (right[i] - left[i]) * invWidth;
+            value[i] = left[i] + step[i] * d;
+        });
+    const size_t row = size_t(span.y) * size_t(target.width);
+    u32* pixel = target.pixels + row;
+    f32* depth = Depth::Uses ? target.depth + row : nullptr;
+    Depth rule;
+    for (s32 x = first; x < end; ++x)
+    {
+        if (rule.pass(Depth::Uses ? depth[x] : 0.0f, value[ATTRIBUTE_IW]) && Shade::apply(value, pixel[x], context))
+        {
+            if constexpr (Depth::Writes)
+                depth[x] = value[ATTRIBUTE_IW];
+        }
+        forEachAttribute<Mask>([&](u32 i) { value[i] += step[i]; });
+    }
+}
+
+using SpanRoutine = void (*)(const STarget&, const SCorvidSpan&, const SShadeContext&);
+
+/// The span routine for a target: without a depth buffer every pixel passes and nothing is stored.
+template <u32 Carried, class Depth, class Shade>
+SpanRoutine spanRoutine(const STarget& target)
+{
+    if (Depth::Uses && !target.depth)
+        return &drawSpanWith<Carried, NoDepth, Shade>;
+    return &drawSpanWith<Carried, Depth, Shade>;
+}
+
+/// Draws a triangle with one span routine for every row.
+template <u32 Carried>
+void fillTriangle(const STarget& target, SpanRoutine routine, const SShadeContext& context, const SCorvidVertex& a,
+                  const SCorvidVertex& b, const SCorvidVertex& c)
+{
+    if (!target.pixels || !routine)
+        return;
+    walkTriangle<Carried>(&a, &b, &c, target.height, [&](const SCorvidSpan& span) { routine(target, span, context); });
+}
+
+} // namespace kel::video::corvid

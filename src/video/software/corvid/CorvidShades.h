@@ -1,0 +1,240 @@
+#pragma once
+
+#include "CorvidRaster.h"
+
+namespace kel::video::corvid
+{
+
+/// The per-pixel combines. Each `apply` reads the interpolated attributes and the destination pixel and
+/// returns false where it leaves the pixel (and its depth) alone. Channel index 1, 2, 3 is red, green, blue.
+
+inline f32 perspective(const f32* v) { return 1024.0f / v[ATTRIBUTE_IW]; }
+
+/// A vertex-colour factor, 0..1024 for 0..1; outside colours are kept to that range.
+inline s32 colorFactor(const f32* v, u32 channel, f32 s)
+{
+    return clampS32(truncToS32(v[ATTRIBUTE_ALPHA + channel] * s), 0, 1024);
+}
+
+inline u32 channelOf(u32 pixel, u32 channel) { return (pixel >> (24 - 8 * channel)) & 255; }
+
+template <bool WithAlpha = false>
+SSample bilinear(const SShadeContext& context, u32 stage, const f32* v, f32 s)
+{
+    const u32 u = ATTRIBUTE_U0 + 2 * stage;
+    return bilinearSample<WithAlpha>(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
+}
+
+inline u32 point(const SShadeContext& context, u32 stage, const f32* v, f32 s)
+{
+    const u32 u = ATTRIBUTE_U0 + 2 * stage;
+    return pointSample(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
+}
+
+/// Packs three channels computed by `channel(index)` with the given alpha.
+template <class F>
+u32 packChannels(u32 alpha, F&& channel)
+{
+    return packColor(alpha, channel(1), channel(2), channel(3));
+}
+
+/// Packs an opaque pixel from both stages' bilinear sums: `channel(S0, S1, index, s)`.
+template <class F>
+bool twoTextures(const f32* v, u32& pixel, const SShadeContext& context, F&& channel)
+{
+    const f32 s = perspective(v);
+    const SSample t0 = bilinear(context, 0, v, s);
+    const SSample t1 = bilinear(context, 1, v, s);
+    pixel = packChannels(255, [&](u32 i) { return channel(t0.c[i], t1.c[i], i, s); });
+    return true;
+}
+
+/// Texel times vertex colour.
+struct ShadeTexture
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const SSample t = bilinear(context, 0, v, s);
+        pixel = packChannels(255, [&](u32 i) { return ((t.c[i] * u32(colorFactor(v, i, s))) >> 20) & 255; });
+        return true;
+    }
+};
+
+/// The vertex colour alone.
+struct ShadeGouraud
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext&)
+    {
+        const f32 w = 1.0f / v[ATTRIBUTE_IW];
+        pixel = packChannels(255,
+                             [&](u32 i)
+                             {
+                                 const f32 c = v[ATTRIBUTE_ALPHA + i] * w;
+                                 return (u32(clampS32(truncToS32(c * 261120.0f), 0, 261120)) >> 10) & 255;
+                             });
+        return true;
+    }
+};
+
+/// The nearest texel word as it stands, alpha included.
+struct ShadeTexelCopy
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        pixel = point(context, 0, v, perspective(v));
+        return true;
+    }
+};
+
+/// Destination plus texel (halved when `Half`), saturated.
+template <bool Half>
+struct ShadeAdd
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const SSample t = bilinear(context, 0, v, perspective(v));
+        pixel = packChannels(255, [&](u32 i)
+                             { return saturate(s32((Half ? t.c[i] >> 1 : t.c[i]) + (channelOf(pixel, i) << 10))); });
+        return true;
+    }
+};
+
+/// Destination plus texel times the vertex alpha.
+struct ShadeVertexAlpha
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const SSample t = bilinear(context, 0, v, s);
+        const u32 f = u32(colorFactor(v, 0, s));
+        pixel =
+            packChannels(255, [&](u32 i) { return saturate(s32(((t.c[i] * f) >> 10) + (channelOf(pixel, i) << 10))); });
+        return true;
+    }
+};
+
+/// Alpha test, then the destination moved towards texel times colour by the texel's alpha.
+struct ShadeAlphaChannel
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const SSample t = bilinear<true>(context, 0, v, s);
+        if (!(t.c[0] > context.alphaReference))
+            return false;
+        const s32 a = s32(t.c[0] >> 8);
+        pixel = packChannels(u32(a) >> 2,
+                             [&](u32 i)
+                             {
+                                 const s32 m = s32((u32(colorFactor(v, i, s)) * t.c[i]) >> 10);
+                                 const s32 d = s32(channelOf(pixel, i) << 10);
+                                 return u32(((((m - d) * a) >> 10) + d) >> 10) & 255;
+                             });
+        return true;
+    }
+};
+
+/// Two textures multiplied, times 1, 2 or 4 and saturated.
+template <u32 Factor>
+struct ShadeModulate
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        constexpr u32 shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
+        return twoTextures(v, pixel, context,
+                           [](u32 s0, u32 s1, u32, f32) { return std::min(((s0 >> 2) * (s1 >> 2)) >> shift, 255u); });
+    }
+};
+
+/// Two nearest texels multiplied, times 4 and saturated.
+struct ShadeModulatePoint4
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const u32 t0 = point(context, 0, v, s);
+        const u32 t1 = point(context, 1, v, s);
+        pixel = packChannels(255, [&](u32 i) { return std::min((channelOf(t0, i) * channelOf(t1, i)) >> 6, 255u); });
+        return true;
+    }
+};
+
+/// Texture times vertex colour times lightmap, times 4 and saturated.
+struct ShadeLightmapLight4
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        return twoTextures(v, pixel, context,
+                           [v](u32 s0, u32 s1, u32 i, f32 s)
+                           { return std::min((((s0 * u32(colorFactor(v, i, s))) >> 12) * (s1 >> 2)) >> 22, 255u); });
+    }
+};
+
+/// Texture plus detail map minus one half, kept to 0..255.
+struct ShadeDetail
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        return twoTextures(v, pixel, context,
+                           [](u32 s0, u32 s1, u32, f32)
+                           { return u32(clampS32(s32(s0 + s1) - 130560, 0, 261120)) >> 10; });
+    }
+};
+
+/// Texture plus lightmap, saturated.
+struct ShadeLightmapAdd
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        return twoTextures(v, pixel, context, [](u32 s0, u32 s1, u32, f32) { return std::min((s0 + s1) >> 10, 255u); });
+    }
+};
+
+/// Texture lit by a normal map against the interpolated light vector, times vertex colour.
+struct ShadeNormalMap
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const SSample t = bilinear(context, 0, v, s);
+        const SSample n = bilinear(context, 1, v, s);
+        s32 dot = 0;
+        for (u32 i = 0; i < 3; ++i)
+        {
+            const s32 normal = (s32(n.c[i + 1]) - 130560) >> 7;
+            const s32 light = clampS32(truncToS32(v[ATTRIBUTE_LIGHT_X + i] * s), 0, 1024);
+            dot += (normal * light) >> 10;
+        }
+        const u32 f = u32(clampS32(dot * 128 + 130560, 0, 261120)) >> 2;
+        pixel = packChannels(255, [&](u32 i)
+                             { return (((((t.c[i] >> 2) * f) >> 14) * u32(colorFactor(v, i, s))) >> 20) & 255; });
+        return true;
+    }
+};
+
+/// The vertex colour blended over the destination by the vertex alpha; `Perspective` divides by 1/w first.
+template <bool Perspective>
+struct ShadeColorBlend
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext&)
+    {
+        const f32 q = Perspective ? 1.0f / v[ATTRIBUTE_IW] : 1.0f;
+        auto scaled = [&](u32 channel, f32 scale, s32 high)
+        {
+            const f32 c = Perspective ? q * v[ATTRIBUTE_ALPHA + channel] : v[ATTRIBUTE_ALPHA + channel];
+            return clampS32(truncToS32(c * scale), 0, high);
+        };
+        const s32 k = scaled(0, 1024.0f, 1024);
+        pixel = packChannels(255,
+                             [&](u32 i)
+                             {
+                                 const s32 src = scaled(i, 261120.0f, 261120);
+                                 const s32 dst = s32(channelOf(pixel, i) << 10);
+                                 return u32((dst + (((src - dst) * k) >> 10)) >> 10) & 255;
+                             });
+        return true;
+    }
+};
+
+} // namespace kel::video::corvid

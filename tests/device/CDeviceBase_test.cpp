@@ -1,0 +1,192 @@
+#include "device/CDeviceBase.h"
+
+#include "EventLog.h"
+#include "kel/core/Logging.h"
+#include "kel/device/createDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using namespace kel;
+using test::EventLog;
+
+namespace
+{
+
+/// The device base as the console device has it, drawing into a scratch file instead of the terminal.
+class DeviceBase : public ::testing::Test
+{
+protected:
+    RefPtr<CDeviceBase> create(IEventReceiver* receiver, const c8* versionText = KEL_VERSION_TEXT)
+    {
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = DEVICE_CONSOLE;
+        parameters.WindowSize = core::dimension2d<u32>(2, 1);
+        parameters.WindowId = terminal_.get();
+        parameters.EventReceiver = receiver;
+        parameters.VersionText = versionText;
+        return adopt(dynamic_cast<CDeviceBase*>(createDeviceFromParameters(parameters)));
+    }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminal_{std::tmpfile(), &std::fclose};
+};
+
+TEST_F(DeviceBase, WarnsAboutAnotherVersionAndKeepsItsOwn)
+{
+    const std::string warning = "Warning: The library version of the Keldrith Engine (1.8.4) does not match the "
+                                "version the application was compiled with (";
+    struct Case
+    {
+        const c8* versionText;
+        bool warns;
+        std::string given;
+    };
+    const Case cases[] = {{"1.8.4", false, ""}, {"1.8", true, "1.8"}, {nullptr, true, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        EventLog log;
+        auto device = create(&log, c.versionText);
+        ASSERT_TRUE(device);
+        EXPECT_STREQ(device->getVersion(), "1.8.4");
+        EXPECT_TRUE(log.logged("Keldrith Engine version 1.8.4", LOG_INFORMATION));
+        EXPECT_EQ(log.logged(warning + c.given + "). This may cause problems.", LOG_WARNING), c.warns);
+        EXPECT_EQ(device->checkVersion("1.8.4"), true);
+    }
+}
+
+TEST_F(DeviceBase, DevicesShareOneLoggerThatGoesWithTheLast)
+{
+    EventLog first;
+    EventLog second;
+    auto older = create(&first);
+    auto newer = create(&second);
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(older->getLogger(), newer->getLogger());
+    EXPECT_EQ(Logging::getLogger(), newer->getLogger());
+
+    Logging::log("to the newest receiver", LOG_WARNING);
+    EXPECT_TRUE(second.logged("to the newest receiver"));
+    EXPECT_FALSE(first.logged("to the newest receiver"));
+
+    // The newer device's receiver may be gone with it: the logger must not call it any more.
+    newer = nullptr;
+    ASSERT_EQ(Logging::getLogger(), older->getLogger());
+    second.lines.clear();
+    ::testing::internal::CaptureStdout();
+    Logging::log("after the newer device", LOG_WARNING);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "after the newer device\n");
+    EXPECT_TRUE(second.lines.empty());
+
+    older->setEventReceiver(&first);
+    Logging::log("to the receiver set again", LOG_WARNING);
+    EXPECT_TRUE(first.logged("to the receiver set again"));
+
+    older = nullptr;
+    EXPECT_EQ(Logging::getLogger(), nullptr);
+}
+
+TEST_F(DeviceBase, EventsGoToTheApplicationsReceiver)
+{
+    EventLog log;
+    auto device = create(&log);
+    ASSERT_TRUE(device);
+    SEvent event{};
+    event.EventType = EVENT_USER;
+    event.UserEvent.UserData1 = 5;
+
+    EXPECT_FALSE(device->postEventFromUser(event));
+    log.usesEventsUp = true;
+    EXPECT_TRUE(device->postEventFromUser(event));
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.events[1].UserEvent.UserData1, 5);
+
+    device->setEventReceiver(nullptr);
+    EXPECT_EQ(device->getEventReceiver(), nullptr);
+    EXPECT_FALSE(device->postEventFromUser(event));
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
+TEST_F(DeviceBase, SuccessiveClicksCountToThreeAtOnePlaceWithOneButton)
+{
+    auto device = create(nullptr);
+    ASSERT_TRUE(device);
+    // Far longer than the calls below take, however busy the machine.
+    device->setDoubleClickTime(60000);
+    struct Click
+    {
+        s32 x;
+        s32 y;
+        EMouseInputEvent press;
+        u32 count;
+    };
+    const Click clicks[] = {
+        {10, 10, MOUSE_LEFT_PRESSED, 1},   {10, 10, MOUSE_LEFT_PRESSED, 2},   {13, 7, MOUSE_LEFT_PRESSED, 3},
+        {13, 7, MOUSE_LEFT_PRESSED, 1},    {13, 7, MOUSE_RIGHT_PRESSED, 1},   {13, 7, MOUSE_RIGHT_PRESSED, 2},
+        {17, 7, MOUSE_RIGHT_PRESSED, 1},   {17, 10, MOUSE_RIGHT_PRESSED, 2},  {17, 10, MOUSE_MIDDLE_PRESSED, 1},
+        {17, 13, MOUSE_MIDDLE_PRESSED, 2}, {14, 16, MOUSE_MIDDLE_PRESSED, 3},
+    };
+    for (const Click& click : clicks)
+        EXPECT_EQ(device->checkSuccessiveClicks(click.x, click.y, click.press), click.count)
+            << click.x << "," << click.y << " event " << click.press;
+
+    device->setDoubleClickTime(0);
+    EXPECT_EQ(device->getDoubleClickTime(), 0u);
+    EXPECT_EQ(device->checkSuccessiveClicks(14, 16, MOUSE_MIDDLE_PRESSED), 1u);
+    EXPECT_EQ(device->checkSuccessiveClicks(14, 16, MOUSE_MIDDLE_PRESSED), 1u);
+}
+
+TEST_F(DeviceBase, RandomizersRestartTheSharedSequence)
+{
+    auto device = create(nullptr);
+    ASSERT_TRUE(device);
+    IRandomizer* current = device->getRandomizer();
+    ASSERT_TRUE(current);
+    current->rand();
+    auto fresh = adopt(device->createDefaultRandomizer());
+    EXPECT_EQ(fresh->rand(), 632802407);
+
+    const s32 references = current->getReferenceCount();
+    device->setRandomizer(current);
+    EXPECT_EQ(current->getReferenceCount(), references);
+    device->setRandomizer(fresh);
+    EXPECT_EQ(device->getRandomizer(), fresh.get());
+    EXPECT_EQ(fresh->getReferenceCount(), 2);
+}
+
+TEST(DeviceCreation, UnknownDeviceTypesGiveNothing)
+{
+    SDeviceCreationParameters parameters;
+    parameters.DeviceType = EDeviceType(5);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(createDeviceFromParameters(parameters), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Logging::getLogger(), nullptr);
+}
+
+TEST(GammaRamp, FollowsThePowerCurveAndBack)
+{
+    std::array<u16, 256> ramp{};
+    CDeviceBase::calculateGammaRamp(ramp, 1.0f, 0.0f, 0.0f);
+    for (u32 i = 0; i < ramp.size(); ++i)
+        EXPECT_EQ(ramp[i], i * 257) << i;
+    // The way back divides by 256 where the ramp divided by 255, so it reads a little high.
+    EXPECT_NEAR(CDeviceBase::calculateGammaFromRamp(ramp), 1.0f, 0.05f);
+
+    CDeviceBase::calculateGammaRamp(ramp, 2.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ramp[64], u16(std::sqrt(64.0 / 255.0) * 65535 + 0.5));
+    EXPECT_NEAR(CDeviceBase::calculateGammaFromRamp(ramp), 2.0f, 0.05f);
+
+    // Brightness shifts the whole curve and is held to the range.
+    CDeviceBase::calculateGammaRamp(ramp, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(ramp[0], 16383);
+    EXPECT_EQ(ramp[255], 65535);
+
+    ramp.fill(0);
+    EXPECT_EQ(CDeviceBase::calculateGammaFromRamp(ramp), 1.0f);
+}
+
+} // namespace
