@@ -1,4 +1,6 @@
 #include "DriverTesting.h"
+#include "scene/nodes/CAnimatedMeshSceneNode.h"
+#include "scene/nodes/CMeshSceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ TEST_F(OcclusionQueries, NodesWithoutAMeshGetNone)
     auto light = makeRef<test::TestPlainNode>();
     d.addOcclusionQuery(light.get());
     d.addOcclusionQuery(nullptr, first.get());
-    auto empty = makeRef<test::TestMeshNode>(nullptr);
+    auto empty = makeRef<scene::CMeshSceneNode>(nullptr, nullptr, nullptr, -1);
     d.addOcclusionQuery(empty.get());
     EXPECT_EQ(driver->queryCount(), 0u);
     EXPECT_EQ(light->getAutomaticCulling(), u32(scene::CULLING_BOX));
@@ -43,7 +45,7 @@ TEST_F(OcclusionQueries, NodesWithoutAMeshGetNone)
 
 TEST_F(OcclusionQueries, NodesGiveTheirMeshAndGetTheCullingBit)
 {
-    auto node = makeRef<test::TestMeshNode>(first.get());
+    auto node = makeRef<scene::CMeshSceneNode>(first.get(), nullptr, nullptr, -1);
     d.addOcclusionQuery(node.get());
     ASSERT_EQ(driver->queryCount(), 1u);
     EXPECT_EQ(driver->queryMesh(0), first.get());
@@ -55,7 +57,7 @@ TEST_F(OcclusionQueries, NodesGiveTheirMeshAndGetTheCullingBit)
     EXPECT_EQ(first->getReferenceCount(), 2) << "the node's; the entry dropped its own";
 
     auto animated = makeRef<test::TestAnimatedMesh>(first.get());
-    auto animatedNode = makeRef<test::TestAnimatedMeshNode>(animated.get());
+    auto animatedNode = makeRef<scene::CAnimatedMeshSceneNode>(animated.get(), nullptr, nullptr, -1);
     d.addOcclusionQuery(animatedNode.get());
     ASSERT_EQ(driver->queryCount(), 2u);
     EXPECT_EQ(driver->queryMesh(1), first.get());
@@ -69,8 +71,8 @@ TEST_F(OcclusionQueries, NodesGiveTheirMeshAndGetTheCullingBit)
 
 TEST_F(OcclusionQueries, AQueryNotRunForMoreThan1000UpdatesIsRemoved)
 {
-    auto node = makeRef<test::TestMeshNode>(first.get());
-    auto never = makeRef<test::TestMeshNode>(second.get());
+    auto node = makeRef<scene::CMeshSceneNode>(first.get(), nullptr, nullptr, -1);
+    auto never = makeRef<scene::CMeshSceneNode>(second.get(), nullptr, nullptr, -1);
     d.addOcclusionQuery(never.get());
     d.addOcclusionQuery(node.get());
     d.runOcclusionQuery(node.get());
@@ -86,10 +88,11 @@ TEST_F(OcclusionQueries, AQueryNotRunForMoreThan1000UpdatesIsRemoved)
 
 TEST_F(OcclusionQueries, RunningDrawsTheMeshWithTheQueryMaterialOrItsOwn)
 {
-    auto node = makeRef<test::TestMeshNode>(first.get());
+    auto node = makeRef<scene::CMeshSceneNode>(first.get(), nullptr, nullptr, -1);
+    node->setPosition({1, 2, 3});
+    node->updateAbsoluteTransformation();
     core::matrix4 world;
     world.setTranslation({1, 2, 3});
-    node->setAbsoluteTransformation(world);
     d.addOcclusionQuery(node.get());
 
     d.runAllOcclusionQueries(false);
