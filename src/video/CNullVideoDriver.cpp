@@ -23,6 +23,7 @@ class CPlaceholderMaterialRenderer final : public IMaterialRenderer
 
 CNullVideoDriver::CNullVideoDriver(io::IFileSystem* fileSystem, const core::dimension2d<u32>& screenSize)
     : fileSystem_(fileSystem),
+      meshTools_(adopt(scene::createMeshTools())),
       viewPort_(0, 0, s32(screenSize.Width), s32(screenSize.Height)),
       screenSize_(screenSize),
       attributes_(adopt(io::createAttributes()))

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "kel/scene/IAnimatedMesh.h"
-#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/IMeshBuffer.h"
-#include "kel/scene/IMeshSceneNode.h"
 #include "video/CNullVideoDriver.h"
 
 #include <vector>
@@ -104,35 +102,6 @@ public:
 
 private:
     RefPtr<scene::IMesh> frame_;
-    core::box3df box_;
-};
-
-class TestMeshNode : public scene::IMeshSceneNode
-{
-public:
-    explicit TestMeshNode(scene::IMesh* mesh) : mesh_(mesh) {}
-    void render() override {}
-    const core::box3df& getBoundingBox() const override { return box_; }
-    scene::ESceneNodeType getType() const override { return scene::SCENE_NODE_MESH; }
-    scene::IMesh* getMesh() override { return mesh_.get(); }
-    void setAbsoluteTransformation(const core::matrix4& matrix) { AbsoluteTransformation = matrix; }
-
-private:
-    RefPtr<scene::IMesh> mesh_;
-    core::box3df box_;
-};
-
-class TestAnimatedMeshNode : public scene::IAnimatedMeshSceneNode
-{
-public:
-    explicit TestAnimatedMeshNode(scene::IAnimatedMesh* mesh) : mesh_(mesh) {}
-    void render() override {}
-    const core::box3df& getBoundingBox() const override { return box_; }
-    scene::ESceneNodeType getType() const override { return scene::SCENE_NODE_ANIMATED_MESH; }
-    scene::IAnimatedMesh* getMesh() override { return mesh_.get(); }
-
-private:
-    RefPtr<scene::IAnimatedMesh> mesh_;
     core::box3df box_;
 };
 

@@ -27,6 +27,8 @@ TEST(NullDriver, StartsWithTheDocumentedState)
     EXPECT_EQ(std::wstring(driver->getName()), L"Keldrith NullDevice");
     EXPECT_EQ(driver->getVendorInfo(), "Not available on this driver.");
     EXPECT_EQ(driver->getShaderProgramServices(), static_cast<IShaderProgramServices*>(driver.get()));
+    ASSERT_NE(driver->getMeshTools(), nullptr);
+    EXPECT_EQ(driver->getMeshTools()->getPolyCount(static_cast<scene::IMesh*>(nullptr)), 0u);
 
     const io::IAttributes& limits = driver->getDriverAttributes();
     ASSERT_EQ(limits.getAttributeCount(), 8u);

@@ -63,4 +63,7 @@ public:
     virtual IMesh* createVertexCacheOptimizedMesh(IMesh* mesh) const = 0;
 };
 
+/// A new mesh tool service with one reference for the caller: what the video driver hands out.
+IMeshTools* createMeshTools();
+
 } // namespace kel::scene

@@ -38,7 +38,4 @@ public:
     IMesh* createVertexCacheOptimizedMesh(IMesh* mesh) const override;
 };
 
-/// A new mesh tool service with one reference for the caller: what the video driver hands out.
-IMeshTools* createMeshTools();
-
 } // namespace kel::scene
