@@ -10,7 +10,7 @@ namespace kel::core
 namespace
 {
 
-struct Spec
+struct Directive
 {
     bool left = false, zero = false, plus = false, space = false, alternate = false;
     u32 width = 0;
@@ -19,40 +19,40 @@ struct Spec
 };
 
 /// Reads a conversion after its '%'. Returns the characters used, 0 when it is not one.
-size_t readSpec(std::string_view text, Spec& spec)
+size_t readDirective(std::string_view text, Directive& directive)
 {
     size_t at = 0;
     for (; at < text.size(); ++at)
     {
         const c8 c = text[at];
         if (c == '-')
-            spec.left = true;
+            directive.left = true;
         else if (c == '0')
-            spec.zero = true;
+            directive.zero = true;
         else if (c == '+')
-            spec.plus = true;
+            directive.plus = true;
         else if (c == ' ')
-            spec.space = true;
+            directive.space = true;
         else if (c == '#')
-            spec.alternate = true;
+            directive.alternate = true;
         else
             break;
     }
     u32 width = 0;
     at += parseUnsigned(text.substr(at), width);
-    spec.width = std::min(width, 400u);
+    directive.width = std::min(width, 400u);
     if (at < text.size() && text[at] == '.')
     {
         u32 precision = 0;
         at += 1 + parseUnsigned(text.substr(at + 1), precision);
-        spec.precision = s32(std::min(precision, 60u));
+        directive.precision = s32(std::min(precision, 60u));
     }
     while (at < text.size() && (text[at] == 'l' || text[at] == 'h' || text[at] == 'z' || text[at] == 'j'))
         ++at;
     if (at >= text.size())
         return 0;
-    spec.conversion = text[at];
-    return std::string_view("diuxXocsfFeEgGp%").find(spec.conversion) == std::string_view::npos ? 0 : at + 1;
+    directive.conversion = text[at];
+    return std::string_view("diuxXocsfFeEgGp%").find(directive.conversion) == std::string_view::npos ? 0 : at + 1;
 }
 
 void appendUnsigned(stringc& out, u64 value, u32 base, bool upper)
@@ -160,8 +160,8 @@ stringc formatList(std::string_view pattern, std::initializer_list<FormatArgumen
         out.append(pattern.substr(at, percent == std::string_view::npos ? std::string_view::npos : percent - at));
         if (percent == std::string_view::npos)
             break;
-        Spec spec;
-        const size_t used = readSpec(pattern.substr(percent + 1), spec);
+        Directive directive;
+        const size_t used = readDirective(pattern.substr(percent + 1), directive);
         if (used == 0)
         {
             out.append('%');
@@ -169,7 +169,7 @@ stringc formatList(std::string_view pattern, std::initializer_list<FormatArgumen
             continue;
         }
         at = percent + 1 + used;
-        if (spec.conversion == '%')
+        if (directive.conversion == '%')
         {
             out.append('%');
             continue;
@@ -178,27 +178,27 @@ stringc formatList(std::string_view pattern, std::initializer_list<FormatArgumen
             continue;
 
         stringc field;
-        argument->appendTo(field, spec.conversion, spec.precision);
+        argument->appendTo(field, directive.conversion, directive.precision);
         const bool numeric = argument->kind() != FormatArgument::KIND_TEXT &&
-                             argument->kind() != FormatArgument::KIND_WIDE_TEXT && spec.conversion != 'c';
+                             argument->kind() != FormatArgument::KIND_WIDE_TEXT && directive.conversion != 'c';
         ++argument;
         // Integer precision is a minimum digit count.
-        const bool integer = numeric && std::string_view("diuxXo").find(spec.conversion) != std::string_view::npos;
-        if (integer && spec.precision >= 0)
+        const bool integer = numeric && std::string_view("diuxXo").find(directive.conversion) != std::string_view::npos;
+        if (integer && directive.precision >= 0)
         {
             const u32 sign = !field.empty() && field[0] == '-' ? 1 : 0;
-            while (field.size() - sign < u32(spec.precision))
+            while (field.size() - sign < u32(directive.precision))
                 field = field.slice(0, s32(sign)) + '0' + field.slice(s32(sign), s32(field.size()));
         }
-        if (numeric && (spec.plus || spec.space) && (field.empty() || field[0] != '-') &&
-            std::string_view("dieEfFgG").find(spec.conversion) != std::string_view::npos)
-            field = stringc(spec.plus ? "+" : " ") + field;
-        if (field.size() < spec.width)
+        if (numeric && (directive.plus || directive.space) && (field.empty() || field[0] != '-') &&
+            std::string_view("dieEfFgG").find(directive.conversion) != std::string_view::npos)
+            field = stringc(directive.plus ? "+" : " ") + field;
+        if (field.size() < directive.width)
         {
-            const u32 pad = spec.width - field.size();
-            if (spec.left)
+            const u32 pad = directive.width - field.size();
+            if (directive.left)
                 field.append(stringc(std::string_view(std::string(pad, ' '))));
-            else if (spec.zero && numeric && !(integer && spec.precision >= 0))
+            else if (directive.zero && numeric && !(integer && directive.precision >= 0))
             {
                 const u32 sign = !field.empty() && (field[0] == '-' || field[0] == '+' || field[0] == ' ') ? 1 : 0;
                 field = field.slice(0, s32(sign)) + stringc(std::string_view(std::string(pad, '0'))) +
