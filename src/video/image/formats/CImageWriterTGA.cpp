@@ -44,7 +44,7 @@ public:
         const u8 start[3] = {0, 0, 2}; // no identification, no colour map, uncompressed true colour
         out.bytes(start, 3);
         for (u32 i = 0; i < 9; ++i)
-            out.byte(0); // colour map specification, origin
+            out.byte(0); // colour map description, origin
         out.u16le(u16(size.Width));
         out.u16le(u16(size.Height));
         out.byte(depth);
