@@ -135,7 +135,7 @@ void CConsoleDevice::restoreWindow() {}
 
 EDeviceType CConsoleDevice::getType() const { return DEVICE_CONSOLE; }
 
-bool CConsoleDevice::present(video::IImage* image, void*, core::rect<s32>*)
+bool CConsoleDevice::present(video::IImage* image, void*, const core::rect<s32>*)
 {
     if (image)
     {

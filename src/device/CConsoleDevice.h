@@ -29,7 +29,7 @@ public:
 
     /// Draws the frame into the character grid (what lies outside it is left out) and writes the whole grid.
     /// False when no image was given; the grid is written all the same.
-    bool present(video::IImage* image, void* windowId = nullptr, core::rect<s32>* sourceRect = nullptr) override;
+    bool present(video::IImage* image, void* windowId = nullptr, const core::rect<s32>* sourceRect = nullptr) override;
 
     /// Moves the terminal's cursor to column `x`, line `y` (both from 1).
     void setTextCursorPos(s16 x, s16 y);

@@ -7,6 +7,7 @@
 #include "kel/core/SystemClock.h"
 #include "video/CNullVideoDriver.h"
 #include "video/CVideoModeList.h"
+#include "video/software/CSoftwareDriver.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -73,8 +74,11 @@ bool CDeviceBase::createPortableDriver()
         videoDriver_ = adopt(video::createNullDriver(fileSystem_, parameters_.WindowSize));
         return true;
     case video::DRIVER_SOFTWARE:
+        videoDriver_ =
+            adopt(video::createSoftwareDriver(parameters_.WindowSize, parameters_.Fullscreen, fileSystem_, this));
+        return true;
     case video::DRIVER_CORVID:
-        // The software rasterizers are not part of the library yet: the device stays without a driver.
+        // The Corvid rasterizer is not a driver yet: the device stays without one.
         return true;
     default:
         return false;

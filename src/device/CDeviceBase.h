@@ -7,10 +7,10 @@
 #include "kel/core/RefPtr.h"
 #include "kel/device/ICursorControl.h"
 #include "kel/device/IDevice.h"
-#include "kel/device/IImagePresenter.h"
 #include "kel/device/SDeviceCreationParameters.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/ISceneManager.h"
+#include "kel/video/IImagePresenter.h"
 #include "kel/video/IVideoDriver.h"
 
 #include <array>
@@ -28,7 +28,7 @@ class CVideoModeList;
 ///
 /// The platform device derives from it, builds its window and driver in its own constructor and calls
 /// `releaseServices` first thing in its destructor, so that the driver goes while the platform still stands.
-class CDeviceBase : public IDevice, public IImagePresenter
+class CDeviceBase : public IDevice, public video::IImagePresenter
 {
 public:
     explicit CDeviceBase(const SDeviceCreationParameters& parameters);

@@ -535,7 +535,7 @@ void CSDLDevice::yield() { SDL_Delay(0); }
 
 void CSDLDevice::delay(u32 milliseconds) { SDL_Delay(milliseconds); }
 
-bool CSDLDevice::present(video::IImage* image, void* windowId, core::rect<s32>* sourceRect)
+bool CSDLDevice::present(video::IImage* image, void* windowId, const core::rect<s32>* sourceRect)
 {
     if (!image)
         return false;

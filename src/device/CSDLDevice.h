@@ -30,7 +30,7 @@ public:
     bool activateJoysticks(core::array<SJoystickInfo>& joystickInfo) override;
     EDeviceType getType() const override;
 
-    bool present(video::IImage* image, void* windowId = nullptr, core::rect<s32>* sourceRect = nullptr) override;
+    bool present(video::IImage* image, void* windowId = nullptr, const core::rect<s32>* sourceRect = nullptr) override;
 
     /// Where the last mouse-motion event put the pointer, in window pixels; not held to the window.
     core::vector2d<s32> getMousePosition() const;

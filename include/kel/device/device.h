@@ -3,6 +3,5 @@
 #include "kel/device/EDeviceType.h"
 #include "kel/device/ICursorControl.h"
 #include "kel/device/IDevice.h"
-#include "kel/device/IImagePresenter.h"
 #include "kel/device/SDeviceCreationParameters.h"
 #include "kel/device/createDevice.h"
