@@ -170,20 +170,8 @@ void CAnimatedMeshSceneNode::registerForRendering()
     if (!isVisible())
         return;
     passCount_ = 0;
-    if (SceneManager)
-    {
-        // The pass follows the materials that will be drawn.
-        if (readOnlyMaterials_ && mesh_)
-            registerForPasses(*this, *SceneManager, mesh_->getMeshBufferCount(),
-                              [this](u32 i) -> const video::SMaterial&
-                              {
-                                  const IMeshBuffer* buffer = mesh_->getMeshBuffer(i);
-                                  return buffer ? buffer->getMaterial() : video::IdentityMaterial;
-                              });
-        else
-            registerForPasses(*this, *SceneManager, materials_.size(),
-                              [this](u32 i) -> const video::SMaterial& { return materials_[i]; });
-    }
+    if (SceneManager) // the passes follow the materials that will be drawn
+        registerMeshNodeForPasses(*this, *SceneManager, mesh_.get(), readOnlyMaterials_, materials_);
     ISceneNode::registerForRendering();
 }
 

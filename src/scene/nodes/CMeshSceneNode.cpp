@@ -52,18 +52,7 @@ void CMeshSceneNode::registerForRendering()
         return;
     passCount_ = 0;
     if (SceneManager)
-    {
-        if (readOnlyMaterials_ && mesh_)
-            registerForPasses(*this, *SceneManager, mesh_->getMeshBufferCount(),
-                              [this](u32 i) -> const video::SMaterial&
-                              {
-                                  const IMeshBuffer* buffer = mesh_->getMeshBuffer(i);
-                                  return buffer ? buffer->getMaterial() : video::IdentityMaterial;
-                              });
-        else
-            registerForPasses(*this, *SceneManager, materials_.size(),
-                              [this](u32 i) -> const video::SMaterial& { return materials_[i]; });
-    }
+        registerMeshNodeForPasses(*this, *SceneManager, mesh_.get(), readOnlyMaterials_, materials_);
     ISceneNode::registerForRendering();
 }
 

@@ -103,4 +103,19 @@ core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& na
     return core::stringc(io::fileNameForReading(*fileSystem, name, io::path(options->Filename)));
 }
 
+void registerMeshNodeForPasses(ISceneNode& node, ISceneManager& manager, const IMesh* mesh, bool readOnly,
+                               const core::array<video::SMaterial>& copies)
+{
+    if (readOnly && mesh)
+        registerForPasses(node, manager, mesh->getMeshBufferCount(),
+                          [mesh](u32 i) -> const video::SMaterial&
+                          {
+                              const IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+                              return buffer ? buffer->getMaterial() : video::IdentityMaterial;
+                          });
+    else
+        registerForPasses(node, manager, copies.size(),
+                          [&copies](u32 i) -> const video::SMaterial& { return copies[i]; });
+}
+
 } // namespace kel::scene

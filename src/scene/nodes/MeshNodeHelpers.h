@@ -38,6 +38,11 @@ bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& ma
 template <class MaterialAt>
 void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt);
 
+/// Registers a mesh node for the passes of the materials it draws: the buffers' own when `readOnly` and there is
+/// a mesh, else its `copies`.
+void registerMeshNodeForPasses(ISceneNode& node, ISceneManager& manager, const IMesh* mesh, bool readOnly,
+                               const core::array<video::SMaterial>& copies);
+
 /// The material for debug drawing: the default with lighting and anti-aliasing off.
 video::SMaterial debugMaterial();
 
