@@ -1,5 +1,6 @@
 // Loads a GUI file from untrusted bytes into a fresh environment, draws and posts input to what was read,
 // saves it and loads the saved file again: the save succeeds, and the second load is a GUI file too.
+#include "FuzzChecks.h"
 #include "StringWriteFile.h"
 #include "kel/core/RefPtr.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -10,17 +11,7 @@
 #include <cstdlib>
 
 using namespace kel;
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,6 @@
 // Loads a scene file from untrusted bytes into a fresh scene manager, animates what was read, saves it and
 // loads the saved file again: the save succeeds, and the second load finds a scene.
+#include "FuzzChecks.h"
 #include "StringWriteFile.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
@@ -12,17 +13,7 @@
 #include <string>
 
 using namespace kel;
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

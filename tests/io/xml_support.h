@@ -3,6 +3,7 @@
 // In-memory files, a texture driver and a runner for outside tools, shared by the XML and attribute tests.
 
 #include "StubVideoDriver.h"
+#include "TempDirectory.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
@@ -141,12 +142,6 @@ inline bool runTool(const std::string& command, const std::string& input, std::s
     const int status = pclose(pipe);
     std::remove(inputName.c_str());
     return status == 0;
-}
-
-/// True when `program` is on the path.
-inline bool haveTool(const std::string& program)
-{
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 } // namespace kel::test

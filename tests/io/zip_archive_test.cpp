@@ -1,4 +1,5 @@
 #include "CapturingLogger.h"
+#include "TempDirectory.h"
 #include "io/archive/CArchiveLoader.h"
 #include "io/archive/archiveFormats.h"
 #include "kel/core/RefPtr.h"
@@ -21,10 +22,7 @@ namespace
 
 using Bytes = std::vector<u8>;
 
-bool haveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
-}
+using test::haveTool;
 
 Bytes readDiskFile(const std::filesystem::path& name)
 {
