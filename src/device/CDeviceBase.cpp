@@ -51,6 +51,7 @@ void CDeviceBase::releaseServices()
 {
     videoModeList_ = nullptr;
     fileSystem_ = nullptr;
+    guiEnvironment_ = nullptr;
     videoDriver_ = nullptr;
     sceneManager_ = nullptr;
     inputReceivingSceneManager_ = nullptr;
@@ -87,8 +88,8 @@ bool CDeviceBase::createPortableDriver()
 
 void CDeviceBase::createGUIAndScene()
 {
-    // The GUI environment is not part of the library yet: the scene manager is made without one.
-    sceneManager_ = adopt(scene::createSceneManager(videoDriver_, fileSystem_, cursorControl_, nullptr));
+    guiEnvironment_ = adopt(gui::createGUIEnvironment(fileSystem_, videoDriver_, osServices_));
+    sceneManager_ = adopt(scene::createSceneManager(videoDriver_, fileSystem_, cursorControl_, guiEnvironment_));
     setEventReceiver(userReceiver_);
 }
 
@@ -105,6 +106,8 @@ void CDeviceBase::sleep(u32 milliseconds, bool pauseTimer)
 video::IVideoDriver* CDeviceBase::getVideoDriver() { return videoDriver_; }
 
 io::IFileSystem* CDeviceBase::getFileSystem() { return fileSystem_; }
+
+gui::IGUIEnvironment* CDeviceBase::getGUIEnvironment() { return guiEnvironment_; }
 
 scene::ISceneManager* CDeviceBase::getSceneManager() { return sceneManager_; }
 
@@ -137,6 +140,8 @@ void CDeviceBase::setEventReceiver(IEventReceiver* receiver)
     userReceiver_ = receiver;
     if (auto* logger = dynamic_cast<CLogger*>(logger_.get()))
         logger->setReceiver(receiver);
+    if (guiEnvironment_)
+        guiEnvironment_->setUserEventReceiver(receiver);
 }
 
 IEventReceiver* CDeviceBase::getEventReceiver() { return userReceiver_; }
@@ -146,6 +151,8 @@ bool CDeviceBase::postEventFromUser(const SEvent& event)
     // The receiver may drop the application's last reference to the device.
     const RefPtr<IDevice> self(this);
     if (userReceiver_ && userReceiver_->OnEvent(event))
+        return true;
+    if (const RefPtr<gui::IGUIEnvironment> gui = guiEnvironment_; gui && gui->postEventFromUser(event))
         return true;
     const RefPtr<scene::ISceneManager> scene =
         inputReceivingSceneManager_ ? inputReceivingSceneManager_ : sceneManager_;

@@ -8,6 +8,7 @@
 #include "kel/device/ICursorControl.h"
 #include "kel/device/IDevice.h"
 #include "kel/device/SDeviceCreationParameters.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImagePresenter.h"
@@ -38,6 +39,7 @@ public:
 
     video::IVideoDriver* getVideoDriver() override;
     io::IFileSystem* getFileSystem() override;
+    gui::IGUIEnvironment* getGUIEnvironment() override;
     scene::ISceneManager* getSceneManager() override;
     ICursorControl* getCursorControl() override;
     ILogger* getLogger() override;
@@ -87,13 +89,14 @@ protected:
     /// driver types.
     bool createPortableDriver();
 
-    /// Makes the scene manager over the driver, once the platform part has made one.
+    /// Makes the GUI environment and the scene manager over the driver, once the platform part has made one.
     void createGUIAndScene();
 
     /// Drops every service in the fixed order, the logger last. Safe to call twice.
     void releaseServices();
 
     RefPtr<video::IVideoDriver> videoDriver_;
+    RefPtr<gui::IGUIEnvironment> guiEnvironment_;
     RefPtr<scene::ISceneManager> sceneManager_;
     RefPtr<ITimer> timer_;
     RefPtr<ICursorControl> cursorControl_;

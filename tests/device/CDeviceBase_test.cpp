@@ -3,6 +3,8 @@
 #include "EventLog.h"
 #include "kel/core/Logging.h"
 #include "kel/device/createDevice.h"
+#include "kel/gui/IGUIElement.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ISceneNodeAnimator.h"
@@ -155,6 +157,54 @@ TEST_F(DeviceBase, EventsGoToTheApplicationThenToTheSceneThatTakesInput)
     EXPECT_EQ(device->getEventReceiver(), nullptr);
     EXPECT_TRUE(post(6));
     EXPECT_EQ(log.events.size(), 5u);
+}
+
+/// A focused element that uses up every key press it is given.
+struct KeyTaker : gui::IGUIElement
+{
+    using IGUIElement::IGUIElement;
+    s32 keys = 0;
+    bool OnEvent(const SEvent& event) override
+    {
+        if (event.EventType != EVENT_KEY_INPUT)
+            return IGUIElement::OnEvent(event);
+        ++keys;
+        return true;
+    }
+};
+
+TEST_F(DeviceBase, TheGUIComesBetweenTheApplicationAndTheScene)
+{
+    EventLog log;
+    auto device = create(&log);
+    ASSERT_TRUE(device);
+    gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    ASSERT_TRUE(environment);
+    auto scene = recordInput(*device->getSceneManager());
+    auto taker = adopt(new KeyTaker(gui::GUI_ELEMENT_ELEMENT, environment, environment->getRootGUIElement(), 7,
+                                    core::recti(0, 0, 10, 10)));
+
+    log.events.clear();
+    ASSERT_TRUE(environment->setFocus(taker));
+    ASSERT_FALSE(log.events.empty()) << "the environment learnt the application's receiver";
+    EXPECT_EQ(log.events.back().EventType, EVENT_GUI);
+    EXPECT_EQ(log.events.back().GUIEvent.EventType, gui::GUI_EVENT_FOCUSED);
+
+    SEvent key{};
+    key.EventType = EVENT_KEY_INPUT;
+    key.KeyInput.Key = KEY_A;
+    key.KeyInput.PressedDown = true;
+    log.events.clear();
+    EXPECT_TRUE(device->postEventFromUser(key));
+    EXPECT_EQ(taker->keys, 1);
+    EXPECT_EQ(log.events.size(), 1u) << "the application sees the key first";
+    EXPECT_TRUE(scene->seen.empty()) << "what the GUI uses up does not reach the scene";
+
+    log.usesEventsUp = true;
+    EXPECT_TRUE(device->postEventFromUser(key));
+    EXPECT_EQ(taker->keys, 1);
+    log.usesEventsUp = false;
+    taker->remove();
 }
 
 TEST_F(DeviceBase, SuccessiveClicksCountToThreeAtOnePlaceWithOneButton)

@@ -15,6 +15,11 @@ class IOSServices;
 class IRandomizer;
 class ITimer;
 
+namespace gui
+{
+class IGUIEnvironment;
+} // namespace gui
+
 namespace io
 {
 class IFileSystem;
@@ -50,6 +55,8 @@ public:
     /// The video driver, or null when the device has none.
     virtual video::IVideoDriver* getVideoDriver() = 0;
     virtual io::IFileSystem* getFileSystem() = 0;
+    /// The GUI environment, or null when the device has no video driver.
+    virtual gui::IGUIEnvironment* getGUIEnvironment() = 0;
     /// The scene manager, or null when the device has none.
     virtual scene::ISceneManager* getSceneManager() = 0;
     /// The mouse pointer service, or null for a device without a pointer.
