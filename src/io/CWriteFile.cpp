@@ -21,12 +21,15 @@ public:
         if (fileName_.empty())
             return;
         file_ = std::fopen(fileName_.chars(), append ? "ab" : "wb");
-        if (file_)
-            std::fseek(file_, 0, SEEK_SET);
+        if (!file_)
+            return;
+        // The engine's writers gather their bytes in front of the file, so a second buffer here would only
+        // hide a full disk until the file is closed, when no caller can learn of it any more.
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+        std::fseek(file_, 0, SEEK_SET);
     }
     ~CWriteFile() override
     {
-        // Buffered bytes reach the disk only now, so a full disk may show only here.
         if (file_ && std::fclose(file_) != 0)
             Logging::log("Could not finish writing file", fileName_, LOG_ERROR);
     }

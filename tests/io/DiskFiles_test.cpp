@@ -69,18 +69,12 @@ TEST(DiskFiles, WriteFileEmptiesOrAppends)
     EXPECT_EQ(createWriteFile(temp / "missing/dir/x", false), nullptr);
 }
 
-TEST(DiskFiles, AWriteErrorShownOnlyAtClosingIsLogged)
+TEST(DiskFiles, AFullDiskFailsTheWriteItself)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    const test::CapturingLogger logger;
-    {
-        auto file = adopt(createWriteFile("/dev/full", false));
-        ASSERT_TRUE(file);
-        // Buffered: the write seems to succeed, and only the close finds the device full.
-        EXPECT_EQ(file->write("abc", 3), 3);
-    }
-    ASSERT_EQ(logger.messages.size(), 1u);
-    EXPECT_NE(logger.messages[0].find("/dev/full"), std::string::npos);
-    EXPECT_EQ(logger.levels[0], LOG_ERROR);
+    auto file = adopt(createWriteFile("/dev/full", false));
+    ASSERT_TRUE(file);
+    // Not held back in a buffer until closing, when no writer could report it any more.
+    EXPECT_LT(file->write("abc", 3), 3);
 }

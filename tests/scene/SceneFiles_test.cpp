@@ -436,11 +436,13 @@ TEST(SceneFiles, SavingToAFullDiskGivesFalse)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     Assets assets;
-    Scene s;
-    buildScene(s, assets.folder, 40);
+    Scene small, large;
+    buildScene(small, assets.folder);
+    buildScene(large, assets.folder, 40);
     test::CapturingLogger log;
-    EXPECT_FALSE(s.scene->saveScene("/dev/full"));
-    EXPECT_FALSE(s.scene->saveScene(assets.folder / "no/such/folder/scene.kel"));
+    EXPECT_FALSE(small.scene->saveScene("/dev/full")) << "a scene smaller than any buffer";
+    EXPECT_FALSE(large.scene->saveScene("/dev/full"));
+    EXPECT_FALSE(small.scene->saveScene(assets.folder / "no/such/folder/scene.kel"));
     EXPECT_TRUE(log.saw("Unable to open file: "));
 }
 
