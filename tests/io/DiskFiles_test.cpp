@@ -1,4 +1,3 @@
-#include "CapturingLogger.h"
 #include "TempDirectory.h"
 
 #include "kel/core/RefPtr.h"
