@@ -6,6 +6,11 @@
 #include "CGUIImageList.h"
 #include "CGUISkin.h"
 #include "CGUISpriteBank.h"
+#include "controls/CGUIButton.h"
+#include "controls/CGUICheckBox.h"
+#include "controls/CGUIImage.h"
+#include "controls/CGUIScrollBar.h"
+#include "controls/CGUIStaticText.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
@@ -22,6 +27,14 @@ core::recti screenRectOf(const video::IVideoDriver* driver)
         return {0, 0, 0, 0};
     const core::dimension2du size = driver->getScreenSize();
     return {0, 0, s32(size.Width), s32(size.Height)};
+}
+
+/// A new element belongs to the parent its constructor attached it to: the creation reference goes.
+template <class Element>
+Element* attached(Element* created)
+{
+    const RefPtr<Element> creation = adopt(created);
+    return created;
 }
 
 bool sendGUIEvent(IGUIElement* receiver, IGUIElement* caller, IGUIElement* other, EGUIEventType type)
@@ -49,6 +62,7 @@ CGUIEnvironment::~CGUIEnvironment()
     hold(hoveredNoSubelement_, nullptr);
     hold(hovered_, nullptr);
     focus_ = nullptr;
+    toolTip_.element = nullptr;
     skin_ = nullptr;
     // The elements go first, while everything they may ask the environment for is still there.
     while (!children_.empty())
@@ -84,6 +98,8 @@ void CGUIEnvironment::drawAll()
 {
     followScreenSize();
     RefPtr<IGUIElement> self(this);
+    if (toolTip_.element)
+        bringToFront(toolTip_.element.get());
     draw();
     OnPostRender(SystemClock::getTime());
 }
@@ -136,6 +152,12 @@ void CGUIEnvironment::updateHoveredElement(core::vector2di position)
     lastHoveredMousePosition_ = position;
 
     IGUIElement* hovered = getElementFromPoint(position);
+    if (toolTip_.element && hovered == toolTip_.element.get())
+    {
+        // The tip moves away from under the pointer and shows again at once at the new place.
+        removeToolTip();
+        hovered = getElementFromPoint(position);
+    }
     IGUIElement* owner = hovered;
     while (owner && owner->isSubElement())
         owner = owner->getParent();
@@ -149,6 +171,63 @@ void CGUIEnvironment::updateHoveredElement(core::vector2di position)
         // The handler above may have replaced the hovered element; tell the one this event found.
         if (hovered)
             sendGUIEvent(hovered, hovered, hovered, GUI_EVENT_HOVERED);
+    }
+    if (owner != previousNoSubelement.element)
+    {
+        removeToolTip();
+        if (owner)
+            toolTip_.enterTime = SystemClock::getTime();
+    }
+}
+
+void CGUIEnvironment::removeToolTip()
+{
+    if (RefPtr<IGUIStaticText> tip = std::move(toolTip_.element))
+        tip->remove();
+}
+
+void CGUIEnvironment::updateToolTip(u32 timeMs)
+{
+    IGUIElement* owner = hoveredNoSubelement_.element;
+    IGUISkin* skin = skin_.get();
+    IGUIFont* font = skin ? skin->getFont(GUI_FONT_TOOLTIP) : nullptr;
+    const bool rested = timeMs - toolTip_.enterTime >= toolTip_.launchTime;
+    const bool quickAgain = toolTip_.shownBefore && timeMs - toolTip_.lastTime >= toolTip_.relaunchTime &&
+                            timeMs - toolTip_.lastTime < toolTip_.launchTime;
+    if (!toolTip_.element && owner && owner != this && (rested || quickAgain) && !owner->getToolTipText().empty() &&
+        font)
+    {
+        const core::stringw& text = owner->getToolTipText();
+        core::dimension2di size(font->getDimension(text.chars()));
+        size.Width += 2 * skin->getSize(GUI_SIZE_TEXT_DISTANCE_X);
+        size.Height += 2 * skin->getSize(GUI_SIZE_TEXT_DISTANCE_Y);
+        const core::vector2di mouse = lastHoveredMousePosition_;
+        core::recti rect(mouse.X, mouse.Y - size.Height - 1, mouse.X + size.Width, mouse.Y - 2);
+        const core::recti& screen = absoluteRect_;
+        if (rect.getWidth() <= screen.getWidth() && rect.getHeight() <= screen.getHeight())
+        {
+            core::vector2di shift(std::min(0, screen.LowerRightCorner.X - rect.LowerRightCorner.X),
+                                  std::min(0, screen.LowerRightCorner.Y - rect.LowerRightCorner.Y));
+            rect += shift;
+            rect += core::vector2di(std::max(0, screen.UpperLeftCorner.X - rect.UpperLeftCorner.X),
+                                    std::max(0, screen.UpperLeftCorner.Y - rect.UpperLeftCorner.Y));
+        }
+        IGUIStaticText* tip = addStaticText(text.chars(), rect, true, true, this, -1, true);
+        tip->setOverrideColor(skin->getColor(GUI_COLOR_TOOL_TIP));
+        tip->setBackgroundColor(skin->getColor(GUI_COLOR_TOOL_TIP_BACKGROUND));
+        tip->setOverrideFont(font);
+        tip->setSubElement(true);
+        toolTip_.element = tip;
+        core::recti placed = tip->getRelativePosition();
+        placed.LowerRightCorner.Y = placed.UpperLeftCorner.Y + tip->getTextHeight();
+        tip->setRelativePosition(placed);
+    }
+    if (toolTip_.element && toolTip_.element->isVisible())
+    {
+        toolTip_.lastTime = timeMs;
+        toolTip_.shownBefore = true;
+        if (!owner || !owner->isVisible() || !owner->getParent())
+            removeToolTip();
     }
 }
 
@@ -245,7 +324,67 @@ bool CGUIEnvironment::OnEvent(const SEvent& event)
     return userReceiver_->OnEvent(event);
 }
 
-void CGUIEnvironment::OnPostRender(u32 timeMs) { IGUIElement::OnPostRender(timeMs); }
+void CGUIEnvironment::OnPostRender(u32 timeMs)
+{
+    updateToolTip(timeMs);
+    IGUIElement::OnPostRender(timeMs);
+}
+
+IGUIButton* CGUIEnvironment::addButton(const core::recti& rectangle, IGUIElement* parent, s32 id, const wchar* text,
+                                       const wchar* toolTipText)
+{
+    auto* button = attached(new CGUIButton(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        button->setText(text);
+    if (toolTipText)
+        button->setToolTipText(toolTipText);
+    return button;
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUIImage* CGUIEnvironment::addImage(video::ITexture* image, core::vector2di position, bool useAlphaChannel,
+                                     IGUIElement* parent, s32 id, const wchar* text)
+{
+    core::dimension2di size(0, 0);
+    if (image)
+        size = core::dimension2di(image->getOriginalSize());
+    auto* element = addImage(core::recti(position, size), parent, id, text, useAlphaChannel);
+    if (image)
+        element->setImage(image);
+    return element;
+}
+
+IGUIImage* CGUIEnvironment::addImage(const core::recti& rectangle, IGUIElement* parent, s32 id, const wchar* text,
+                                     bool useAlphaChannel)
+{
+    auto* element = attached(new CGUIImage(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        element->setText(text);
+    if (useAlphaChannel)
+        element->setUseAlphaChannel(true);
+    return element;
+}
+
+IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                           const wchar* text)
+{
+    auto* box = attached(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        box->setText(text);
+    return box;
+}
+
+IGUIStaticText* CGUIEnvironment::addStaticText(const wchar* text, const core::recti& rectangle, bool border,
+                                               bool wordWrap, IGUIElement* parent, s32 id, bool fillBackground)
+{
+    auto* label = attached(new CGUIStaticText(text, border, this, parentOrRoot(parent), id, rectangle, fillBackground));
+    label->setWordWrap(wordWrap);
+    return label;
+}
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory) { factories_.add(factory); }
 

@@ -8,6 +8,7 @@
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISpriteBank.h"
+#include "kel/gui/IGUIStaticText.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IVideoDriver.h"
 
@@ -61,6 +62,20 @@ public:
     IGUIElementFactory* getGUIElementFactory(u32 index) const override;
     IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) override;
 
+    IGUIButton* addButton(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                          const wchar* text = nullptr, const wchar* toolTipText = nullptr) override;
+    IGUIScrollBar* addScrollBar(bool horizontal, const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                s32 id = -1) override;
+    IGUIImage* addImage(video::ITexture* image, core::vector2di position, bool useAlphaChannel = true,
+                        IGUIElement* parent = nullptr, s32 id = -1, const wchar* text = nullptr) override;
+    IGUIImage* addImage(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar* text = nullptr, bool useAlphaChannel = true) override;
+    IGUICheckBox* addCheckBox(bool checked, const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                              const wchar* text = nullptr) override;
+    IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
+                                  bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                  bool fillBackground = false) override;
+
     /// The root's handler: passes GUI events from other elements to the application's receiver.
     bool OnEvent(const SEvent& event) override;
     void OnPostRender(u32 timeMs) override;
@@ -78,6 +93,11 @@ private:
     };
     void hold(SHeld& slot, IGUIElement* element);
     void updateHoveredElement(core::vector2di position);
+    /// Shows the hovered element's tool tip once the mouse rested on it long enough, and keeps it alive.
+    void updateToolTip(u32 timeMs);
+    void removeToolTip();
+    /// `parent`, or the root for null.
+    IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;
@@ -94,6 +114,16 @@ private:
     SHeld hoveredNoSubelement_;
     RefPtr<IGUIElement> focus_;
     core::vector2di lastHoveredMousePosition_{0, 0};
+    struct SToolTip
+    {
+        RefPtr<IGUIStaticText> element;
+        u32 lastTime = 0;
+        u32 enterTime = 0;
+        u32 launchTime = 1000;
+        u32 relaunchTime = 500;
+        // The quick relaunch follows a tip that was shown, not the start of the clock.
+        bool shownBefore = false;
+    } toolTip_;
     RefPtr<IGUISkin> skin_;
     // How deep the GUI file being read nests its elements, and whether it went too deep.
     u32 readDepth_ = 0;

@@ -1,5 +1,12 @@
 #include "GUIElementMakers.h"
 
+#include "kel/gui/IGUIButton.h"
+#include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIImage.h"
+#include "kel/gui/IGUIScrollBar.h"
+#include "kel/gui/IGUIStaticText.h"
+
 #include <array>
 
 namespace kel::gui
@@ -12,7 +19,25 @@ namespace
 // "element" and "root" stay empty: they are never built by type name. Dialogs are built not modal (a file's
 // own "modalScreen" element restores modality), and a context menu without taking the focus, so that
 // loading one does not close another.
-constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> Makers{};
+constexpr core::recti R(0, 0, 100, 100);
+
+constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
+{
+    std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makers{};
+    makers[GUI_ELEMENT_BUTTON] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addButton(R, parent, -1); };
+    makers[GUI_ELEMENT_CHECK_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addCheckBox(false, R, parent, -1); };
+    makers[GUI_ELEMENT_IMAGE] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addImage(nullptr, core::vector2di(0, 0), true, parent, -1); };
+    makers[GUI_ELEMENT_SCROLL_BAR] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addScrollBar(false, R, parent, -1); };
+    makers[GUI_ELEMENT_STATIC_TEXT] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addStaticText(nullptr, R, false, true, parent, -1, false); };
+    return makers;
+}
+
+constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> Makers = makerTable();
 
 } // namespace
 

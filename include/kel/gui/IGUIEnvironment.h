@@ -34,8 +34,13 @@ class IVideoDriver;
 namespace kel::gui
 {
 
+class IGUIButton;
+class IGUICheckBox;
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIImage;
+class IGUIScrollBar;
+class IGUIStaticText;
 class IGUIFont;
 class IGUIImageList;
 class IGUISkin;
@@ -127,6 +132,25 @@ public:
     /// The element built by the newest factory that knows the type name, held by `parent` (the root when
     /// null); null when none knows it.
     virtual IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) = 0;
+
+    // The add calls: each new element is held by `parent` (the root when null), and the caller gets no
+    // reference. Null texts set nothing.
+
+    virtual IGUIButton* addButton(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar* text = nullptr, const wchar* toolTipText = nullptr) = 0;
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                        s32 id = -1) = 0;
+    /// The texture at its original size with its upper-left corner at `position`; an empty element without a
+    /// texture.
+    virtual IGUIImage* addImage(video::ITexture* image, core::vector2di position, bool useAlphaChannel = true,
+                                IGUIElement* parent = nullptr, s32 id = -1, const wchar* text = nullptr) = 0;
+    virtual IGUIImage* addImage(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                const wchar* text = nullptr, bool useAlphaChannel = true) = 0;
+    virtual IGUICheckBox* addCheckBox(bool checked, const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1, const wchar* text = nullptr) = 0;
+    virtual IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
+                                          bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool fillBackground = false) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
