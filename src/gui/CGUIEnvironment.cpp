@@ -9,8 +9,11 @@
 #include "controls/CGUIButton.h"
 #include "controls/CGUICheckBox.h"
 #include "controls/CGUIImage.h"
+#include "controls/CGUIInOutFader.h"
+#include "controls/CGUIModalScreen.h"
 #include "controls/CGUIScrollBar.h"
 #include "controls/CGUIStaticText.h"
+#include "controls/CGUIToolBar.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
@@ -520,6 +523,27 @@ IGUIImageList* CGUIEnvironment::createImageList(video::ITexture* texture, core::
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, IOSServices* osServices)
 {
     return new CGUIEnvironment(fileSystem, driver, osServices);
+}
+
+} // namespace kel::gui
+
+namespace kel::gui
+{
+
+IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::recti* rectangle, IGUIElement* parent, s32 id)
+{
+    const core::recti area = rectangle ? *rectangle : screenRect();
+    return attached(new CGUIInOutFader(this, parentOrRoot(parent), id, area));
+}
+
+IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
+{
+    return attached(new CGUIModalScreen(this, parentOrRoot(parent), -1));
+}
+
+IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10}));
 }
 
 } // namespace kel::gui

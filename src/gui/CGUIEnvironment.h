@@ -75,6 +75,10 @@ public:
     IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
                                   bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                   bool fillBackground = false) override;
+    IGUIInOutFader* addInOutFader(const core::recti* rectangle = nullptr, IGUIElement* parent = nullptr,
+                                  s32 id = -1) override;
+    IGUIElement* addModalScreen(IGUIElement* parent = nullptr) override;
+    IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
 
     /// The root's handler: passes GUI events from other elements to the application's receiver.
     bool OnEvent(const SEvent& event) override;

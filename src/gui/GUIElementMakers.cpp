@@ -4,8 +4,10 @@
 #include "kel/gui/IGUICheckBox.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIImage.h"
+#include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUIStaticText.h"
+#include "kel/gui/IGUIToolBar.h"
 
 #include <array>
 
@@ -28,6 +30,12 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addButton(R, parent, -1); };
     makers[GUI_ELEMENT_CHECK_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addCheckBox(false, R, parent, -1); };
+    makers[GUI_ELEMENT_IN_OUT_FADER] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addInOutFader(nullptr, parent, -1); };
+    makers[GUI_ELEMENT_MODAL_SCREEN] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addModalScreen(parent); };
+    makers[GUI_ELEMENT_TOOL_BAR] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addToolBar(parent, -1); };
     makers[GUI_ELEMENT_IMAGE] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addImage(nullptr, core::vector2di(0, 0), true, parent, -1); };
     makers[GUI_ELEMENT_SCROLL_BAR] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*

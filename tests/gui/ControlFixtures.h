@@ -91,7 +91,14 @@ public:
         images.push_back({texture, destination, source});
     }
 
+    void draw2DRectangle(video::SColor color, const core::rect<s32>& area, const core::rect<s32>*) override
+    {
+        rectangles.push_back({color, area});
+    }
+    using ScreenDriver::draw2DRectangle;
+
     std::vector<SImage> images;
+    std::vector<std::pair<video::SColor, core::recti>> rectangles;
 };
 
 /// Counts the GUI events that reach it, by type, and passes nothing further.

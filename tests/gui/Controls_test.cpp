@@ -4,8 +4,10 @@
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
 #include "kel/gui/IGUIImage.h"
+#include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUIStaticText.h"
+#include "kel/gui/IGUIToolBar.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 
@@ -337,6 +339,116 @@ TEST(Image, DrawsAtItsOwnSizeOrScaled)
     EXPECT_EQ(picture->getReferenceCount(), references);
 }
 
+TEST(InOutFader, FadesOverItsTimeAndAFadeInEndsItself)
+{
+    ControlGui gui;
+    IGUIInOutFader* fader = gui.environment->addInOutFader(nullptr, gui.panel);
+    EXPECT_EQ(fader->getRelativePosition(), core::recti(0, 0, 640, 480));
+    fader->setColor(video::SColor(255, 255, 0, 0));
+    EXPECT_EQ(fader->getColor(), video::SColor(0, 255, 0, 0));
+    const auto alphaAt = [&](u32 time) -> s32
+    {
+        SystemClock::setTime(time);
+        gui.driver->rectangles.clear();
+        fader->draw();
+        return gui.driver->rectangles.empty() ? -1 : s32(gui.driver->rectangles.back().first.getAlpha());
+    };
+    SystemClock::setTime(5000);
+    fader->fadeIn(1000);
+    EXPECT_EQ(alphaAt(5000), 255);
+    EXPECT_EQ(alphaAt(5500), 128);
+    EXPECT_EQ(alphaAt(6000), 0);
+    EXPECT_FALSE(fader->isReady());
+    EXPECT_EQ(alphaAt(6001), -1) << "a finished fade in draws nothing";
+    EXPECT_TRUE(fader->isReady());
+
+    SystemClock::setTime(5000);
+    fader->fadeOut(1000);
+    EXPECT_EQ(alphaAt(5000), 0);
+    EXPECT_EQ(alphaAt(5500), 128);
+    EXPECT_EQ(alphaAt(9000), 255) << "a finished fade out stays";
+
+    // A file keeps the colour it was given, and a loaded fader fades with it.
+    fader->setColor(video::SColor(255, 0, 0, 255));
+    auto attributes = adopt(io::createAttributes(nullptr));
+    fader->serializeAttributes(attributes.get());
+    IGUIInOutFader* loaded = gui.environment->addInOutFader(nullptr, gui.panel);
+    loaded->deserializeAttributes(attributes.get());
+    EXPECT_EQ(loaded->getColor(), video::SColor(0, 0, 0, 255));
+    SystemClock::setTime(5000);
+    loaded->setVisible(true);
+    loaded->fadeOut(100);
+    SystemClock::setTime(5100);
+    gui.driver->rectangles.clear();
+    loaded->draw();
+    ASSERT_FALSE(gui.driver->rectangles.empty());
+    EXPECT_EQ(gui.driver->rectangles.back().first, video::SColor(255, 0, 0, 255));
+}
+
+TEST(ModalScreen, KeepsTheFocusAndTheInputAndBlinksAfterAClickBeside)
+{
+    ControlGui gui;
+    IGUIButton* outside = gui.environment->addButton({500, 400, 600, 450}, gui.panel);
+    IGUIElement* modal = gui.environment->addModalScreen(gui.panel);
+    EXPECT_EQ(modal->getRelativePosition(), core::recti(0, 0, 640, 480));
+    IGUIButton* inside = gui.environment->addButton({100, 100, 200, 130}, modal);
+    gui.environment->setFocus(inside);
+
+    SystemClock::setTime(990);
+    gui.click(550, 420);
+    EXPECT_EQ(gui.environment->getFocus(), inside) << "the click beside goes back to the child";
+    EXPECT_EQ(gui.panel->count(GUI_EVENT_BUTTON_CLICKED), 0);
+    EXPECT_FALSE(gui.environment->setFocus(outside));
+    EXPECT_EQ(gui.environment->getFocus(), inside);
+
+    const auto framesAt = [&](u32 time)
+    {
+        SystemClock::setTime(time);
+        gui.driver->rectangles.clear();
+        modal->draw();
+        return std::count_if(gui.driver->rectangles.begin(), gui.driver->rectangles.end(),
+                             [](const auto& drawn) { return drawn.second == core::recti(99, 99, 201, 131); });
+    };
+    EXPECT_EQ(framesAt(1000), 0);
+    EXPECT_EQ(framesAt(1050), 1);
+    EXPECT_EQ(framesAt(1290), 0);
+
+    const s32 passed = gui.panel->passedInput;
+    EXPECT_TRUE(gui.key(KEY_X)) << "no key reaches what lies below";
+    EXPECT_GT(gui.panel->passedInput, passed) << "but the parent hears of it";
+
+    inside->setVisible(false);
+    EXPECT_FALSE(modal->isVisible());
+    inside->setVisible(true);
+    const RefPtr<IGUIElement> held(modal);
+    inside->remove();
+    EXPECT_EQ(modal->getParent(), nullptr) << "the screen leaves with its last child";
+}
+
+TEST(ToolBar, StacksBelowTheBarsAndLinesUpItsButtons)
+{
+    ControlGui gui;
+    gui.environment->addStaticText(L"menu", {0, 0, 640, 30}, false, false);
+    gui.environment->addInOutFader();
+    const s32 height = gui.environment->getSkin()->getSize(GUI_SIZE_MENU_HEIGHT);
+    IGUIToolBar* first = gui.environment->addToolBar();
+    EXPECT_EQ(first->getRelativePosition(), core::recti(0, 30, 640, 30 + height)) << "a full-screen fader is no bar";
+    IGUIToolBar* second = gui.environment->addToolBar();
+    EXPECT_EQ(second->getRelativePosition(), core::recti(0, 30 + height, 640, 30 + 2 * height));
+
+    auto icon = makeRef<SizedTexture>("icon", core::dimension2du(16, 16));
+    EXPECT_EQ(first->addButton(-1, nullptr, nullptr, icon.get())->getRelativePosition(), core::recti(8, 2, 32, 24));
+    EXPECT_EQ(first->addButton(-1, L"abcde")->getRelativePosition(), core::recti(35, 2, 73, 18));
+    EXPECT_EQ(first->addButton()->getRelativePosition(), core::recti(76, 2, 77, 3));
+
+    // Under a parent away from the screen's origin the bar still stacks.
+    IGUIElement* panel = gui.environment->addStaticText(L"", {100, 100, 400, 400}, false, false);
+    gui.environment->addToolBar(panel);
+    EXPECT_EQ(gui.environment->addToolBar(panel)->getRelativePosition().UpperLeftCorner, core::vector2di(0, height));
+
+    EXPECT_TRUE(gui.post(mouseEvent(MOUSE_LEFT_PRESSED, 300, 40))) << "a press between buttons is used up";
+}
+
 TEST(ToolTips, ShowAboveThePointerAfterTheMouseRested)
 {
     ControlGui gui;
@@ -392,6 +504,10 @@ TEST(ControlFiles, EveryControlSurvivesSaveClearLoadSave)
     text->setRightToLeft(true);
     IGUIImage* image = environment->addImage({0, 150, 40, 190}, nullptr, 6, L"", false);
     image->setColor(video::SColor(0x80FF0000));
+    IGUIToolBar* bar2 = environment->addToolBar();
+    bar2->addButton(9, L"Tool", L"Use it");
+    environment->addInOutFader()->setColor(video::SColor(0xFF00FF00));
+    environment->addCheckBox(false, {300, 300, 400, 320}, environment->addModalScreen());
 
     const auto save = [&]
     {
@@ -405,7 +521,7 @@ TEST(ControlFiles, EveryControlSurvivesSaveClearLoadSave)
     environment->clear();
     auto file = adopt(fileSystem->openMemoryReadFile(first.data(), s32(first.size()), "gui.xml", false));
     ASSERT_TRUE(environment->loadGUI(file.get()));
-    EXPECT_EQ(environment->getRootGUIElement()->getChildren().size(), 5u);
+    EXPECT_EQ(environment->getRootGUIElement()->getChildren().size(), 8u);
     EXPECT_EQ(save(), first);
 }
 

@@ -39,6 +39,8 @@ class IGUICheckBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIImage;
+class IGUIInOutFader;
+class IGUIToolBar;
 class IGUIScrollBar;
 class IGUIStaticText;
 class IGUIFont;
@@ -151,6 +153,13 @@ public:
     virtual IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+    /// Covers `rectangle`, or the whole screen when null.
+    virtual IGUIInOutFader* addInOutFader(const core::recti* rectangle = nullptr, IGUIElement* parent = nullptr,
+                                          s32 id = -1) = 0;
+    /// An element that makes the elements put into it modal; it removes itself with its last child.
+    virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
+    /// Places itself across the top of the parent, below the bars already there.
+    virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
