@@ -8,6 +8,7 @@
 #include "CGUISpriteBank.h"
 #include "controls/CGUIButton.h"
 #include "controls/CGUICheckBox.h"
+#include "controls/CGUIEditBox.h"
 #include "controls/CGUIImage.h"
 #include "controls/CGUIInOutFader.h"
 #include "controls/CGUIModalScreen.h"
@@ -529,6 +530,12 @@ IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideo
 
 namespace kel::gui
 {
+
+IGUIEditBox* CGUIEnvironment::addEditBox(const wchar* text, const core::recti& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIEditBox(text, border, this, parentOrRoot(parent), id, rectangle));
+}
 
 IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::recti* rectangle, IGUIElement* parent, s32 id)
 {

@@ -75,6 +75,8 @@ public:
     IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
                                   bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                   bool fillBackground = false) override;
+    IGUIEditBox* addEditBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                            IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIInOutFader* addInOutFader(const core::recti* rectangle = nullptr, IGUIElement* parent = nullptr,
                                   s32 id = -1) override;
     IGUIElement* addModalScreen(IGUIElement* parent = nullptr) override;

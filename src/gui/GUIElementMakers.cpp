@@ -2,6 +2,7 @@
 
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
@@ -30,6 +31,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addButton(R, parent, -1); };
     makers[GUI_ELEMENT_CHECK_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addCheckBox(false, R, parent, -1); };
+    makers[GUI_ELEMENT_EDIT_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addEditBox(nullptr, R, true, parent, -1); };
     makers[GUI_ELEMENT_IN_OUT_FADER] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addInOutFader(nullptr, parent, -1); };
     makers[GUI_ELEMENT_MODAL_SCREEN] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*

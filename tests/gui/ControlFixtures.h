@@ -9,6 +9,7 @@
 #include "kel/gui/IGUISkin.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 
 namespace kel::gui::testing
@@ -47,7 +48,11 @@ public:
         }
         return {widest, lines * Height};
     }
-    s32 getCharacterFromPos(const wchar*, s32 pixelX) const override { return pixelX / s32(Width); }
+    s32 getCharacterFromPos(const wchar* text, s32 pixelX) const override
+    {
+        const s32 index = pixelX / s32(Width);
+        return text && index < s32(std::wcslen(text)) ? index : -1;
+    }
     void setKerningWidth(s32) override {}
     void setKerningHeight(s32) override {}
     s32 getKerningWidth(const wchar*, const wchar*) const override { return 0; }

@@ -3,6 +3,7 @@
 #include "gui/controls/CGUIStaticText.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIScrollBar.h"
@@ -508,6 +509,10 @@ TEST(ControlFiles, EveryControlSurvivesSaveClearLoadSave)
     bar2->addButton(9, L"Tool", L"Use it");
     environment->addInOutFader()->setColor(video::SColor(0xFF00FF00));
     environment->addCheckBox(false, {300, 300, 400, 320}, environment->addModalScreen());
+    IGUIEditBox* edit = environment->addEditBox(L"two\nlines", {10, 200, 200, 240});
+    edit->setMultiLine(true);
+    edit->setMax(40);
+    edit->setTextAlignment(GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_UPPER_LEFT);
 
     const auto save = [&]
     {
@@ -521,7 +526,7 @@ TEST(ControlFiles, EveryControlSurvivesSaveClearLoadSave)
     environment->clear();
     auto file = adopt(fileSystem->openMemoryReadFile(first.data(), s32(first.size()), "gui.xml", false));
     ASSERT_TRUE(environment->loadGUI(file.get()));
-    EXPECT_EQ(environment->getRootGUIElement()->getChildren().size(), 8u);
+    EXPECT_EQ(environment->getRootGUIElement()->getChildren().size(), 9u);
     EXPECT_EQ(save(), first);
 }
 

@@ -36,6 +36,7 @@ namespace kel::gui
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIImage;
@@ -153,6 +154,8 @@ public:
     virtual IGUIStaticText* addStaticText(const wchar* text, const core::recti& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+    virtual IGUIEditBox* addEditBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// Covers `rectangle`, or the whole screen when null.
     virtual IGUIInOutFader* addInOutFader(const core::recti* rectangle = nullptr, IGUIElement* parent = nullptr,
                                           s32 id = -1) = 0;
