@@ -3,6 +3,7 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/SVertex.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
+#include "scene/nodes/CAnimatedMeshSceneNode.h"
 
 #include "ByteBuilder.h"
 #include "CapturingLogger.h"
@@ -264,6 +265,52 @@ TEST(MD2, SceneManagerLoadsModelsAndMarksTheBufferChangedPerFrame)
     const u32 before = mesh->getMeshBuffer(0)->getChangedIdVertex();
     mesh->getMesh(5);
     EXPECT_NE(mesh->getMeshBuffer(0)->getChangedIdVertex(), before);
+}
+
+TEST(MD2, NodePlaysStandardAndNamedAnimations)
+{
+    test::SceneFixture fixture;
+    Md2Model model = movingPoint(50);
+    for (u32 k = 40; k < 46; ++k)
+        model.frames[k].name = "run" + std::to_string(k - 39);
+    RefPtr<IMD2AnimatedMesh> mesh = load(model);
+    ASSERT_TRUE(mesh);
+    auto node = adopt(new CAnimatedMeshSceneNode(mesh.get(), nullptr, fixture.scene.get(), -1));
+    EXPECT_TRUE(node->setMD2Animation(MD2_ANIMATION_RUN));
+    EXPECT_EQ(std::vector<s32>({node->getStartFrame(), node->getEndFrame()}), std::vector<s32>({160, 183}));
+    EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 40);
+    EXPECT_TRUE(node->setMD2Animation("move"));
+    EXPECT_EQ(std::vector<s32>({node->getStartFrame(), node->getEndFrame()}), std::vector<s32>({0, 159}));
+    EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 28);
+    // A range past the model's key frames is kept within its frames.
+    EXPECT_TRUE(node->setMD2Animation(MD2_ANIMATION_BOOM));
+    EXPECT_EQ(std::vector<s32>({node->getStartFrame(), node->getEndFrame()}), std::vector<s32>({199, 199}));
+
+    EXPECT_FALSE(node->setMD2Animation("walk"));
+    EXPECT_FALSE(node->setMD2Animation(EMD2AnimationType(21)));
+    EXPECT_EQ(std::vector<s32>({node->getStartFrame(), node->getEndFrame()}), std::vector<s32>({199, 199}));
+    EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 20);
+
+    auto other = adopt(new CAnimatedMeshSceneNode(adopt(new test::EmptyMesh).get(), nullptr, fixture.scene.get(), -1));
+    EXPECT_FALSE(other->setMD2Animation(MD2_ANIMATION_RUN));
+    EXPECT_FALSE(other->setMD2Animation("move"));
+}
+
+TEST(MD2, NodeWithoutLoopingStopsOnTheLastKeyFrame)
+{
+    test::SceneFixture fixture;
+    RefPtr<IMD2AnimatedMesh> mesh = load(movingPoint(10));
+    ASSERT_TRUE(mesh);
+    auto node = adopt(new CAnimatedMeshSceneNode(mesh.get(), nullptr, fixture.scene.get(), -1));
+    node->setLoopMode(false);
+    node->animate(1000);
+    node->animate(1000 + 10000); // far past the end
+    EXPECT_EQ(node->getFrameNr(), 39.0f);
+    const auto* vertex = static_cast<const video::SVertex*>(mesh->getMeshBuffer(0)->getVertices());
+    EXPECT_NEAR(vertex->position.X, 9.0f, 1e-5f); // not blended back towards key frame 0
+    node->setLoopMode(true);
+    node->animate(1000 + 10000);
+    EXPECT_NEAR(vertex->position.X, 2.25f, 1e-5f); // looping, the last key frame leads back to the first
 }
 
 } // namespace
