@@ -48,3 +48,4 @@
 #include "kel/scene/IVolumeLightSceneNode.h"
 #include "kel/scene/SSkinJoint.h"
 #include "kel/scene/SViewFrustum.h"
+#include "kel/scene/quake3/SShader.h"
