@@ -5,12 +5,17 @@
 #include "kel/video/SVertex.h"
 #include "scene/formats/md3/CMD3AnimatedMesh.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
+#include "video/CNullVideoDriver.h"
 
 #include "ByteBuilder.h"
 #include "CapturingLogger.h"
 #include "GeometryAssertions.h"
+#include "Images.h"
 #include "MemoryFiles.h"
 #include "SceneTesting.h"
+#include "TempDirectory.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/video/ITexture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -312,6 +317,32 @@ TEST(MD3, SceneManagerLoadsModelsWithTheirMaterial)
     const video::SMaterial& material = mesh->getMeshBuffer(0)->getMaterial();
     EXPECT_EQ(material.MaterialType, video::MATERIAL_SOLID);
     EXPECT_FALSE(material.Lighting);
+}
+
+TEST(MD3, SurfacesTakeTheFirstTextureTheirShaderFinds)
+{
+    test::TempDirectory directory;
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
+    auto image = test::makeImage(video::A8R8G8B8, 2, 2, 0xFF00FF00);
+    directory.makeDirectory("skins");
+    ASSERT_TRUE(driver->writeImageToFile(image.get(), directory / "skins/green.png"));
+
+    Md3Model model = moving(1);
+    model.surfaces.resize(3, model.surfaces[0]);
+    model.surfaces[0].shaders = {(directory.path() / "skins/green.tga").string()};
+    model.surfaces[1].shaders = {"$whiteimage.tga"};
+    model.surfaces[2].shaders = {"nowhere/missing.tga"};
+    auto mesh = makeRef<CMD3AnimatedMesh>();
+    auto file = test::readFile(model.bytes(), "model.md3");
+    ASSERT_TRUE(mesh->readModel(0, file.get(), fileSystem.get(), driver.get()));
+    const video::ITexture* green = mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
+    ASSERT_TRUE(green);
+    EXPECT_TRUE(green->getName().endsWith("skins/green.png"));
+    const video::ITexture* white = mesh->getMeshBuffer(1)->getMaterial().TextureLayer[0].Texture;
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->getName(), "$whiteimage");
+    EXPECT_EQ(mesh->getMeshBuffer(2)->getMaterial().TextureLayer[0].Texture, nullptr);
 }
 
 // A mesh of one frame whose tags are at the given places (file axes).

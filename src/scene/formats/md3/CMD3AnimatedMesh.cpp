@@ -4,6 +4,7 @@
 #include "kel/io/IReadFile.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/quake3/collectTextures.h"
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,16 @@ void blendSurface(const SMD3MeshBuffer& surface, s32 a, s32 b, f32 t, CMeshBuffe
     buffer.setDirty(BUFFER_VERTEX_AND_INDEX);
 }
 
-video::ITexture* surfaceTexture(const core::stringc&, io::IFileSystem*, video::IVideoDriver*) { return nullptr; }
+// The first texture the surface's shader name finds, as a level's faces find theirs.
+video::ITexture* surfaceTexture(const core::stringc& shader, io::IFileSystem* fileSystem, video::IVideoDriver* driver)
+{
+    if (!driver)
+        return nullptr;
+    core::array<video::ITexture*> textures;
+    u32 start = 0;
+    quake3::collectTextures(textures, shader, start, fileSystem, driver);
+    return textures.empty() ? nullptr : textures[0];
+}
 
 } // namespace
 
