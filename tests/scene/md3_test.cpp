@@ -303,6 +303,18 @@ TEST(MD3, ModelWithoutSurfacesStillMovesItsTags)
     EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
     EXPECT_EQ(mesh->getBoundingBox(), core::box3df(core::vector3df(0, 0, 0)));
     EXPECT_TRUE(test::near(mesh->getTagList(2, 0, 0, -1)->tags[0].position, {0, 0, 2}));
+
+    Md3Surface empty;
+    empty.shaders.clear();
+    empty.indices.clear();
+    empty.texCoords.clear();
+    empty.frames.assign(3, {});
+    model.surfaces = {empty};
+    mesh = load(model);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    EXPECT_EQ(mesh->getMesh(1, 0, 0, -1)->getMeshBuffer(0)->getVertexCount(), 0u);
+    EXPECT_EQ(mesh->getBoundingBox(), core::box3df(core::vector3df(0, 0, 0)));
 }
 
 TEST(MD3, SceneManagerLoadsModelsWithTheirMaterial)

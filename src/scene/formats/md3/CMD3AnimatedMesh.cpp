@@ -46,12 +46,10 @@ f32 blendPosition(s16 p, s16 q, f32 t) { return (f32(p) + f32(s32(q) - s32(p)) *
 void blendSurface(const SMD3MeshBuffer& surface, s32 a, s32 b, f32 t, CMeshBuffer<video::SVertexTwoCoords>& buffer)
 {
     const u32 count = buffer.vertices.size();
-    const SMD3Vertex* pa = &surface.vertices[u32(a) * count];
-    const SMD3Vertex* pb = &surface.vertices[u32(b) * count];
     for (u32 i = 0; i < count; ++i)
     {
-        const SMD3Vertex& p = pa[i];
-        const SMD3Vertex& q = pb[i];
+        const SMD3Vertex& p = surface.vertices[u32(a) * count + i];
+        const SMD3Vertex& q = surface.vertices[u32(b) * count + i];
         video::SVertexTwoCoords& target = buffer.vertices[i];
         target.position = {blendPosition(p.position[0], q.position[0], t),
                            blendPosition(p.position[2], q.position[2], t),
