@@ -44,13 +44,16 @@ f32 blendDouble(f32 a, f32 b, f32 blend) { return f32(f64(a) * (1.0 - f64(blend)
 
 } // namespace
 
-CMD2AnimatedMesh::CMD2AnimatedMesh() : buffer_(makeRef<CMeshBuffer<video::SVertex>>()) {}
+CMD2AnimatedMesh::CMD2AnimatedMesh() : interpolationBuffer_(makeRef<CMeshBuffer<video::SVertex>>()) {}
 
-IMeshBuffer* CMD2AnimatedMesh::getMeshBuffer(u32 index) const { return index == 0 ? buffer_.get() : nullptr; }
+IMeshBuffer* CMD2AnimatedMesh::getMeshBuffer(u32 index) const
+{
+    return index == 0 ? interpolationBuffer_.get() : nullptr;
+}
 
 IMeshBuffer* CMD2AnimatedMesh::getMeshBuffer(const video::SMaterial& material) const
 {
-    return buffer_->getMaterial() == material ? buffer_.get() : nullptr;
+    return interpolationBuffer_->getMaterial() == material ? interpolationBuffer_.get() : nullptr;
 }
 
 IMesh* CMD2AnimatedMesh::getMesh(s32 frame, s32, s32 startFrameLoop, s32 endFrameLoop)
@@ -111,21 +114,21 @@ void CMD2AnimatedMesh::interpolate(s32 frame, s32 start, s32 end)
     const SMD2FrameTransform& tb = frameTransforms_[u32(second)];
     const SMD2Vertex* a = &frames_[u32(first) * vertexCount_];
     const SMD2Vertex* b = &frames_[u32(second) * vertexCount_];
-    for (u32 i = 0; i < buffer_->vertices.size(); ++i)
+    for (u32 i = 0; i < interpolationBuffer_->vertices.size(); ++i)
     {
         const SMD2Vertex& va = a[corners_[i]];
         const SMD2Vertex& vb = b[corners_[i]];
         const core::vector3df pa = positionOf(va, ta), pb = positionOf(vb, tb);
-        video::SVertex& target = buffer_->vertices[i];
+        video::SVertex& target = interpolationBuffer_->vertices[i];
         target.position = {blendDouble(pa.X, pb.X, blend), blendDouble(pa.Y, pb.Y, blend),
                            blendDouble(pa.Z, pb.Z, blend)};
         target.normal = normalOf(va) * (1.0f - blend) + normalOf(vb) * blend;
     }
     const core::box3df& boxA = frameBoxes_[u32(first)];
     const core::box3df& boxB = frameBoxes_[u32(second)];
-    buffer_->setBoundingBox(
+    interpolationBuffer_->setBoundingBox(
         {boxA.MinEdge * (1.0f - blend) + boxB.MinEdge * blend, boxA.MaxEdge * (1.0f - blend) + boxB.MaxEdge * blend});
-    buffer_->setDirty(BUFFER_VERTEX_AND_INDEX);
+    interpolationBuffer_->setDirty(BUFFER_VERTEX_AND_INDEX);
 }
 
 void CMD2AnimatedMesh::getFrameLoop(EMD2AnimationType type, s32& firstFrame, s32& lastFrame, s32& framesPerSecond) const

@@ -44,14 +44,17 @@ public:
     u32 getMeshBufferCount() const override { return 1; }
     IMeshBuffer* getMeshBuffer(u32 index) const override;
     IMeshBuffer* getMeshBuffer(const video::SMaterial& material) const override;
-    const core::box3df& getBoundingBox() const override { return buffer_->getBoundingBox(); }
-    void setBoundingBox(const core::box3df& box) override { buffer_->setBoundingBox(box); }
-    void setMaterialFlag(video::EMaterialFlag flag, bool on) override { buffer_->getMaterial().setFlag(flag, on); }
+    const core::box3df& getBoundingBox() const override { return interpolationBuffer_->getBoundingBox(); }
+    void setBoundingBox(const core::box3df& box) override { interpolationBuffer_->setBoundingBox(box); }
+    void setMaterialFlag(video::EMaterialFlag flag, bool on) override
+    {
+        interpolationBuffer_->getMaterial().setFlag(flag, on);
+    }
     void setHardwareMappingHint(EHardwareMappingHint hint, EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override
     {
-        buffer_->setHardwareMappingHint(hint, buffer);
+        interpolationBuffer_->setHardwareMappingHint(hint, buffer);
     }
-    void setDirty(EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override { buffer_->setDirty(buffer); }
+    void setDirty(EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override { interpolationBuffer_->setDirty(buffer); }
 
     /// Four frames per key frame.
     u32 getFrameCount() const override { return keyFrameCount_ * 4; }
@@ -74,7 +77,7 @@ private:
     void computeFrameBoxes();
     void interpolate(s32 frame, s32 start, s32 end);
 
-    RefPtr<CMeshBuffer<video::SVertex>> buffer_;
+    RefPtr<CMeshBuffer<video::SVertex>> interpolationBuffer_;
     core::array<SMD2FrameTransform> frameTransforms_;
     /// `vertexCount_` vertices per key frame, in the file's order.
     core::array<SMD2Vertex> frames_;

@@ -137,7 +137,7 @@ bool CMD2MeshLoader::loadFile(io::IReadFile* file, CMD2AnimatedMesh& mesh)
     mesh.frameTransforms_.setSize(keyFrames);
     mesh.frames_.setSize(keyFrames * vertexCount);
     mesh.corners_.setSize(corners);
-    CMeshBuffer<video::SVertex>& buffer = *mesh.buffer_;
+    CMeshBuffer<video::SVertex>& buffer = *mesh.interpolationBuffer_;
     buffer.vertices.setSize(corners);
     buffer.indices.setSize(corners);
     for (u32 i = 0; i < corners; ++i)

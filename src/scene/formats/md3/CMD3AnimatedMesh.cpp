@@ -74,18 +74,18 @@ video::ITexture* surfaceTexture(const core::stringc& shader, io::IFileSystem* fi
 
 } // namespace
 
-CMD3AnimatedMesh::CMD3AnimatedMesh() : model_(makeRef<SMD3Mesh>()), mesh_(makeRef<CMesh>()) {}
+CMD3AnimatedMesh::CMD3AnimatedMesh() : modelData_(makeRef<SMD3Mesh>()), interpolatedMesh_(makeRef<CMesh>()) {}
 
 s32 CMD3AnimatedMesh::shift() const
 {
     // The frame count must stay a positive 31-bit number.
     s32 limit = 30;
-    while (limit > 0 && (u64(std::max(model_->header.numFrames, 0)) << limit) > 0x7FFFFFFF)
+    while (limit > 0 && (u64(std::max(modelData_->header.numFrames, 0)) << limit) > 0x7FFFFFFF)
         --limit;
     return std::min(subFrameShift_, limit);
 }
 
-u32 CMD3AnimatedMesh::getFrameCount() const { return u32(std::max(model_->header.numFrames, 0)) << shift(); }
+u32 CMD3AnimatedMesh::getFrameCount() const { return u32(std::max(modelData_->header.numFrames, 0)) << shift(); }
 
 void CMD3AnimatedMesh::setSubFrameShift(s32 shift, s32 loopMode)
 {
@@ -98,14 +98,14 @@ void CMD3AnimatedMesh::setSubFrameShift(s32 shift, s32 loopMode)
 SMD3TagList* CMD3AnimatedMesh::getTagList(s32 frame, s32 detailLevel, s32 startFrameLoop, s32 endFrameLoop)
 {
     getMesh(frame, detailLevel, startFrameLoop, endFrameLoop);
-    return &tags_;
+    return &interpolatedTags_;
 }
 
 IMesh* CMD3AnimatedMesh::getMesh(s32 frame, s32, s32 start, s32 end)
 {
-    const s32 frames = model_->header.numFrames;
+    const s32 frames = modelData_->header.numFrames;
     if (frames <= 0 || (frame == lastFrame_ && start == lastStartFrame_ && end == lastEndFrame_))
-        return mesh_.get();
+        return interpolatedMesh_.get();
 
     const s32 s = shift();
     const s64 n = s64(1) << s;
@@ -129,18 +129,18 @@ IMesh* CMD3AnimatedMesh::getMesh(s32 frame, s32, s32 start, s32 end)
     // Loop bounds past the model's frames read nothing outside them.
     const s32 keyA = s32(std::clamp<s64>(a, 0, frames - 1)), keyB = s32(std::clamp<s64>(b, 0, frames - 1));
 
-    for (u32 i = 0; i < model_->buffers.size(); ++i)
-        blendSurface(*model_->buffers[i], keyA, keyB, t,
-                     static_cast<CMeshBuffer<video::SVertexTwoCoords>&>(*mesh_->getMeshBuffer(i)));
-    mesh_->recalculateBoundingBox();
+    for (u32 i = 0; i < modelData_->buffers.size(); ++i)
+        blendSurface(*modelData_->buffers[i], keyA, keyB, t,
+                     static_cast<CMeshBuffer<video::SVertexTwoCoords>&>(*interpolatedMesh_->getMeshBuffer(i)));
+    interpolatedMesh_->recalculateBoundingBox();
 
-    const u32 tagCount = tags_.tags.size();
-    const core::array<SMD3Tag>& fileTags = model_->tagList.tags;
+    const u32 tagCount = interpolatedTags_.tags.size();
+    const core::array<SMD3Tag>& fileTags = modelData_->tagList.tags;
     for (u32 k = 0; k < tagCount; ++k)
     {
         const SMD3Tag& ta = fileTags[u32(keyA) * tagCount + k];
         const SMD3Tag& tb = fileTags[u32(keyB) * tagCount + k];
-        SMD3Tag& tag = tags_.tags[k];
+        SMD3Tag& tag = interpolatedTags_.tags[k];
         tag.position = ta.position + (tb.position - ta.position) * t;
         tag.rotation = core::quaternion::slerp(ta.rotation, tb.rotation, t);
     }
@@ -148,7 +148,7 @@ IMesh* CMD3AnimatedMesh::getMesh(s32 frame, s32, s32 start, s32 end)
     lastFrame_ = frame;
     lastStartFrame_ = start;
     lastEndFrame_ = end;
-    return mesh_.get();
+    return interpolatedMesh_.get();
 }
 
 bool CMD3AnimatedMesh::readModel(s32, io::IReadFile* file, io::IFileSystem* fileSystem, video::IVideoDriver* driver)
@@ -160,15 +160,15 @@ bool CMD3AnimatedMesh::readModel(s32, io::IReadFile* file, io::IFileSystem* file
     auto model = makeRef<SMD3Mesh>();
     if (!readMD3(bytes ? core::ByteReader(*bytes) : core::ByteReader(), file->getFileName(), *model))
         return false;
-    model_ = model;
+    modelData_ = model;
     buildMesh(fileSystem, driver);
     return true;
 }
 
 void CMD3AnimatedMesh::buildMesh(io::IFileSystem* fileSystem, video::IVideoDriver* driver)
 {
-    mesh_->clear();
-    for (const RefPtr<SMD3MeshBuffer>& surface : model_->buffers)
+    interpolatedMesh_->clear();
+    for (const RefPtr<SMD3MeshBuffer>& surface : modelData_->buffers)
     {
         auto buffer = makeRef<CMeshBuffer<video::SVertexTwoCoords>>();
         const u32 count = u32(surface->header.numVertices);
@@ -187,13 +187,13 @@ void CMD3AnimatedMesh::buildMesh(io::IFileSystem* fileSystem, video::IVideoDrive
         material.TextureLayer[0].Texture = surfaceTexture(surface->shader, fileSystem, driver);
         material.MaterialType = video::MATERIAL_SOLID;
         material.Lighting = false;
-        mesh_->addMeshBuffer(buffer.get());
+        interpolatedMesh_->addMeshBuffer(buffer.get());
     }
-    mesh_->recalculateBoundingBox();
-    tags_.tags.clear();
-    const u32 tagCount = u32(model_->header.numTags);
+    interpolatedMesh_->recalculateBoundingBox();
+    interpolatedTags_.tags.clear();
+    const u32 tagCount = u32(modelData_->header.numTags);
     for (u32 k = 0; k < tagCount; ++k)
-        tags_.tags.push_back(model_->tagList.tags[k]);
+        interpolatedTags_.tags.push_back(modelData_->tagList.tags[k]);
     // Shown at once, so that the mesh can be drawn without asking for a frame first.
     lastFrame_ = lastStartFrame_ = lastEndFrame_ = -1;
     getMesh(0, 255, -1, -1);

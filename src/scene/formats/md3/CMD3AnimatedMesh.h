@@ -15,20 +15,20 @@ class CMD3AnimatedMesh : public IMD3AnimatedMesh
 public:
     CMD3AnimatedMesh();
 
-    u32 getMeshBufferCount() const override { return mesh_->getMeshBufferCount(); }
-    IMeshBuffer* getMeshBuffer(u32 index) const override { return mesh_->getMeshBuffer(index); }
+    u32 getMeshBufferCount() const override { return interpolatedMesh_->getMeshBufferCount(); }
+    IMeshBuffer* getMeshBuffer(u32 index) const override { return interpolatedMesh_->getMeshBuffer(index); }
     IMeshBuffer* getMeshBuffer(const video::SMaterial& material) const override
     {
-        return mesh_->getMeshBuffer(material);
+        return interpolatedMesh_->getMeshBuffer(material);
     }
-    const core::box3df& getBoundingBox() const override { return mesh_->getBoundingBox(); }
-    void setBoundingBox(const core::box3df& box) override { mesh_->setBoundingBox(box); }
-    void setMaterialFlag(video::EMaterialFlag flag, bool on) override { mesh_->setMaterialFlag(flag, on); }
+    const core::box3df& getBoundingBox() const override { return interpolatedMesh_->getBoundingBox(); }
+    void setBoundingBox(const core::box3df& box) override { interpolatedMesh_->setBoundingBox(box); }
+    void setMaterialFlag(video::EMaterialFlag flag, bool on) override { interpolatedMesh_->setMaterialFlag(flag, on); }
     void setHardwareMappingHint(EHardwareMappingHint hint, EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override
     {
-        mesh_->setHardwareMappingHint(hint, buffer);
+        interpolatedMesh_->setHardwareMappingHint(hint, buffer);
     }
-    void setDirty(EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override { mesh_->setDirty(buffer); }
+    void setDirty(EBufferType buffer = BUFFER_VERTEX_AND_INDEX) override { interpolatedMesh_->setDirty(buffer); }
 
     /// The file's frames times 2^shift, the shift being limited so that the count fits 31 bits.
     u32 getFrameCount() const override;
@@ -43,7 +43,7 @@ public:
     /// Shifts outside 0 to 30 are limited to it. The next `getMesh` computes anew.
     void setSubFrameShift(s32 shift, s32 loopMode) override;
     SMD3TagList* getTagList(s32 frame, s32 detailLevel, s32 startFrameLoop, s32 endFrameLoop) override;
-    SMD3Mesh* getModelData() override { return model_.get(); }
+    SMD3Mesh* getModelData() override { return modelData_.get(); }
     bool readModel(s32 modelIndex, io::IReadFile* file, io::IFileSystem* fileSystem,
                    video::IVideoDriver* driver) override;
 
@@ -51,14 +51,14 @@ private:
     void buildMesh(io::IFileSystem* fileSystem, video::IVideoDriver* driver);
     s32 shift() const;
 
-    RefPtr<SMD3Mesh> model_;
+    RefPtr<SMD3Mesh> modelData_;
     s32 subFrameShift_ = 0;
     s32 loopMode_ = 0;
     s32 lastFrame_ = -1;
     s32 lastStartFrame_ = -1;
     s32 lastEndFrame_ = -1;
-    RefPtr<CMesh> mesh_;
-    SMD3TagList tags_;
+    RefPtr<CMesh> interpolatedMesh_;
+    SMD3TagList interpolatedTags_;
     f32 framesPerSecond_ = 25.0f;
 };
 
