@@ -24,6 +24,8 @@
 #include "kel/scene/IIndexBuffer.h"
 #include "kel/scene/ILightManager.h"
 #include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMD2AnimatedMesh.h"
+#include "kel/scene/IMD3AnimatedMesh.h"
 #include "kel/scene/IMesh.h"
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/IMeshCache.h"
