@@ -1,12 +1,19 @@
 #include "scene/MeshFormats.h"
 
+#include "kel/core/RefPtr.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/md2/CMD2MeshLoader.h"
+#include "scene/formats/md3/CMD3MeshLoader.h"
 
 namespace kel::scene
 {
 
 // Each format adds its line here, in the order of the list in the header.
-void registerBuiltInMeshLoaders(ISceneManager&) {}
+void registerBuiltInMeshLoaders(ISceneManager& manager)
+{
+    manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
+    manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
+}
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
 {

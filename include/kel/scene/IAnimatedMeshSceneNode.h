@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kel/core/string.h"
+#include "kel/scene/IMD2AnimatedMesh.h"
 #include "kel/scene/ISceneNode.h"
 
 namespace kel::scene
@@ -8,6 +10,7 @@ namespace kel::scene
 class IAnimatedMesh;
 class IAnimatedMeshSceneNode;
 class IBoneSceneNode;
+struct SMD3Tag;
 
 /// How the bone nodes of a skinned mesh and the mesh exchange their pose.
 enum EJointMode : u32
@@ -76,6 +79,16 @@ public:
     virtual void animateJoints(bool calculateAbsolutePositions = true) = 0;
     /// Draws the buffers with the identity world transformation.
     virtual void setRenderFromIdentity(bool on) = 0;
+    /// Plays a standard animation of an MD2 mesh at its speed; false (nothing changed) for another mesh or an
+    /// unknown type.
+    virtual bool setMD2Animation(EMD2AnimationType animation) = 0;
+    /// Plays the named animation of an MD2 mesh at its speed; false (nothing changed) for another mesh or a name
+    /// the mesh does not have.
+    virtual bool setMD2Animation(const c8* animationName) = 0;
+    /// The tag of that name of an MD3 mesh, placed with this node's parent tag and relative transformation as
+    /// of the last transformation update; the empty name gives the first tag. Null before the first update of
+    /// an MD3 mesh or for an unknown name. Owned by the node, valid until its tag list grows.
+    virtual SMD3Tag* getMD3TagTransformation(const core::stringc& tagName) = 0;
 };
 
 } // namespace kel::scene

@@ -24,6 +24,8 @@
 #include "kel/scene/IIndexBuffer.h"
 #include "kel/scene/ILightManager.h"
 #include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMD2AnimatedMesh.h"
+#include "kel/scene/IMD3AnimatedMesh.h"
 #include "kel/scene/IMesh.h"
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/IMeshCache.h"
@@ -48,3 +50,4 @@
 #include "kel/scene/IVolumeLightSceneNode.h"
 #include "kel/scene/SSkinJoint.h"
 #include "kel/scene/SViewFrustum.h"
+#include "kel/scene/quake3/SShader.h"

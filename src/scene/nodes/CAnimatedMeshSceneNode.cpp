@@ -141,6 +141,8 @@ IMesh* CAnimatedMeshSceneNode::currentGeometry()
     {
         const s32 frame = core::saturatingCast<s32>(currentFrame_);
         const s32 detail = core::saturatingCast<s32>((currentFrame_ - std::floor(currentFrame_)) * 1000.0f);
+        if (IMesh* last = md2EndGeometry(frame, detail))
+            return last;
         return mesh_->getMesh(frame, detail, startFrame_, endFrame_);
     }
     auto* skinned = static_cast<ISkinnedMesh*>(mesh_.get());
@@ -256,6 +258,8 @@ void CAnimatedMeshSceneNode::render()
                     driver->draw3DLine(joint->globalAnimatedMatrix.getTranslation(),
                                        child->globalAnimatedMatrix.getTranslation(), video::SColor(0xFF3342FF));
     }
+    if (DebugDataVisible & DEBUG_SKELETON)
+        drawTags(*driver);
     if (DebugDataVisible & DEBUG_WIRE_OVERLAY)
     {
         debug.Wireframe = true;
@@ -333,6 +337,13 @@ ISceneNode* CAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* 
             copy.passCount_ = passCount_;
             copy.savedJointTransforms_ = savedJointTransforms_;
             copy.renderFromIdentity_ = renderFromIdentity_;
+            // A record of its own, so that the two nodes do not overwrite each other's tags.
+            if (md3Attachment_)
+            {
+                copy.md3Attachment_ = makeRef<SMD3Attachment>();
+                copy.md3Attachment_->tagName = md3Attachment_->tagName;
+                copy.md3Attachment_->absoluteTags = md3Attachment_->absoluteTags;
+            }
             // Bones of its own, posed as the source's: sharing them would let one node drive the other.
             if (jointsUsed_)
             {

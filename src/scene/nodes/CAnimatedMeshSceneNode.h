@@ -5,12 +5,22 @@
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/IBoneSceneNode.h"
+#include "kel/scene/IMD3AnimatedMesh.h"
 #include "kel/video/SMaterial.h"
 
 namespace kel::scene
 {
 
 class CSkinnedMesh;
+
+/// Where an MD3 node's tags are: its mesh's tags at the current frame, moved by the parent's tag and the
+/// node's relative transformation.
+struct SMD3Attachment : public virtual IReferenceCounted
+{
+    /// The parent's tag to follow; empty: its first.
+    core::stringc tagName;
+    SMD3TagList absoluteTags;
+};
 
 /// The engine's animated mesh node, type 'amsh'. A new node plays its whole mesh at 25 frames per second,
 /// looping, whatever the mesh says. For a skinned mesh it poses and skins the mesh on every geometry fetch
@@ -46,6 +56,11 @@ public:
     void setTransitionTime(f32 seconds) override;
     void animateJoints(bool calculateAbsolutePositions = true) override;
     void setRenderFromIdentity(bool on) override { renderFromIdentity_ = on; }
+    bool setMD2Animation(EMD2AnimationType animation) override;
+    bool setMD2Animation(const c8* animationName) override;
+    SMD3Tag* getMD3TagTransformation(const core::stringc& tagName) override;
+    /// The base's update, then, for an MD3 mesh, the tags of the current frame placed after the parent's tag.
+    void updateAbsoluteTransformation() override;
 
     /// Advances the frame by the time since the last call (nothing the first time), fetches the frame's
     /// geometry for the box, then animates as the base does when visible.
@@ -76,6 +91,9 @@ private:
     void removeJointNodes();
     void startTransition();
     void updateBoneSubtrees();
+    void drawTags(video::IVideoDriver& driver);
+    /// The geometry of an MD2 mesh that stops in the last key frame of its range, or null for any other case.
+    IMesh* md2EndGeometry(s32 frame, s32 detail);
     /// The material drawn for buffer `i` of `buffer`.
     const video::SMaterial& drawnMaterial(u32 i, const IMeshBuffer& buffer) const;
 
@@ -101,6 +119,7 @@ private:
     s32 passCount_ = 0;
     core::array<RefPtr<IBoneSceneNode>> jointNodes_;
     core::array<core::matrix4> savedJointTransforms_;
+    RefPtr<SMD3Attachment> md3Attachment_;
 };
 
 } // namespace kel::scene
