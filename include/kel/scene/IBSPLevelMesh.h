@@ -76,7 +76,7 @@ public:
     /// name's directory. The entry stays at its address as long as the mesh lives.
     virtual const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = true) = 0;
     /// The shader table entry at the low 16 bits of `index`, or null past the table.
-    virtual const quake3::SShader* getShader(u32 index) const = 0;
+    virtual const quake3::SShader* getShader(u32 index) = 0;
     /// The entities of the level text, and the blocks of configuration files read into this mesh.
     virtual const core::array<quake3::SShader>& getEntities() const = 0;
     /// The static mesh of brush model `index` (1 up to the model count - 1), or null. No reference for the caller.

@@ -129,7 +129,7 @@ const quake3::SShader* CBSPLevelMesh::getShader(const core::stringc& name, bool 
     return shaders_.getShader(name, fileLoad);
 }
 
-const quake3::SShader* CBSPLevelMesh::getShader(u32 index) const { return shaders_.get(index & 0xFFFF); }
+const quake3::SShader* CBSPLevelMesh::getShader(u32 index) { return shaders_.get(index & 0xFFFF); }
 
 IMesh* CBSPLevelMesh::getModelMesh(s32 index) const
 {

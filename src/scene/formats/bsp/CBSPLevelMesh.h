@@ -63,7 +63,7 @@ public:
     EAnimatedMeshType getMeshType() const override { return ANIMATED_MESH_BSP; }
 
     const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = true) override;
-    const quake3::SShader* getShader(u32 index) const override;
+    const quake3::SShader* getShader(u32 index) override;
     const core::array<quake3::SShader>& getEntities() const override { return entities_; }
     IMesh* getModelMesh(s32 index) const override;
     IMesh* getModelMesh(const quake3::SShader& entity) const override;

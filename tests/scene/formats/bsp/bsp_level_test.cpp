@@ -526,3 +526,205 @@ TEST_F(Level, LumpsInTheMachinesOwnOrderWhenSwappingIsOff)
     EXPECT_EQ(b.vertices[0].position, core::vector3df(1, 3, 2));
     EXPECT_EQ(b.vertices[0].color.color, 0x0404080Cu);
 }
+
+TEST_F(Level, ParameterFileSetsLaterLevels)
+{
+    BSPLevelBuilder level;
+    level.textures = {"textures/none"};
+    level.addPatch(3, 3, grid(3, 3));
+    const auto patchVertices = [&]
+    {
+        auto mesh = load(level);
+        return mesh ? mesh->getMesh(quake3::EMP_UNRESOLVED)->getMeshBuffer(0)->getVertexCount() : 0u;
+    };
+    quake3::SLevelParameters parameters;
+    parameters.cleanMeshes = 0;
+    for (const auto& [tessellation, vertices] :
+         {std::pair{4, 25u}, std::pair{0, 4u}, std::pair{-7, 4u}, std::pair{1000, 65536u}})
+    {
+        parameters.tessellation = tessellation;
+        setParameters(parameters);
+        EXPECT_EQ(loader->getParameters().tessellation, std::clamp(tessellation, 1, 255));
+        EXPECT_EQ(patchVertices(), vertices) << tessellation;
+    }
+
+    // A short file replaces only the bytes it holds; a directory name without end is cut to 63 characters.
+    quake3::SLevelParameters changed = loader->getParameters();
+    changed.tessellation = 2;
+    changed.verbose = 5;
+    setParameters(changed, 16);
+    EXPECT_EQ(loader->getParameters().tessellation, 2);
+    EXPECT_EQ(loader->getParameters().verbose, 0);
+    std::memset(changed.scriptDir, 'x', 64);
+    setParameters(changed);
+    EXPECT_EQ(std::strlen(loader->getParameters().scriptDir), 63u);
+
+    // Only the bare name is the parameter file; elsewhere it is a configuration file.
+    auto configuration = adopt(loader->createMesh(test::readFile({}, "maps/levelparameter.cfg").get()));
+    EXPECT_NE(configuration, nullptr);
+}
+
+TEST_F(Level, TexturesResolveThroughShadersAndFiles)
+{
+    folder.write("scripts/base.shader", "textures/base/metal\n{\n\t{\n\t\tmap textures/base/metal.tga\n\t}\n}\n"
+                                        "textures/base/lit\n{\n\t{\n\t\tmap $lightmap\n\t}\n"
+                                        "\t{\n\t\tmap textures/x/y.tga\n\t\tblendfunc filter\n\t}\n}\n"
+                                        "textures/base/other\n{\n\t{\n\t\tmap textures/base/zzz.tga\n\t}\n}\n"
+                                        "textures/base/bare\n{\n\tsurfaceparm nodraw\n}\n");
+    // A fixed script is read before the level whatever its faces name.
+    folder.write("scripts/common.shader", "textures/odd/thing\n{\n\t{\n\t\tmap $whiteimage\n\t}\n}\n");
+    for (const c8* picture : {"textures/base/metal.tga", "textures/x/y.tga", "textures/plain/wall.tga"})
+        writePicture(picture);
+    BSPLevelBuilder level;
+    level.textures = {"textures/base/metal",   "textures/base/lit",   "textures/base/other", "textures/base/bare",
+                      "Textures\\Base\\Metal", "textures/plain/wall", "textures/odd/thing"};
+    // The fogs are looked up before the faces' scripts are read: only the preloaded shader is found.
+    level.fogs = {"textures/base/metal", "textures/odd/thing"};
+    for (s32 t = 0; t < 7; ++t)
+        level.addPolygon(square(f32(2 * t)), t);
+    auto mesh = load(level);
+    ASSERT_TRUE(mesh);
+
+    const quake3::SShader* odd = mesh->getShader("textures/odd/thing", false);
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(mesh->getFogs().size(), 2u);
+    EXPECT_EQ(mesh->getFogs()[0].shaderIndex, -1);
+    EXPECT_EQ(mesh->getFogs()[1].shaderIndex, odd->id);
+
+    IMesh* shaded = mesh->getMesh(quake3::EMP_SHADER);
+    ASSERT_EQ(shaded->getMeshBufferCount(), 5u);
+    struct Expected
+    {
+        const c8* shader;
+        const c8* texture; // null: none
+        u32 vertices;
+    };
+    const Expected expected[] = {{"textures/base/metal", "textures/base/metal.tga", 8},
+                                 {"textures/base/lit", "textures/x/y.tga", 4},
+                                 {"textures/base/other", nullptr, 4},
+                                 {"textures/base/bare", nullptr, 4},
+                                 {"textures/odd/thing", nullptr, 4}};
+    for (u32 i = 0; i < 5; ++i)
+    {
+        const IMeshBuffer* b = shaded->getMeshBuffer(i);
+        const quake3::SShader* shader = mesh->getShader(u32(b->getMaterial().MaterialTypeParam2));
+        ASSERT_NE(shader, nullptr) << i;
+        EXPECT_EQ(shader->name, expected[i].shader);
+        video::ITexture* texture = b->getMaterial().TextureLayer[0].Texture;
+        if (expected[i].texture)
+        {
+            ASSERT_NE(texture, nullptr) << expected[i].shader;
+            EXPECT_TRUE(texture->getName().endsWith(expected[i].texture)) << texture->getName().chars();
+        }
+        else
+            EXPECT_EQ(texture, nullptr) << expected[i].shader;
+        EXPECT_EQ(b->getVertexCount(), expected[i].vertices) << expected[i].shader;
+    }
+    IMesh* geometry = mesh->getMesh(quake3::EMP_GEOMETRY);
+    ASSERT_EQ(geometry->getMeshBufferCount(), 1u);
+    EXPECT_TRUE(geometry->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture->getName().endsWith(
+        "textures/plain/wall.tga"));
+}
+
+TEST_F(Level, VerboseStepsLogTheirTimesAndCleaningRuns)
+{
+    writePicture("textures/plain/wall.tga");
+    quake3::SLevelParameters parameters;
+    parameters.verbose = 2;
+    parameters.mergeBuffers = 0;
+    setParameters(parameters);
+    BSPLevelBuilder level;
+    level.textures = {"textures/plain/wall"};
+    for (s32 i = 0; i < 4; ++i)
+        level.addPolygon(i == 2 ? square() : std::vector<BSPVertex>{});
+    level.addPatch(3, 3, grid(3, 3));
+    test::CapturingLogger log;
+    auto mesh = load(level);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getMesh(quake3::EMP_GEOMETRY)->getMeshBufferCount(), 2u);
+    EXPECT_TRUE(log.has("quake3::cleanMeshes cleaning mesh 0 2 size"));
+    EXPECT_TRUE(log.saw("ms to clean 3 of 5 meshes"));
+    EXPECT_TRUE(log.saw("quake3::constructMesh start to create 5 faces, 13 vertices,6 mesh vertices"));
+    for (const c8* step : {"quake3::loadTextures needed ", "quake3::constructMesh needed ",
+                           "quake3::calcBoundingBoxes needed ", "quake3::createCurvedSurface_bezier needed "})
+        EXPECT_TRUE(log.saw(step)) << step;
+    EXPECT_TRUE(log.saw("ms to create bezier patch.(1x1)"));
+}
+
+TEST_F(Level, BrushModelsKeepTheirGeometryPart)
+{
+    writePicture("textures/plain/wall.tga");
+    folder.write("scripts/base.shader", "textures/base/glow\n{\n\t{\n\t\tmap $whiteimage\n\t}\n}\n");
+    BSPLevelBuilder level;
+    level.textures = {"textures/plain/wall", "textures/base/glow"};
+    level.entities = "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_door\"\n\"model\" \"*1\"\n}\n";
+    level.addPolygon(square());
+    level.addPolygon(square(2));
+    level.addPolygon(square(4), 1);
+    level.models = {{0, 1}, {1, 2}};
+    auto mesh = load(level);
+    ASSERT_TRUE(mesh);
+
+    ASSERT_EQ(mesh->getEntities().size(), 2u);
+    EXPECT_EQ(mesh->getEntities()[1].name, "func_door");
+    IMesh* door = mesh->getModelMesh(1);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(mesh->getModelMesh(mesh->getEntities()[1]), door);
+    ASSERT_EQ(door->getMeshBufferCount(), 1u);
+    EXPECT_EQ(door->getMeshBuffer(0)->getVertexCount(), 4u);
+    EXPECT_EQ(door->getBoundingBox().MinEdge, core::vector3df(2, 0, 0));
+    EXPECT_EQ(mesh->getMesh(quake3::EMP_GEOMETRY)->getMeshBuffer(0)->getVertexCount(), 4u);
+    EXPECT_EQ(mesh->getMesh(quake3::EMP_SHADER)->getMeshBufferCount(), 0u);
+    for (s32 index : {0, 2, -1})
+        EXPECT_EQ(mesh->getModelMesh(index), nullptr) << index;
+
+    for (const c8* model : {"*0", "*-1", "*x", "*2", "*", "*99999999999", "*+1"})
+    {
+        auto groups = makeRef<quake3::SGroupList>();
+        groups->groups.push_back(quake3::SKeyValueGroup());
+        groups->groups.push_back(quake3::SKeyValueGroup{{quake3::SKeyValue{"model", model}}});
+        quake3::SShader entity;
+        entity.groups = RefPtr<const quake3::SGroupList>(groups.get());
+        EXPECT_EQ(mesh->getModelMesh(entity), std::string_view(model) == "*+1" ? door : nullptr) << model;
+    }
+}
+
+TEST_F(Level, ScriptAndConfigurationFilesMakeMeshesWithoutParts)
+{
+    auto script = adopt(dynamic_cast<IBSPLevelMesh*>(loader->createMesh(
+        test::readFile(std::vector<u8>{'a', '/', 'b', '\n', '{', '\n', '}', '\n'}, "x.shader").get())));
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->getShader(0u)->name, "noshader");
+    EXPECT_EQ(script->getShader(0u)->id, 0);
+    EXPECT_EQ(script->getShader(65536u), script->getShader(0u));
+    ASSERT_NE(script->getShader(1u), nullptr);
+    EXPECT_EQ(script->getShader(1u)->name, "a/b");
+    EXPECT_EQ(script->getShader(2u), nullptr);
+    EXPECT_EQ(script->getMesh(0), nullptr);
+    EXPECT_EQ(script->getBoundingBox(), core::box3df(core::vector3df(0, 0, 0)));
+
+    const std::string text = "settings\n{\nfov 90\n}\n";
+    auto configuration = adopt(dynamic_cast<IBSPLevelMesh*>(
+        loader->createMesh(test::readFile(std::vector<u8>(text.begin(), text.end()), "game/options.cfg").get())));
+    ASSERT_TRUE(configuration);
+    ASSERT_EQ(configuration->getEntities().size(), 1u);
+    EXPECT_EQ(configuration->getEntities()[0].name, "game/options.cfg");
+}
+
+TEST_F(Level, SceneManagerLoadsLevelsWithoutADriverToo)
+{
+    BSPLevelBuilder level;
+    level.textures = {"textures/plain/wall"};
+    level.addPolygon(square());
+    auto file = test::readFile(level.bytes(), "maps/x.bsp");
+    IAnimatedMesh* mesh = scene->getMesh(file.get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), ANIMATED_MESH_BSP);
+
+    // Without a driver nothing has a texture, so cleaning empties part 0.
+    auto bare = adopt(createSceneManager(nullptr, fileSystem.get()));
+    auto again = test::readFile(level.bytes(), "maps/x.bsp");
+    IAnimatedMesh* untextured = bare->getMesh(again.get());
+    ASSERT_NE(untextured, nullptr);
+    EXPECT_EQ(untextured->getMesh(quake3::EMP_GEOMETRY)->getMeshBufferCount(), 0u);
+}
