@@ -74,7 +74,7 @@ public:
     /// The shader of that name (backslashes read as slashes, ASCII case ignored), or null. When it is missing
     /// the script that should hold it is read once: with `fileLoad` the name itself, else the script of the
     /// name's directory. The entry stays at its address as long as the mesh lives.
-    virtual const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = true) = 0;
+    virtual const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = false) = 0;
     /// The shader table entry at the low 16 bits of `index`, or null past the table.
     virtual const quake3::SShader* getShader(u32 index) = 0;
     /// The entities of the level text, and the blocks of configuration files read into this mesh.

@@ -16,7 +16,6 @@ CBSPLevelMesh::CBSPLevelMesh(io::IFileSystem* fileSystem, ISceneManager* sceneMa
                              const quake3::SLevelParameters& parameters)
     : loadParam_(parameters),
       fileSystem_(fileSystem),
-      sceneManager_(sceneManager),
       driver_(sceneManager ? sceneManager->getVideoDriver() : nullptr),
       shaders_(fileSystem, loadParam_.scriptDir, loadParam_.verbose)
 {

@@ -62,7 +62,7 @@ public:
     IMesh* getMesh(s32 frame, s32 detailLevel = 255, s32 startFrameLoop = -1, s32 endFrameLoop = -1) override;
     EAnimatedMeshType getMeshType() const override { return ANIMATED_MESH_BSP; }
 
-    const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = true) override;
+    const quake3::SShader* getShader(const core::stringc& name, bool fileLoad = false) override;
     const quake3::SShader* getShader(u32 index) override;
     const core::array<quake3::SShader>& getEntities() const override { return entities_; }
     IMesh* getModelMesh(s32 index) const override;
@@ -85,7 +85,6 @@ private:
 
     quake3::SLevelParameters loadParam_;
     RefPtr<io::IFileSystem> fileSystem_;
-    ISceneManager* sceneManager_;
     RefPtr<video::IVideoDriver> driver_;
     io::path levelName_;
     f32 animationSpeed_ = 25.0f;

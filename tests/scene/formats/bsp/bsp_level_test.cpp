@@ -68,6 +68,7 @@ struct Level : ::testing::Test
 
     bool mounted = false;
 
+    void mount() { mounted = mounted || fileSystem->addArchive(folder / "", true, false, io::ARCHIVE_FOLDER); }
     RefPtr<CBSPLevelMesh> load(const BSPLevelBuilder& level, const c8* name = "test.bsp")
     {
         return load(level.bytes(), name);
@@ -75,7 +76,7 @@ struct Level : ::testing::Test
     // The folder is mounted at the first load, once the test has written its files.
     RefPtr<CBSPLevelMesh> load(const std::vector<u8>& bytes, const c8* name = "test.bsp")
     {
-        mounted = mounted || fileSystem->addArchive(folder / "", true, false, io::ARCHIVE_FOLDER);
+        mount();
         auto file = test::readFile(bytes, name);
         IAnimatedMesh* mesh = loader->createMesh(file.get());
         return adopt(dynamic_cast<CBSPLevelMesh*>(mesh));
@@ -727,4 +728,27 @@ TEST_F(Level, SceneManagerLoadsLevelsWithoutADriverToo)
     IAnimatedMesh* untextured = bare->getMesh(again.get());
     ASSERT_NE(untextured, nullptr);
     EXPECT_EQ(untextured->getMesh(quake3::EMP_GEOMETRY)->getMeshBufferCount(), 0u);
+}
+
+TEST_F(Level, LoadingAllShadersReadsTheScriptDirectory)
+{
+    folder.write("scripts/one.shader", "textures/a/one\n{\n}\n");
+    folder.write("scripts/mysky.shader", "textures/a/sky\n{\n}\n");
+    folder.write("scripts/notes.txt", "textures/a/notes\n{\n}\n");
+    const io::path workingDirectory = fileSystem->getWorkingDirectory();
+    for (s32 sky : {0, 1})
+    {
+        quake3::SLevelParameters parameters;
+        parameters.loadAllShaders = 1;
+        parameters.loadSkyShader = sky;
+        setParameters(parameters);
+        mount();
+        auto mesh = adopt(dynamic_cast<IBSPLevelMesh*>(loader->createMesh(test::readFile({}, "x.shader").get())));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(fileSystem->getWorkingDirectory(), workingDirectory);
+        EXPECT_EQ(fileSystem->setFileListMode(io::FILE_LIST_NATIVE), io::FILE_LIST_NATIVE);
+        EXPECT_NE(mesh->getShader("textures/a/one"), nullptr);
+        EXPECT_EQ(mesh->getShader("textures/a/sky") != nullptr, sky == 1);
+        EXPECT_EQ(mesh->getShader("textures/a/notes"), nullptr);
+    }
 }
