@@ -111,6 +111,8 @@ void SBezier::tessellate(s32 level, CMeshBuffer<video::SVertexTwoCoords>& buffer
                 SPatchVertex::getInterpolatedQuadratic(control[i], control[i + 3], control[i + 6], j * step);
 
     const u32 base = buffer.vertices.size();
+    reserveMore(buffer.vertices, side * side);
+    reserveMore(buffer.indices, 6 * u32(level) * u32(level));
     for (u32 j = 0; j < side; ++j)
         for (u32 k = 0; k < side; ++k)
             buffer.vertices.push_back(toVertexTwoCoords(

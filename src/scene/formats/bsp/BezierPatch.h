@@ -4,6 +4,7 @@
 #include "kel/video/SVertex.h"
 #include "scene/formats/bsp/BSPFile.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct SPatchVertex
 SPatchVertex toPatchVertex(const SBSPVertex& record, s32 colorMultiplier);
 /// The vertex rounded to the engine's record; the normal scaled to length 1 unless it is zero.
 video::SVertexTwoCoords toVertexTwoCoords(const SPatchVertex& vertex);
+
+/// Makes room for `extra` more elements, doubling the storage when it grows, so that filling a buffer face by
+/// face copies each element a bounded number of times.
+template <class T>
+void reserveMore(core::array<T>& elements, u32 extra)
+{
+    const u64 needed = u64(elements.size()) + extra;
+    if (needed > elements.capacity())
+        elements.reallocate(u32(std::min<u64>(std::max<u64>(needed, u64(elements.capacity()) * 2), 0xFFFFFFFFu)));
+}
 
 /// Gives the buffer that receives the next `vertexCount` vertices: the current one while they fit its 16-bit
 /// indices, else a new one of the same material.

@@ -15,8 +15,8 @@ constexpr u32 MAX_VERTICES = 0x10000;
 struct SBufferKey
 {
     u32 part = 0;
-    const video::ITexture* texture = nullptr;
-    const video::ITexture* lightmap = nullptr;
+    video::ITexture* texture = nullptr;
+    video::ITexture* lightmap = nullptr;
     s32 materialType = 0;
     s32 shaderIndex = 0;
 
@@ -35,6 +35,31 @@ struct SBufferKeyHash
     }
 };
 
+// The material of the faces of a key: the fog material in the fog part, else that of a face.
+video::SMaterial materialOf(const SBufferKey& key)
+{
+    video::SMaterial material;
+    material.MaterialType = video::MATERIAL_SOLID;
+    material.ZBuffer = video::COMPARISON_LESS_EQUAL;
+    material.Wireframe = false;
+    material.Lighting = false;
+    material.MaterialTypeParam = 0.0f;
+    material.TextureLayer[0].Texture = key.texture;
+    if (key.part == quake3::EMP_FOG)
+    {
+        material.ZWriteEnable = false;
+        material.BackfaceCulling = false;
+        return material;
+    }
+    material.ZWriteEnable = true;
+    material.BackfaceCulling = true;
+    material.TextureLayer[1].Texture = key.lightmap;
+    material.MaterialType = key.materialType;
+    // Carries the shader index, so faces of different shaders never share a buffer.
+    material.MaterialTypeParam2 = f32(key.shaderIndex);
+    return material;
+}
+
 // The buffers of one model's parts: finds the buffer of a material and starts a new one of the same material
 // where the next vertices would not fit 16-bit indices.
 class CPartBuffers
@@ -44,12 +69,12 @@ public:
     {
     }
 
-    Buffer& bufferFor(const SBufferKey& key, const video::SMaterial& material)
+    Buffer& bufferFor(const SBufferKey& key)
     {
         if (merge_)
             if (auto found = last_.find(key); found != last_.end())
                 return *found->second;
-        return addBuffer(key, material);
+        return addBuffer(key, materialOf(key));
     }
     /// The buffer itself while `vertexCount` more fit, else a new one of its material.
     Buffer& withRoom(Buffer& buffer, const SBufferKey& key, u32 vertexCount)
@@ -83,21 +108,6 @@ bool within(s32 index, const std::vector<T>& list)
     return index >= 0 && size_t(index) < list.size();
 }
 
-video::SMaterial fogMaterial(const std::vector<quake3::STexShader>& fogs, s32 fogIndex)
-{
-    video::SMaterial material;
-    material.MaterialType = video::MATERIAL_SOLID;
-    material.ZBuffer = video::COMPARISON_LESS_EQUAL;
-    material.Wireframe = false;
-    material.Lighting = false;
-    material.ZWriteEnable = false;
-    material.BackfaceCulling = false;
-    material.MaterialTypeParam = 0.0f;
-    if (within(fogIndex, fogs))
-        material.TextureLayer[0].Texture = fogs[size_t(fogIndex)].texture;
-    return material;
-}
-
 } // namespace
 
 CBSPLevelMesh::Parts CBSPLevelMesh::constructModelMesh(SBuild& build, const quake3::SBSPModel& model)
@@ -113,55 +123,41 @@ CBSPLevelMesh::Parts CBSPLevelMesh::constructModelMesh(SBuild& build, const quak
     {
         const quake3::SBSPFace& face = file.faces[size_t(f)];
 
-        video::SMaterial material;
-        material.ZBuffer = video::COMPARISON_LESS_EQUAL;
-        material.Wireframe = false;
-        material.Lighting = false;
-        material.ZWriteEnable = true;
-        material.BackfaceCulling = true;
-        material.MaterialTypeParam = 0.0f;
         SBufferKey key;
         key.shaderIndex = -1;
         if (within(face.textureIndex, build.textures))
         {
             const quake3::STexShader& entry = build.textures[size_t(face.textureIndex)];
-            key.texture = material.TextureLayer[0].Texture = entry.texture;
+            key.texture = entry.texture;
             key.shaderIndex = entry.shaderIndex;
         }
         if (within(face.lightmapIndex, build.lightmaps))
         {
-            key.lightmap = material.TextureLayer[1].Texture = build.lightmaps[size_t(face.lightmapIndex)];
-            key.materialType = material.MaterialType = loadParam_.lightmapMaterialType;
+            key.lightmap = build.lightmaps[size_t(face.lightmapIndex)];
+            key.materialType = loadParam_.lightmapMaterialType;
         }
-        material.MaterialTypeParam2 = f32(key.shaderIndex);
-
         const bool hasShader = key.shaderIndex >= 0 && getShader(u32(key.shaderIndex)) != nullptr;
         key.part = hasShader                                          ? quake3::EMP_SHADER
                    : loadParam_.cleanMeshes || key.texture != nullptr ? quake3::EMP_GEOMETRY
                                                                       : quake3::EMP_UNRESOLVED;
 
-        struct SEntry
-        {
-            SBufferKey key;
-            video::SMaterial material;
-        };
-        SEntry entries[2];
+        // A face in a fog is built twice: first into the fog part, then into its own.
+        SBufferKey entries[2];
         u32 entryCount = 0;
         if (face.fogIndex >= 0)
         {
-            SBufferKey fogKey;
-            fogKey.part = quake3::EMP_FOG;
-            const video::SMaterial fog = fogMaterial(fogs_, face.fogIndex);
-            fogKey.texture = fog.TextureLayer[0].Texture;
-            entries[entryCount++] = {fogKey, fog};
+            SBufferKey& fog = entries[entryCount++];
+            fog.part = quake3::EMP_FOG;
+            if (within(face.fogIndex, fogs_))
+                fog.texture = fogs_[size_t(face.fogIndex)].texture;
         }
         if (face.hasGeometry())
-            entries[entryCount++] = {key, material};
+            entries[entryCount++] = key;
 
         for (u32 e = 0; e < entryCount; ++e)
         {
-            const SBufferKey& entryKey = entries[e].key;
-            Buffer& buffer = buffers.bufferFor(entryKey, entries[e].material);
+            const SBufferKey& entryKey = entries[e];
+            Buffer& buffer = buffers.bufferFor(entryKey);
             if (face.faceType == quake3::FACE_PATCH)
             {
                 const s32 width = face.patchSize[0], height = face.patchSize[1];
@@ -191,6 +187,8 @@ CBSPLevelMesh::Parts CBSPLevelMesh::constructModelMesh(SBuild& build, const quak
                 }
                 Buffer& target = buffers.withRoom(buffer, entryKey, u32(face.vertexCount));
                 const u32 base = target.vertices.size();
+                quake3::reserveMore(target.indices, u32(face.meshVertexCount));
+                quake3::reserveMore(target.vertices, u32(face.vertexCount));
                 for (s32 j = 0; j < face.meshVertexCount; ++j)
                     target.indices.push_back(u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)])));
                 for (s32 j = 0; j < face.vertexCount; ++j)
