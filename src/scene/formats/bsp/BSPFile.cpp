@@ -11,7 +11,6 @@ namespace
 
 constexpr u32 IDENTIFIER_IBSP = 0x50534249;
 constexpr u32 IDENTIFIER_RBSP = 0x50534252;
-constexpr size_t HEADER_SIZE = 8;
 // Only the directory entries up to the last lump read are needed: the last entries of real files are often
 // missing or meaningless.
 constexpr size_t DIRECTORY_ENTRIES = LUMP_LIGHTMAPS + 1;
