@@ -1,6 +1,7 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 
 #include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
 #include "scene/formats/bsp/CBSPLevelMesh.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ s32* words(quake3::SLevelParameters& parameters)
     return &parameters.lightmapMaterialType;
 }
 
-core::stringc extensionOf(const io::path& name)
-{
-    const s32 dot = name.findLast('.');
-    return dot < 0 ? core::stringc() : name.slice(dot + 1, s32(name.size())).toLower();
-}
-
 } // namespace
 
 CBSPMeshLoader::CBSPMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
@@ -37,8 +32,7 @@ CBSPMeshLoader::CBSPMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fil
 
 bool CBSPMeshLoader::isLoadableExtension(const io::path& fileName) const
 {
-    const core::stringc extension = extensionOf(fileName);
-    return extension == "bsp" || extension == "shader" || extension == "cfg";
+    return io::matchFileExtension(fileName, "bsp", "shader", "cfg");
 }
 
 void CBSPMeshLoader::readParameters(io::IReadFile& file)
@@ -62,19 +56,18 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
     if (!file)
         return nullptr;
     const io::path& name = file->getFileName();
-    const core::stringc extension = extensionOf(name);
-    if (extension == "cfg" && name == "levelparameter.cfg")
+    if (name == "levelparameter.cfg")
     {
         readParameters(*file);
         return nullptr;
     }
-    if (extension != "bsp" && extension != "shader" && extension != "cfg")
+    if (!isLoadableExtension(name))
         return nullptr;
 
     auto mesh = adopt(new CBSPLevelMesh(fileSystem_.get(), sceneManager_, loadParam_));
-    if (extension == "shader")
+    if (io::matchFileExtension(name, "shader"))
         mesh->parseShaderFile(file);
-    else if (extension == "cfg")
+    else if (io::matchFileExtension(name, "cfg"))
         mesh->parseConfigurationFile(file);
     else
     {

@@ -287,7 +287,8 @@ TEST_F(Level, FogFacesAreCopiedIntoTheFogPart)
     writePicture("textures/base/metal.tga");
     BSPLevelBuilder level;
     level.textures = {"textures/base/metal"};
-    level.fogs = {"textures/fog/thick"};
+    // A fog's shader name is tried as a script file, which must never open a device.
+    level.fogs = {"textures/fog/thick", "/dev/zero"};
     level.addPolygon(square());
     level.faces.back().fog = 0;
     level.addPolygon(square(2));
@@ -302,8 +303,9 @@ TEST_F(Level, FogFacesAreCopiedIntoTheFogPart)
     auto mesh = load(level);
     ASSERT_TRUE(mesh);
 
-    ASSERT_EQ(mesh->getFogs().size(), 1u);
+    ASSERT_EQ(mesh->getFogs().size(), 2u);
     EXPECT_EQ(mesh->getFogs()[0].shaderIndex, -1);
+    EXPECT_EQ(mesh->getFogs()[1].shaderIndex, -1);
     IMesh* fog = mesh->getMesh(quake3::EMP_FOG);
     ASSERT_EQ(fog->getMeshBufferCount(), 1u);
     EXPECT_EQ(fog->getMeshBuffer(0)->getVertexCount(), 8u);
