@@ -15,6 +15,7 @@
 #include "kel/scene/ESceneNodeType.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
+#include "kel/scene/IBSPLevelMesh.h"
 #include "kel/scene/IBillboardSceneNode.h"
 #include "kel/scene/IBoneSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"

@@ -29,16 +29,6 @@ constexpr std::array<SColorImage, 4> ColorImages{{
     {"$checkerimage", {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF}},
 }};
 
-/// The name without the extension of its last path component.
-std::string_view cutExtension(std::string_view name)
-{
-    const size_t dot = name.rfind('.');
-    const size_t slash = name.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return name;
-    return name.substr(0, dot);
-}
-
 video::ITexture* colorTexture(const SColorImage& color, video::IVideoDriver& driver)
 {
     const io::path name(color.name);
@@ -79,6 +69,15 @@ video::ITexture* findStageTexture(std::string_view name, io::IFileSystem* fileSy
 }
 
 } // namespace
+
+std::string_view cutExtension(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
+}
 
 void collectTextures(core::array<video::ITexture*>& textures, const core::stringc& list, u32& startPos,
                      io::IFileSystem* fileSystem, video::IVideoDriver* driver)

@@ -3,6 +3,8 @@
 #include "kel/core/array.h"
 #include "kel/core/string.h"
 
+#include <string_view>
+
 namespace kel::io
 {
 class IFileSystem;
@@ -16,6 +18,10 @@ class IVideoDriver;
 
 namespace kel::scene::quake3
 {
+
+/// The name without the extension of its last path component ("base.old/wall" stays whole); empty when the
+/// component's only dot is the name's first character.
+std::string_view cutExtension(std::string_view name);
 
 /// Turns the names of `list` from `startPos` on, separated by single spaces, into one texture each (null when
 /// none was found), in list order; `textures` is emptied first and holds no references: the driver's cache

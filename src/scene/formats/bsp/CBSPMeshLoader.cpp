@@ -1,0 +1,84 @@
+#include "scene/formats/bsp/CBSPMeshLoader.h"
+
+#include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
+#include "scene/formats/bsp/CBSPLevelMesh.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kel::scene
+{
+namespace
+{
+
+constexpr size_t PARAMETER_WORDS = 14;
+constexpr size_t PARAMETER_BYTES = PARAMETER_WORDS * 4 + 64;
+
+// The parameter record as the raw image "levelparameter.cfg" holds, in the running machine's byte order.
+s32* words(quake3::SLevelParameters& parameters)
+{
+    static_assert(offsetof(quake3::SLevelParameters, scriptDir) == PARAMETER_WORDS * 4);
+    return &parameters.lightmapMaterialType;
+}
+
+} // namespace
+
+CBSPMeshLoader::CBSPMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
+    : fileSystem_(fileSystem),
+      sceneManager_(sceneManager)
+{
+}
+
+bool CBSPMeshLoader::isLoadableExtension(const io::path& fileName) const
+{
+    return io::matchFileExtension(fileName, "bsp", "shader", "cfg");
+}
+
+void CBSPMeshLoader::readParameters(io::IReadFile& file)
+{
+    // A shorter file replaces only the bytes it holds.
+    u8 image[PARAMETER_BYTES];
+    std::memcpy(image, words(loadParam_), PARAMETER_WORDS * 4);
+    std::memcpy(image + PARAMETER_WORDS * 4, loadParam_.scriptDir, 64);
+    const s32 got = file.read(image, u32(PARAMETER_BYTES));
+    if (got <= 0)
+        return;
+    std::memcpy(words(loadParam_), image, PARAMETER_WORDS * 4);
+    std::memcpy(loadParam_.scriptDir, image + PARAMETER_WORDS * 4, 64);
+    loadParam_.scriptDir[63] = 0;
+    // One sub-patch then always fits 16-bit indices.
+    loadParam_.tessellation = std::clamp(loadParam_.tessellation, 1, 255);
+}
+
+IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    const io::path& name = file->getFileName();
+    if (name == "levelparameter.cfg")
+    {
+        readParameters(*file);
+        return nullptr;
+    }
+    if (!isLoadableExtension(name))
+        return nullptr;
+
+    auto mesh = adopt(new CBSPLevelMesh(fileSystem_.get(), sceneManager_, loadParam_));
+    if (io::matchFileExtension(name, "shader"))
+        mesh->parseShaderFile(file);
+    else if (io::matchFileExtension(name, "cfg"))
+        mesh->parseConfigurationFile(file);
+    else
+    {
+        if (!loadParam_.loadAllShaders)
+            for (const c8* script : {"scripts/common.shader", "scripts/sfx.shader", "scripts/gfx.shader",
+                                     "scripts/liquid.shader", "scripts/models.shader", "scripts/walls.shader"})
+                mesh->getShader(script, true);
+        if (!mesh->loadFile(file))
+            return nullptr;
+    }
+    return mesh.release();
+}
+
+} // namespace kel::scene
