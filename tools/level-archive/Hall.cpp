@@ -16,7 +16,9 @@ constexpr double StairsStart = 2144, StepRise = 16, StepRun = 24;
 constexpr int StepCount = 8;
 constexpr double ColumnRadius = 28, ColumnTop = 352, PierHalf = 32, BandHalf = 24, Springline = 368;
 constexpr double ColumnRows[] = {1044, 1556};
-constexpr double TileSize = 64;
+constexpr double TileSize = 32;
+/// Lightmaps have a luxel every 8 units.
+constexpr double LuxelSize = 8;
 /// Pictures are laid 128 units to a repeat.
 constexpr double TextureScale = 1.0 / 128;
 
@@ -47,6 +49,8 @@ void addRectangle(Hall& hall, int texture, const Vec& corner, const Vec& across,
             Surface surface;
             surface.texture = texture;
             surface.lit = lit;
+            surface.luxelsAcross = std::max(1, static_cast<int>(std::ceil(across.getLength() / columns / LuxelSize)));
+            surface.luxelsDown = std::max(1, static_cast<int>(std::ceil(down.getLength() / rows / LuxelSize)));
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i)
                 {
