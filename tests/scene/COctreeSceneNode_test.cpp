@@ -378,8 +378,8 @@ TEST(OctreeSceneNode, LogsItsBuildAndKeepsItsSettingsInSceneFiles)
 
     // Without buffers there is no tree; with buffers all unusable, one empty cell.
     logger.clear();
-    test::EmptyMesh empty;
-    f.scene->addOctreeSceneNode(static_cast<IMesh*>(&empty));
+    auto empty = makeRef<test::EmptyMesh>();
+    f.scene->addOctreeSceneNode(static_cast<IMesh*>(empty.get()));
     EXPECT_TRUE(logger.saw("(0 nodes, 0 polys)"));
     auto unusable = makeRef<CMesh>();
     unusable->addMeshBuffer(makeRef<CMeshBuffer<video::SVertex>>().get());
