@@ -302,6 +302,32 @@ TEST(Picking, BoxPickingFindsTheNearestVisibleNodeInWorldUnits)
     EXPECT_EQ(h.collision->getNodeFromRayByBox({{0, 0, 0}, {0, 0, -200}}), big);
 }
 
+/// A node that reports itself as a terrain, whose box is in world units.
+class TerrainLike : public test::TestNode
+{
+public:
+    using TestNode::TestNode;
+    ESceneNodeType getType() const override { return SCENE_NODE_TERRAIN; }
+};
+
+TEST(Picking, ATerrainsBoxIsTakenInWorldUnits)
+{
+    CollisionFixture f;
+    auto terrain = makeRef<TerrainLike>(f.scene->getRootSceneNode(), f.scene.get(), -1, core::vector3df(100, 0, 0));
+    terrain->setScale({2, 1, 2});
+    terrain->box = core::box3df(90, -1, -10, 110, 1, 10);
+    // Its triangles are in world units too.
+    auto selector = adopt(
+        f.scene->createTriangleSelector(test::meshOf({{{80, 0, -20}, {100, 0, 20}, {120, 0, -20}}}).get(), nullptr));
+    terrain->setTriangleSelector(selector.get());
+    f.scene->getRootSceneNode()->animate(0);
+    EXPECT_EQ(f.collision->getNodeFromRayByBox({{100, 10, 0}, {100, -10, 0}}), terrain.get());
+    core::line3df ray({100, 10, 0}, {100, -10, 0});
+    core::vector3df point;
+    core::triangle3df triangle;
+    EXPECT_EQ(f.collision->getNodeAndCollisionPointFromRay(ray, point, triangle), terrain.get());
+}
+
 TEST(Picking, TrianglePickingShortensTheRayToTheNearestHit)
 {
     CollisionFixture f;

@@ -2,6 +2,8 @@
 #include "CollisionTesting.h"
 #include "GeometryAssertions.h"
 #include "SceneTesting.h"
+#include "kel/scene/CFrameListMesh.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICollisionManager.h"
 #include "kel/scene/ITriangleSelector.h"
 #include "scene/collision/COctreeTriangleSelector.h"
@@ -215,6 +217,16 @@ TEST(TriangleSelectors, QueriesKeepToTheRoomGivenAndTakeTheTransform)
         EXPECT_EQ(inBox(*selector, core::box3df(13, 1, 1, 20, 5, 5)).size(), 1u);
         EXPECT_TRUE(inBox(*selector, core::box3df(0, 0, 0, 10.5f, 1, 1)).empty());
     }
+    // A node flattened to nothing has no inverse: no box or line can be told apart, so every triangle comes.
+    node->setScale({0, 1, 1});
+    node->updateAbsoluteTransformation();
+    for (ITriangleSelector* selector : {plain.get(), octree.get()})
+    {
+        EXPECT_EQ(inBox(*selector, core::box3df(500, 500, 500, 501, 501, 501)).size(), 3u);
+        EXPECT_EQ(alongLine(*selector, core::line3df({500, 500, 500}, {501, 501, 501})).size(), 3u);
+    }
+    node->setScale({1, 1, 1});
+    node->updateAbsoluteTransformation();
     // The plain line query is the box query of the segment's box; the octree's gives whole cells.
     EXPECT_EQ(alongLine(*plain, core::line3df({12, 0.2f, 0.2f}, {12, 0.3f, 0.3f})).size(), 1u);
     EXPECT_EQ(alongLine(*octree, core::line3df({12, 0.2f, 0.2f}, {12, 0.3f, 0.3f})).size(), 3u);
@@ -236,6 +248,28 @@ TEST(TriangleSelectors, ThirtyTwoBitIndicesGiveTheSameTriangles)
     auto narrow = adopt(f.scene->createTriangleSelector(test::meshOf(triangles).get(), nullptr));
     EXPECT_EQ(all(*wide), triangles);
     EXPECT_EQ(all(*narrow), triangles);
+}
+
+TEST(TriangleSelectors, AnAnimatedNodesSelectorFollowsItsWholeFrame)
+{
+    test::SceneFixture f;
+    auto frames = makeRef<CFrameListMesh>();
+    for (f32 x : {0.0f, 1.0f, 2.0f})
+        frames->addMesh(test::meshOf({{{x, 0, 0}, {x, 1, 0}, {x, 0, 1}}}).get());
+    IAnimatedMeshSceneNode* node = f.scene->addAnimatedMeshSceneNode(frames.get());
+    node->updateAbsoluteTransformation();
+    auto selector = adopt(f.scene->createTriangleSelector(node));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(all(*selector)[0].A, core::vector3df(0, 0, 0));
+    node->setCurrentFrame(1.7f);
+    EXPECT_EQ(all(*selector)[0].A, core::vector3df(1, 0, 0));
+    EXPECT_EQ(inBox(*selector, core::box3df(0.5f, -1, -1, 1.5f, 1, 1)).size(), 1u);
+    node->setCurrentFrame(2);
+    EXPECT_EQ(alongLine(*selector, core::line3df({2, 0.1f, 0.1f}, {2, 0.2f, 0.2f})).size(), 1u);
+    EXPECT_EQ(f.scene->createTriangleSelector(static_cast<IAnimatedMeshSceneNode*>(nullptr)), nullptr);
+    EXPECT_EQ(f.scene->createTriangleSelector(
+                  f.scene->addAnimatedMeshSceneNode(nullptr, nullptr, -1, {}, {}, {1, 1, 1}, true)),
+              nullptr);
 }
 
 TEST(TriangleSelectors, BoundingBoxSelectorFollowsTheNodesBox)

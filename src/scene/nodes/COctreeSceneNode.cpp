@@ -45,7 +45,7 @@ COctreeSceneNode::COctreeSceneNode(ISceneNode* parent, ISceneManager* manager, s
 {
 }
 
-void COctreeSceneNode::releaseOctree()
+void COctreeSceneNode::releaseOctrees()
 {
     Tree.reset();
     Chunks.clear();
@@ -61,7 +61,7 @@ bool COctreeSceneNode::buildOctree(IMesh* mesh)
         return false;
     MeshCacheName = meshCacheName(SceneManager, mesh);
     const RefPtr<IMesh> held(mesh);
-    releaseOctree();
+    releaseOctrees();
     Mesh = mesh;
 
     const u32 start = SystemClock::getRealTime();

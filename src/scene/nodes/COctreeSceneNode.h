@@ -69,7 +69,7 @@ private:
         u32 count;
     };
 
-    void releaseOctree();
+    void releaseOctrees();
     void copyChunk(const IMeshBuffer& buffer, video::EVertexType layout, core::array<core::triangle3df>& triangles,
                    core::array<u32>& chunkOfTriangle);
     void sortIntoTree(const core::array<core::triangle3df>& triangles, const core::array<u32>& chunkOfTriangle);
