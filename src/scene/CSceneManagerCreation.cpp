@@ -8,9 +8,13 @@
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "scene/CSceneManager.h"
+#include "scene/collision/CCompositeTriangleSelector.h"
+#include "scene/collision/COctreeTriangleSelector.h"
+#include "scene/collision/CTriangleSelector.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
 #include "scene/nodes/CCameraSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
+#include "scene/nodes/COctreeSceneNode.h"
 
 #include <cmath>
 
@@ -103,7 +107,9 @@ IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* paren
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    return nullptr;
+    auto* node = new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode);
+    node->setMesh(mesh);
+    return attached(node);
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,
@@ -352,31 +358,34 @@ ITriangleSelector* CSceneManager::createTriangleSelector(IMesh* mesh, ISceneNode
 {
     if (!mesh)
         return nullptr;
-    return nullptr;
+    return new CTriangleSelector(mesh, node);
 }
 
 ITriangleSelector* CSceneManager::createTriangleSelector(IAnimatedMeshSceneNode* node)
 {
-    if (!node)
+    if (!node || !node->getMesh())
         return nullptr;
-    return nullptr;
+    return new CTriangleSelector(node);
 }
 
 ITriangleSelector* CSceneManager::createTriangleSelectorFromBoundingBox(ISceneNode* node)
 {
     if (!node)
         return nullptr;
-    return nullptr;
+    return new CBoundingBoxTriangleSelector(node);
 }
 
 ITriangleSelector* CSceneManager::createOctreeTriangleSelector(IMesh* mesh, ISceneNode* node, s32 minimalPolysPerNode)
 {
     if (!mesh)
         return nullptr;
-    return nullptr;
+    return new COctreeTriangleSelector(mesh, node, minimalPolysPerNode);
 }
 
-ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector() { return nullptr; }
+ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector()
+{
+    return new CCompositeTriangleSelector();
+}
 
 ITriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail)
 {
