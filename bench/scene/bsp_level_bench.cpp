@@ -1,6 +1,7 @@
 // Loading a real level against reading and decoding its pictures alone. The OpenArena archives are taken from
 // the folder named by the environment variable KEL_OPENARENA_DATA (its baseoa folder); without it the
 // benchmark is skipped.
+#include "OpenArenaData.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/ISceneManager.h"
@@ -22,16 +23,12 @@ using namespace kel;
 namespace
 {
 
-// The archives of the 0.8.1 release, mounted with their paths as the game does.
-const c8* const Archives[] = {"pak0.pk3",          "pak1-maps.pk3", "pak2-players.pk3", "pak2-players-mature.pk3",
-                              "pak4-textures.pk3", "pak5-TA.pk3",   "pak6-misc.pk3"};
 const c8* const LevelName = "maps/oa_rpg3dm2.bsp";
 
 RefPtr<io::IFileSystem> mountArchives(const std::filesystem::path& folder)
 {
     auto fileSystem = adopt(io::createFileSystem());
-    for (const c8* archive : Archives)
-        fileSystem->addArchive((folder / archive).string().c_str(), true, false);
+    bench::mountOpenArena(*fileSystem, folder);
     return fileSystem;
 }
 
@@ -65,13 +62,13 @@ u32 decodePictures(const std::filesystem::path& folder, const std::vector<std::s
 
 void LoadLevelVersusDecodingItsPictures(benchmark::State& state)
 {
-    const c8* data = std::getenv("KEL_OPENARENA_DATA");
-    const std::filesystem::path folder = data ? data : "";
-    if (!data || !std::filesystem::exists(folder / "pak1-maps.pk3"))
+    const auto found = bench::openArenaFolder();
+    if (!found)
     {
         state.SkipWithError("set KEL_OPENARENA_DATA to the folder of the OpenArena archives (pak1-maps.pk3)");
         return;
     }
+    const std::filesystem::path& folder = *found;
     std::vector<std::string> pictures;
     if (loadLevel(folder, &pictures) == 0)
     {

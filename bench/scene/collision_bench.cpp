@@ -4,6 +4,7 @@
 // its data and a loader for it are installed, else a generated one of about 128,000 triangles.
 #include "AllocationCounter.h"
 #include "Comparison.h"
+#include "OpenArenaData.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/CMesh.h"
@@ -28,8 +29,6 @@ using namespace kel;
 
 namespace
 {
-
-const char* const MapPack = "/usr/share/games/openarena/baseoa/pak1-maps.pk3";
 
 /// Terraced floors with crates on them, in buffers of at most 65,536 vertices.
 RefPtr<scene::CMesh> generatedHall()
@@ -99,9 +98,12 @@ struct Level
 
     Level()
     {
-        if (std::filesystem::exists(MapPack) && fileSystem->addArchive(MapPack))
+        if (const auto folder = bench::openArenaFolder())
+        {
+            bench::mountOpenArena(*fileSystem, *folder);
             if (scene::IAnimatedMesh* map = scene->getMesh("maps/oa_rpg3dm2.bsp"))
                 mesh = map->getMesh(0, 255, -1, -1);
+        }
         if (!mesh)
         {
             generated = RefPtr<scene::IMesh>(generatedHall().get());
