@@ -199,6 +199,8 @@ void CAnimatedMeshSceneNode::render()
     };
     const u32 count = geometry->getMeshBufferCount();
     const bool firstPass = passCount_ == 1;
+    if (firstPass)
+        shadow_.update(geometry);
 
     if (DebugDataVisible && firstPass && (DebugDataVisible & DEBUG_HALF_TRANSPARENCY))
     {
@@ -307,6 +309,12 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
     setFrameLoop(start, end);
 }
 
+IShadowVolumeSceneNode* CAnimatedMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id,
+                                                                         bool zfailMethod, f32 infinity)
+{
+    return shadow_.add(*this, shadowMesh, nullptr, id, zfailMethod, infinity);
+}
+
 ISceneNode* CAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)
 {
     return cloneWith<CAnimatedMeshSceneNode>(
@@ -333,6 +341,7 @@ ISceneNode* CAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* 
             copy.passCount_ = passCount_;
             copy.savedJointTransforms_ = savedJointTransforms_;
             copy.renderFromIdentity_ = renderFromIdentity_;
+            shadow_.copyTo(copy, copy.shadow_, nullptr);
             // Bones of its own, posed as the source's: sharing them would let one node drive the other.
             if (jointsUsed_)
             {

@@ -6,6 +6,7 @@
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/IBoneSceneNode.h"
 #include "kel/video/SMaterial.h"
+#include "scene/nodes/ShadowChild.h"
 
 namespace kel::scene
 {
@@ -46,6 +47,9 @@ public:
     void setTransitionTime(f32 seconds) override;
     void animateJoints(bool calculateAbsolutePositions = true) override;
     void setRenderFromIdentity(bool on) override { renderFromIdentity_ = on; }
+    /// Without a shadow mesh the shadow follows the frame drawn, from the next render on.
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                     bool zfailMethod = true, f32 infinity = 10000.0f) override;
 
     /// Advances the frame by the time since the last call (nothing the first time), fetches the frame's
     /// geometry for the box, then animates as the base does when visible.
@@ -101,6 +105,7 @@ private:
     s32 passCount_ = 0;
     core::array<RefPtr<IBoneSceneNode>> jointNodes_;
     core::array<core::matrix4> savedJointTransforms_;
+    ShadowChild shadow_;
 };
 
 } // namespace kel::scene
