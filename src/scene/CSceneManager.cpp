@@ -9,6 +9,7 @@
 #include "scene/CMeshCache.h"
 #include "scene/CXmlSceneLoader.h"
 #include "scene/MeshFormats.h"
+#include "scene/collision/CCollisionManager.h"
 #include "scene/mesh/CMeshGenerator.h"
 #include "scene/mesh/CSkinnedMesh.h"
 #include "scene/nodes/MeshNodeHelpers.h"
@@ -35,6 +36,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
     if (!MeshCache)
         MeshCache = adopt<IMeshCache>(new CMeshCache());
     MeshGenerator = adopt<IMeshGenerator>(new CMeshGenerator());
+    CollisionManager = adopt<ICollisionManager>(new CCollisionManager(this, driver));
     registerBuiltInMeshLoaders(*this);
     SceneLoaders.add(adopt<ISceneLoader>(new CXmlSceneLoader(this, fileSystem)).get());
     NodeFactories.add(adopt<ISceneNodeFactory>(new CDefaultSceneNodeFactory(this)).get());

@@ -16,6 +16,9 @@
 #include "scene/animators/CFollowSplineAnimator.h"
 #include "scene/animators/CRotationAnimator.h"
 #include "scene/animators/CTextureAnimator.h"
+#include "scene/collision/CCompositeTriangleSelector.h"
+#include "scene/collision/COctreeTriangleSelector.h"
+#include "scene/collision/CTriangleSelector.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
 #include "scene/nodes/CBillboardSceneNode.h"
 #include "scene/nodes/CCameraSceneNode.h"
@@ -384,31 +387,34 @@ ITriangleSelector* CSceneManager::createTriangleSelector(IMesh* mesh, ISceneNode
 {
     if (!mesh)
         return nullptr;
-    return nullptr;
+    return new CTriangleSelector(mesh, node);
 }
 
 ITriangleSelector* CSceneManager::createTriangleSelector(IAnimatedMeshSceneNode* node)
 {
-    if (!node)
+    if (!node || !node->getMesh())
         return nullptr;
-    return nullptr;
+    return new CTriangleSelector(node);
 }
 
 ITriangleSelector* CSceneManager::createTriangleSelectorFromBoundingBox(ISceneNode* node)
 {
     if (!node)
         return nullptr;
-    return nullptr;
+    return new CBoundingBoxTriangleSelector(node);
 }
 
 ITriangleSelector* CSceneManager::createOctreeTriangleSelector(IMesh* mesh, ISceneNode* node, s32 minimalPolysPerNode)
 {
     if (!mesh)
         return nullptr;
-    return nullptr;
+    return new COctreeTriangleSelector(mesh, node, minimalPolysPerNode);
 }
 
-ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector() { return nullptr; }
+ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector()
+{
+    return new CCompositeTriangleSelector();
+}
 
 ITriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail)
 {

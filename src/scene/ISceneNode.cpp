@@ -2,6 +2,7 @@
 
 #include "kel/io/IAttributes.h"
 #include "kel/video/SMaterial.h"
+#include "scene/CSceneNodeLink.h"
 
 #include <cstring>
 #include <type_traits>
@@ -111,6 +112,7 @@ ISceneNode::ISceneNode(ISceneNode* parent, ISceneManager* manager, s32 id, const
 
 ISceneNode::~ISceneNode()
 {
+    CSceneNodeLink::releaseAll(*this);
     for (ISceneNode* child : Children)
         child->Parent = nullptr;
     clear(Children, ChildWalks);

@@ -27,6 +27,7 @@ struct SMaterial;
 namespace kel::scene
 {
 
+class CSceneNodeLink;
 class ISceneManager;
 
 /// The base of every scene node: its place in the scene tree, its transformation relative to the parent and
@@ -254,6 +255,10 @@ private:
     /// Set while `copyMembersFrom` fills this node, so that a copy made inside the source's own subtree is not
     /// copied into itself.
     bool BeingFilled = false;
+
+    /// The first of the links that point here without holding the node; the destructor clears them.
+    friend class CSceneNodeLink;
+    CSceneNodeLink* Links = nullptr;
 };
 
 } // namespace kel::scene

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kel/scene/ISceneNode.h"
+
+namespace kel::scene
+{
+
+/// A pointer to a scene node that does not keep it alive and turns null when the node is destroyed. Selectors
+/// and animators use it for the node they serve: holding a reference there would make a cycle, since the node
+/// holds them. Links are threaded through the node, so creating or copying one allocates nothing.
+class CSceneNodeLink
+{
+public:
+    CSceneNodeLink() = default;
+    explicit CSceneNodeLink(ISceneNode* node) { attach(node); }
+    CSceneNodeLink(const CSceneNodeLink& other) { attach(other.node_); }
+    CSceneNodeLink& operator=(const CSceneNodeLink& other)
+    {
+        if (this != &other)
+            reset(other.node_);
+        return *this;
+    }
+    ~CSceneNodeLink() { detach(); }
+
+    /// Points the link at `node` (null: at nothing).
+    void reset(ISceneNode* node)
+    {
+        detach();
+        attach(node);
+    }
+
+    /// The node, or null once it is destroyed.
+    ISceneNode* get() const { return node_; }
+
+    /// Turns every link to `node` null; the node's destructor calls it.
+    static void releaseAll(ISceneNode& node)
+    {
+        for (CSceneNodeLink* link = node.Links; link;)
+        {
+            CSceneNodeLink* next = link->next_;
+            link->node_ = nullptr;
+            link->previous_ = link->next_ = nullptr;
+            link = next;
+        }
+        node.Links = nullptr;
+    }
+
+private:
+    void attach(ISceneNode* node)
+    {
+        node_ = node;
+        if (!node)
+            return;
+        next_ = node->Links;
+        if (next_)
+            next_->previous_ = this;
+        node->Links = this;
+    }
+
+    void detach()
+    {
+        if (!node_)
+            return;
+        if (previous_)
+            previous_->next_ = next_;
+        else
+            node_->Links = next_;
+        if (next_)
+            next_->previous_ = previous_;
+        node_ = nullptr;
+        previous_ = next_ = nullptr;
+    }
+
+    ISceneNode* node_ = nullptr;
+    CSceneNodeLink* previous_ = nullptr;
+    CSceneNodeLink* next_ = nullptr;
+};
+
+} // namespace kel::scene
