@@ -10,6 +10,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/animators/CCameraFPSAnimator.h"
 #include "scene/animators/CCameraMayaAnimator.h"
+#include "scene/animators/CCollisionResponseAnimator.h"
 #include "scene/animators/CDeletionAnimator.h"
 #include "scene/animators/CFlyCircleAnimator.h"
 #include "scene/animators/CFlyStraightAnimator.h"
@@ -374,7 +375,8 @@ ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITria
                                                                            const core::vector3df& ellipsoidTranslation,
                                                                            f32 slidingValue)
 {
-    return nullptr;
+    return new CCollisionResponseAnimator(this, world, node, ellipsoidRadius, gravityPerSecond, ellipsoidTranslation,
+                                          slidingValue);
 }
 
 ISceneNodeAnimator* CSceneManager::createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
