@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace kel::scene
@@ -188,27 +189,61 @@ void CShadowVolumeSceneNode::computeNeighbours()
     const u32 faceCount = MeshIndexCount / 3;
     EdgeNeighbours.setSize(MeshIndexCount);
 
-    // The faces touching each mesh position (within the tolerance), sorted, one run a position.
-    const PositionIndex index(MeshPositions);
-    std::vector<u32> faceOfCorner(MeshIndexCount);
-    std::vector<std::vector<u32>> cornersAt(MeshVertexCount);
-    for (u32 c = 0; c < MeshIndexCount; ++c)
-        cornersAt[MeshIndices[c]].push_back(c);
-    std::vector<u32> runStart(MeshVertexCount + 1, 0);
-    std::vector<u32> runs;
-    for (u32 v = 0; v < MeshVertexCount; ++v)
+    // The faces touching each corner's position (within the tolerance), sorted, one run a position. Only
+    // positions that corners use take part, and corners at bit-identical positions share one run.
+    core::array<core::vector3df> cornerPositions;
+    std::vector<u32> cornerVertex;
     {
-        runStart[v] = u32(runs.size());
-        index.forEachEqual(MeshPositions[v],
-                           [&](u32 w)
-                           {
-                               for (u32 corner : cornersAt[w])
-                                   runs.push_back(corner / 3);
-                           });
-        std::sort(runs.begin() + runStart[v], runs.end());
-        runs.erase(std::unique(runs.begin() + runStart[v], runs.end()), runs.end());
+        std::vector<u8> used(MeshVertexCount, 0);
+        for (u32 c = 0; c < MeshIndexCount; ++c)
+            used[MeshIndices[c]] = 1;
+        for (u32 v = 0; v < MeshVertexCount; ++v)
+            if (used[v])
+            {
+                cornerPositions.push_back(MeshPositions[v]);
+                cornerVertex.push_back(v);
+            }
     }
-    runStart[MeshVertexCount] = u32(runs.size());
+    std::vector<std::vector<u32>> facesAt(cornerPositions.size());
+    std::vector<u32> slotOf(MeshVertexCount, 0);
+    for (u32 i = 0; i < cornerVertex.size(); ++i)
+        slotOf[cornerVertex[i]] = i;
+    for (u32 c = 0; c < MeshIndexCount; ++c)
+        facesAt[slotOf[MeshIndices[c]]].push_back(c / 3);
+
+    std::vector<u32> order(cornerPositions.size());
+    for (u32 i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](u32 a, u32 b)
+              {
+                  return std::tie(cornerPositions[a].X, cornerPositions[a].Y, cornerPositions[a].Z, a) <
+                         std::tie(cornerPositions[b].X, cornerPositions[b].Y, cornerPositions[b].Z, b);
+              });
+
+    const PositionIndex index(cornerPositions);
+    std::vector<u32> runOf(cornerPositions.size(), 0);
+    std::vector<u32> runStart;
+    std::vector<u32> runs;
+    for (u32 k = 0; k < order.size(); ++k)
+    {
+        const u32 slot = order[k];
+        if (k > 0 && cornerPositions[order[k - 1]] == cornerPositions[slot])
+        {
+            runOf[slot] = runOf[order[k - 1]];
+            continue;
+        }
+        runOf[slot] = u32(runStart.size());
+        const u32 start = u32(runs.size());
+        runStart.push_back(start);
+        index.forEachEqual(cornerPositions[slot],
+                           [&](u32 other) { runs.insert(runs.end(), facesAt[other].begin(), facesAt[other].end()); });
+        std::sort(runs.begin() + start, runs.end());
+        runs.erase(std::unique(runs.begin() + start, runs.end()), runs.end());
+    }
+    runStart.push_back(u32(runs.size()));
+    auto runBegin = [&](u32 vertex) { return runs.begin() + runStart[runOf[slotOf[vertex]]]; };
+    auto runEnd = [&](u32 vertex) { return runs.begin() + runStart[runOf[slotOf[vertex]] + 1]; };
 
     for (u32 f = 0; f < faceCount; ++f)
         for (u32 k = 0; k < 3; ++k)
@@ -216,8 +251,8 @@ void CShadowVolumeSceneNode::computeNeighbours()
             const u32 a = MeshIndices[3 * f + k], b = MeshIndices[3 * f + (k + 1) % 3];
             // The lowest-numbered other face with a corner at each end of the edge.
             u32 found = f;
-            auto i = runs.begin() + runStart[a], iEnd = runs.begin() + runStart[a + 1];
-            auto j = runs.begin() + runStart[b], jEnd = runs.begin() + runStart[b + 1];
+            auto i = runBegin(a), iEnd = runEnd(a);
+            auto j = runBegin(b), jEnd = runEnd(b);
             while (i != iEnd && j != jEnd)
             {
                 if (*i < *j)
