@@ -8,11 +8,8 @@ namespace kel::scene
 namespace
 {
 
-void note(const c8* operation, bool reads)
-{
-    Logging::logf(LOG_DEBUG, "CDummyTransformationSceneNode::%s() does not %s the relative transformation.", operation,
-                  reads ? "contain" : "affect");
-}
+/// Position, rotation and scale place nothing here: each use says so at debug level.
+void note(const c8* message) { Logging::log(message, LOG_DEBUG); }
 
 } // namespace
 
@@ -24,37 +21,37 @@ CDummyTransformationSceneNode::CDummyTransformationSceneNode(ISceneNode* parent,
 
 const core::vector3df& CDummyTransformationSceneNode::getScale() const
 {
-    note("getScale", true);
+    note("CDummyTransformationSceneNode::getScale() does not contain the relative transformation.");
     return RelativeScale;
 }
 
 void CDummyTransformationSceneNode::setScale(const core::vector3df& scale)
 {
-    note("setScale", false);
+    note("CDummyTransformationSceneNode::setScale() does not affect the relative transformation.");
     RelativeScale = scale;
 }
 
 const core::vector3df& CDummyTransformationSceneNode::getRotation() const
 {
-    note("getRotation", true);
+    note("CDummyTransformationSceneNode::getRotation() does not contain the relative transformation.");
     return RelativeRotation;
 }
 
 void CDummyTransformationSceneNode::setRotation(const core::vector3df& rotation)
 {
-    note("setRotation", false);
+    note("CDummyTransformationSceneNode::setRotation() does not affect the relative transformation.");
     RelativeRotation = rotation;
 }
 
 const core::vector3df& CDummyTransformationSceneNode::getPosition() const
 {
-    note("getPosition", true);
+    note("CDummyTransformationSceneNode::getPosition() does not contain the relative transformation.");
     return RelativePosition;
 }
 
 void CDummyTransformationSceneNode::setPosition(const core::vector3df& position)
 {
-    note("setPosition", false);
+    note("CDummyTransformationSceneNode::setPosition() does not affect the relative transformation.");
     RelativePosition = position;
 }
 
