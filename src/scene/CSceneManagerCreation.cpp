@@ -27,6 +27,7 @@
 #include "scene/nodes/CEmptySceneNode.h"
 #include "scene/nodes/CLightSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
+#include "scene/nodes/COctreeSceneNode.h"
 
 #include <cmath>
 
@@ -119,7 +120,9 @@ IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* paren
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    return nullptr;
+    auto* node = new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode);
+    node->setMesh(mesh);
+    return attached(node);
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,

@@ -74,8 +74,9 @@ struct Vector
     f64 length() const { return std::sqrt(dot(*this)); }
 };
 
-/// Where the segment crosses a triangle, as its parameter along the segment and the smallest barycentric
-/// coordinate (how far inside the triangle it is, relative to its size); none when it misses or runs parallel.
+/// Where the segment crosses the plane of a triangle, as its parameter along the segment and the smallest
+/// barycentric coordinate (how far inside the triangle it is, relative to its size; negative outside); none when
+/// it misses the triangle by more than a thousandth of its size or runs parallel.
 struct Crossing
 {
     f64 along;
@@ -96,7 +97,7 @@ inline std::optional<Crossing> crossing(const Vector& start, const Vector& end, 
     const f64 v = d.dot(q) / det;
     const f64 t = e2.dot(q) / det;
     const f64 inside = std::min({u, v, 1 - u - v});
-    if (inside < 0 || t <= 0 || t >= 1)
+    if (inside < -1e-3 || t <= 0 || t >= 1)
         return std::nullopt;
     return Crossing{t, inside};
 }

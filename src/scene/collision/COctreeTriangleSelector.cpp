@@ -26,7 +26,7 @@ void COctreeTriangleSelector::getTriangles(core::triangle3df* triangles, s32 arr
                                            const core::box3df& box, const core::matrix4* transform) const
 {
     outTriangleCount = 0;
-    if (nodeIsGone() || !Tree)
+    if (nodeIsGone() || !Tree || arraySize <= 0)
         return;
     core::box3df nodeBox;
     if (!toNodeSpace(box, nodeBox))
@@ -57,7 +57,7 @@ void COctreeTriangleSelector::getTriangles(core::triangle3df* triangles, s32 arr
                                            const core::line3df& line, const core::matrix4* transform) const
 {
     outTriangleCount = 0;
-    if (nodeIsGone() || !Tree)
+    if (nodeIsGone() || !Tree || arraySize <= 0)
         return;
     core::line3df nodeLine = line;
     if (const ISceneNode* node = SceneNode.get())
