@@ -4,6 +4,8 @@
 #include "kel/scene/ICollisionResponseAnimator.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ISceneNode.h"
+#include "scene/animators/CCameraFPSAnimator.h"
+#include "scene/animators/CCameraMayaAnimator.h"
 
 #include <iterator>
 #include <string_view>
@@ -49,8 +51,12 @@ const SAnimatorTypeEntry AnimatorTypes[] = {
                                                   core::vector3df(0, -10, 0), core::vector3df(0, 0, 0), 0.0005f);
      }},
     // The camera controls are built here, with the factory's cursor control, rather than by the scene manager.
-    {"cameraFPS", [](ISceneManager&, ICursorControl*, ISceneNode*) -> ISceneNodeAnimator* { return nullptr; }},
-    {"cameraMaya", [](ISceneManager&, ICursorControl*, ISceneNode*) -> ISceneNodeAnimator* { return nullptr; }},
+    {"cameraFPS",
+     [](ISceneManager&, ICursorControl* cursor, ISceneNode*) -> ISceneNodeAnimator*
+     { return new CCameraFPSAnimator(cursor, 100, 0.5f, 0, nullptr, 0, false, false); }},
+    {"cameraMaya",
+     [](ISceneManager&, ICursorControl* cursor, ISceneNode*) -> ISceneNodeAnimator*
+     { return new CCameraMayaAnimator(cursor, -1500, 200, 1500, 70); }},
 };
 static_assert(std::size(AnimatorTypes) == ANIMATOR_COUNT);
 

@@ -8,11 +8,24 @@
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "scene/CSceneManager.h"
+#include "scene/animators/CCameraFPSAnimator.h"
+#include "scene/animators/CCameraMayaAnimator.h"
+#include "scene/animators/CCollisionResponseAnimator.h"
+#include "scene/animators/CDeletionAnimator.h"
+#include "scene/animators/CFlyCircleAnimator.h"
+#include "scene/animators/CFlyStraightAnimator.h"
+#include "scene/animators/CFollowSplineAnimator.h"
+#include "scene/animators/CRotationAnimator.h"
+#include "scene/animators/CTextureAnimator.h"
 #include "scene/collision/CCompositeTriangleSelector.h"
 #include "scene/collision/COctreeTriangleSelector.h"
 #include "scene/collision/CTriangleSelector.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
+#include "scene/nodes/CBillboardSceneNode.h"
 #include "scene/nodes/CCameraSceneNode.h"
+#include "scene/nodes/CDummyTransformationSceneNode.h"
+#include "scene/nodes/CEmptySceneNode.h"
+#include "scene/nodes/CLightSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
 #include "scene/nodes/COctreeSceneNode.h"
 
@@ -124,7 +137,12 @@ ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const co
 ICameraSceneNode* CSceneManager::addCameraSceneNodeMaya(ISceneNode* parent, f32 rotateSpeed, f32 zoomSpeed,
                                                         f32 translationSpeed, s32 id, f32 distance, bool makeActive)
 {
-    return addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
+    ICameraSceneNode* camera =
+        addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
+    if (camera)
+        camera->addAnimator(
+            adopt(new CCameraMayaAnimator(CursorControl, rotateSpeed, zoomSpeed, translationSpeed, distance)).get());
+    return camera;
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNodeFPS(ISceneNode* parent, f32 rotateSpeed, f32 moveSpeed, s32 id,
@@ -134,22 +152,27 @@ ICameraSceneNode* CSceneManager::addCameraSceneNodeFPS(ISceneNode* parent, f32 r
 {
     ICameraSceneNode* camera =
         addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
-    if (camera)
-        camera->setTargetRotationBinding(true);
+    if (!camera)
+        return nullptr;
+    const u32 bindingCount = keyMap && keyMapSize > 0 ? u32(keyMapSize) : 0;
+    auto animator = adopt(new CCameraFPSAnimator(CursorControl, rotateSpeed, moveSpeed, jumpSpeed, keyMap, bindingCount,
+                                                 noVerticalMovement, invertMouse));
+    camera->setTargetRotationBinding(true);
+    camera->addAnimator(animator.get());
     return camera;
 }
 
 ILightSceneNode* CSceneManager::addLightSceneNode(ISceneNode* parent, const core::vector3df& position,
                                                   video::SColorf color, f32 radius, s32 id)
 {
-    return nullptr;
+    return attached(new CLightSceneNode(rootOr(parent), this, id, position, color, radius));
 }
 
 IBillboardSceneNode* CSceneManager::addBillboardSceneNode(ISceneNode* parent, const core::dimension2df& size,
                                                           const core::vector3df& position, s32 id,
                                                           video::SColor colorTop, video::SColor colorBottom)
 {
-    return nullptr;
+    return attached(new CBillboardSceneNode(rootOr(parent), this, id, position, size, colorTop, colorBottom));
 }
 
 ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
@@ -212,11 +235,14 @@ IMeshSceneNode* CSceneManager::addQuake3ShaderSceneNode(const IMeshBuffer* meshB
     return nullptr;
 }
 
-ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id) { return nullptr; }
+ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id)
+{
+    return attached(new CEmptySceneNode(rootOr(parent), this, id));
+}
 
 IDummyTransformationSceneNode* CSceneManager::addDummyTransformationSceneNode(ISceneNode* parent, s32 id)
 {
-    return nullptr;
+    return attached(new CDummyTransformationSceneNode(rootOr(parent), this, id));
 }
 
 ITextSceneNode* CSceneManager::addTextSceneNode(gui::IGUIFont* font, const wchar* text, video::SColor color,
@@ -307,7 +333,10 @@ IAnimatedMesh* CSceneManager::addVolumeLightMesh(const io::path& name, u32 subdi
                             });
 }
 
-ISceneNodeAnimator* CSceneManager::createRotationAnimator(const core::vector3df& rotationSpeed) { return nullptr; }
+ISceneNodeAnimator* CSceneManager::createRotationAnimator(const core::vector3df& rotationSpeed)
+{
+    return new CRotationAnimator(SystemClock::getTime(), rotationSpeed);
+}
 
 u32 CSceneManager::flyCircleStartTime(u32 now, f32 speed, f32 startPosition)
 {
@@ -321,23 +350,27 @@ ISceneNodeAnimator* CSceneManager::createFlyCircleAnimator(const core::vector3df
                                                            const core::vector3df& direction, f32 startPosition,
                                                            f32 radiusEllipsoid)
 {
-    return nullptr;
+    return new CFlyCircleAnimator(flyCircleStartTime(SystemClock::getTime(), speed, startPosition), center, direction,
+                                  radius, speed, radiusEllipsoid);
 }
 
 ISceneNodeAnimator* CSceneManager::createFlyStraightAnimator(const core::vector3df& startPoint,
                                                              const core::vector3df& endPoint, u32 timeForWay, bool loop,
                                                              bool pingPong)
 {
-    return nullptr;
+    return new CFlyStraightAnimator(startPoint, endPoint, timeForWay, loop, SystemClock::getTime(), pingPong);
 }
 
 ISceneNodeAnimator* CSceneManager::createTextureAnimator(const core::array<video::ITexture*>& textures,
                                                          s32 timePerFrame, bool loop)
 {
-    return nullptr;
+    return new CTextureAnimator(textures, timePerFrame > 0 ? u32(timePerFrame) : 0, loop, SystemClock::getTime());
 }
 
-ISceneNodeAnimator* CSceneManager::createDeletionAnimator(u32 timeMs) { return nullptr; }
+ISceneNodeAnimator* CSceneManager::createDeletionAnimator(u32 timeMs)
+{
+    return new CDeletionAnimator(this, SystemClock::getTime() + timeMs);
+}
 
 ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,
                                                                            const core::vector3df& ellipsoidRadius,
@@ -345,13 +378,14 @@ ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITria
                                                                            const core::vector3df& ellipsoidTranslation,
                                                                            f32 slidingValue)
 {
-    return nullptr;
+    return new CCollisionResponseAnimator(this, world, node, ellipsoidRadius, gravityPerSecond, ellipsoidTranslation,
+                                          slidingValue);
 }
 
 ISceneNodeAnimator* CSceneManager::createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
                                                               f32 speed, f32 tightness, bool loop, bool pingPong)
 {
-    return nullptr;
+    return new CFollowSplineAnimator(u32(startTime), points, speed, tightness, loop, pingPong);
 }
 
 ITriangleSelector* CSceneManager::createTriangleSelector(IMesh* mesh, ISceneNode* node)

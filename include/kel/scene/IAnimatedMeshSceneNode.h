@@ -11,6 +11,8 @@ class IAnimatedMesh;
 class IAnimatedMeshSceneNode;
 class IBoneSceneNode;
 struct SMD3Tag;
+class IMesh;
+class IShadowVolumeSceneNode;
 
 /// How the bone nodes of a skinned mesh and the mesh exchange their pose.
 enum EJointMode : u32
@@ -67,6 +69,11 @@ public:
     virtual bool isReadOnlyMaterials() const = 0;
     /// Plays `mesh` from its first to its last frame; null is ignored.
     virtual void setMesh(IAnimatedMesh* mesh) = 0;
+    /// A stencil shadow of `shadowMesh` (null: the node's current frame) as a child node, replacing the one
+    /// made before; `infinity` is how far the volume reaches from the mesh. Null without stencil support. The
+    /// node keeps it up to date; no reference for the caller.
+    virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                             bool zfailMethod = true, f32 infinity = 10000.0f) = 0;
     /// The animated mesh played, or null; no reference for the caller.
     virtual IAnimatedMesh* getMesh() = 0;
     /// Makes the bone nodes when needed, then uses `mode`.

@@ -5,11 +5,15 @@
 namespace kel::scene
 {
 
-/// A node that only carries a transformation of its own for its children.
+/// A node that places its children by a matrix of its own in place of position, rotation and scale.
 class IDummyTransformationSceneNode : public ISceneNode
 {
 public:
     using ISceneNode::ISceneNode;
+
+    /// The node's matrix relative to its parent, to write into; the absolute transformation follows at the next
+    /// update.
+    virtual core::matrix4& getRelativeTransformationMatrix() = 0;
 };
 
 } // namespace kel::scene

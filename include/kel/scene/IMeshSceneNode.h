@@ -6,6 +6,7 @@ namespace kel::scene
 {
 
 class IMesh;
+class IShadowVolumeSceneNode;
 
 /// A scene node that draws a static mesh, with its own copy of each buffer's material unless told to use the
 /// buffers' own ("read-only materials").
@@ -18,6 +19,19 @@ public:
     virtual void setMesh(IMesh* mesh) = 0;
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
+    /// A stencil shadow of `shadowMesh` (null: the node's own mesh) as a child node, replacing the one made
+    /// before; `infinity` is how far the volume reaches from the mesh. Null without stencil support, and from
+    /// node classes that cast no shadow (this default). The node keeps it up to date; no reference for the
+    /// caller.
+    virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                             bool zfailMethod = true, f32 infinity = 10000.0f)
+    {
+        (void)shadowMesh;
+        (void)id;
+        (void)zfailMethod;
+        (void)infinity;
+        return nullptr;
+    }
     /// With read-only materials the node registers and draws with the buffers' own materials.
     virtual void setReadOnlyMaterials(bool readOnly) = 0;
     virtual bool isReadOnlyMaterials() const = 0;

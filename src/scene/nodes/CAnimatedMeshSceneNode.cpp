@@ -201,6 +201,8 @@ void CAnimatedMeshSceneNode::render()
     };
     const u32 count = geometry->getMeshBufferCount();
     const bool firstPass = passCount_ == 1;
+    if (firstPass)
+        shadow_.update(geometry);
 
     if (DebugDataVisible && firstPass && (DebugDataVisible & DEBUG_HALF_TRANSPARENCY))
     {
@@ -311,6 +313,12 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
     setFrameLoop(start, end);
 }
 
+IShadowVolumeSceneNode* CAnimatedMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id,
+                                                                         bool zfailMethod, f32 infinity)
+{
+    return shadow_.add(*this, shadowMesh, nullptr, id, zfailMethod, infinity);
+}
+
 ISceneNode* CAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)
 {
     return cloneWith<CAnimatedMeshSceneNode>(
@@ -344,6 +352,7 @@ ISceneNode* CAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* 
                 copy.md3Attachment_->tagName = md3Attachment_->tagName;
                 copy.md3Attachment_->absoluteTags = md3Attachment_->absoluteTags;
             }
+            shadow_.copyTo(copy, copy.shadow_, nullptr);
             // Bones of its own, posed as the source's: sharing them would let one node drive the other.
             if (jointsUsed_)
             {

@@ -7,6 +7,7 @@
 #include "kel/scene/IBoneSceneNode.h"
 #include "kel/scene/IMD3AnimatedMesh.h"
 #include "kel/video/SMaterial.h"
+#include "scene/nodes/ShadowChild.h"
 
 namespace kel::scene
 {
@@ -61,6 +62,9 @@ public:
     SMD3Tag* getMD3TagTransformation(const core::stringc& tagName) override;
     /// The base's update, then, for an MD3 mesh, the tags of the current frame placed after the parent's tag.
     void updateAbsoluteTransformation() override;
+    /// Without a shadow mesh the shadow follows the frame drawn, from the next render on.
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                     bool zfailMethod = true, f32 infinity = 10000.0f) override;
 
     /// Advances the frame by the time since the last call (nothing the first time), fetches the frame's
     /// geometry for the box, then animates as the base does when visible.
@@ -120,6 +124,7 @@ private:
     core::array<RefPtr<IBoneSceneNode>> jointNodes_;
     core::array<core::matrix4> savedJointTransforms_;
     RefPtr<SMD3Attachment> md3Attachment_;
+    ShadowChild shadow_;
 };
 
 } // namespace kel::scene

@@ -44,6 +44,12 @@ void CMeshSceneNode::takeMesh(IMesh* mesh)
 
 void CMeshSceneNode::setMesh(IMesh* mesh) { takeMesh(mesh); }
 
+IShadowVolumeSceneNode* CMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id, bool zfailMethod,
+                                                                 f32 infinity)
+{
+    return shadow_.add(*this, shadowMesh, mesh_.get(), id, zfailMethod, infinity);
+}
+
 void CMeshSceneNode::copyMaterials() { scene::copyMaterials(mesh_.get(), materials_); }
 
 void CMeshSceneNode::registerForRendering()
@@ -69,6 +75,8 @@ void CMeshSceneNode::render()
     box_ = mesh_->getBoundingBox();
     const bool firstPass = passCount_ == 1;
     const u32 count = mesh_->getMeshBufferCount();
+    if (firstPass)
+        shadow_.update(mesh_.get());
 
     if (DebugDataVisible && firstPass && (DebugDataVisible & DEBUG_HALF_TRANSPARENCY))
     {
@@ -177,6 +185,7 @@ ISceneNode* CMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManag
         {
             copy.readOnlyMaterials_ = readOnlyMaterials_;
             copy.materials_ = materials_;
+            shadow_.copyTo(copy, copy.shadow_, copy.mesh_.get());
         });
 }
 

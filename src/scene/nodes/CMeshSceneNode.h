@@ -4,6 +4,7 @@
 #include "kel/core/array.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/video/SMaterial.h"
+#include "scene/nodes/ShadowChild.h"
 
 namespace kel::scene
 {
@@ -21,6 +22,8 @@ public:
 
     void setMesh(IMesh* mesh) override;
     IMesh* getMesh() override { return mesh_.get(); }
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                     bool zfailMethod = true, f32 infinity = 10000.0f) override;
     void setReadOnlyMaterials(bool readOnly) override { readOnlyMaterials_ = readOnly; }
     bool isReadOnlyMaterials() const override { return readOnlyMaterials_; }
 
@@ -49,6 +52,7 @@ protected:
     RefPtr<IMesh> mesh_;
     s32 passCount_ = 0;
     bool readOnlyMaterials_ = false;
+    ShadowChild shadow_;
 
 private:
     void takeMesh(IMesh* mesh);

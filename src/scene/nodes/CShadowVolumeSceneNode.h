@@ -1,0 +1,59 @@
+#pragma once
+
+#include "kel/core/RefPtr.h"
+#include "kel/core/array.h"
+#include "kel/scene/IShadowVolumeSceneNode.h"
+
+namespace kel::scene
+{
+
+/// The engine's shadow volume node, type 'shdw'. It lives under the node it shadows and works in that parent's
+/// space: each update copies the shadow mesh's positions and triangles (16- or 32-bit indices) and builds one
+/// volume per dynamic light that casts shadows within twice its radius: the silhouette edges extruded away from
+/// the light and, with z-fail, a front and a back cap. Every light acts as a point at its position. Without a
+/// parent it does nothing. It has no attributes and cannot be cloned: its parent makes a new one.
+class CShadowVolumeSceneNode : public IShadowVolumeSceneNode
+{
+public:
+    /// `extrusionLength` is how far extruded corners are pushed away from the light, in the parent's units.
+    CShadowVolumeSceneNode(const IMesh* shadowMesh, ISceneNode* parent, ISceneManager* manager, s32 id, bool zfail,
+                           f32 extrusionLength);
+
+    void setShadowMesh(const IMesh* mesh) override;
+    void updateShadowVolumes() override;
+
+    void registerForRendering() override;
+    void render() override;
+    const core::box3df& getBoundingBox() const override { return BBox; }
+    ESceneNodeType getType() const override { return SCENE_NODE_SHADOW_VOLUME; }
+
+private:
+    void copyMesh();
+    void computeNeighbours();
+    void buildVolume(const core::vector3df& light);
+    u32 buildCapsAndSilhouette(const core::vector3df& light, core::array<core::vector3df>& volume,
+                               core::box3df& backCapBox);
+
+    core::box3df BBox{-1, -1, -1, 1, 1, 1};
+    core::array<core::array<core::vector3df>> Volumes;
+    core::array<core::box3df> BackCapBoxes;
+    core::array<core::vector3df> MeshPositions;
+    /// Three a face.
+    core::array<u32> MeshIndices;
+    /// For edge k of face f, at 3f + k: the face across that edge, or f itself.
+    core::array<u32> EdgeNeighbours;
+    core::array<u32> SilhouetteEdges;
+    core::array<u8> FaceFlags;
+    /// Each mesh position pushed away from the current light.
+    core::array<core::vector3df> Extruded;
+    RefPtr<const IMesh> ShadowMesh;
+    u32 MeshIndexCount = 0;
+    u32 MeshVertexCount = 0;
+    u32 VolumesUsed = 0;
+    f32 ExtrusionLength;
+    bool ZFail;
+    /// Set when the mesh changed: its neighbours must be found anew even when the counts stay.
+    bool NeighboursStale = true;
+};
+
+} // namespace kel::scene

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kel/core/RefPtr.h"
+#include "scene/nodes/CShadowVolumeSceneNode.h"
+
+namespace kel::scene
+{
+
+/// The shadow volume node that a mesh-like node owns as its child: how it is made, replaced, kept up to date
+/// and copied with its owner.
+class ShadowChild
+{
+public:
+    /// A new shadow node under `owner`, in place of the one made before (which leaves the owner). Null unless
+    /// the driver has a stencil buffer. `shadowMesh` null: the owner's own mesh, `ownMesh`, followed from then
+    /// on.
+    IShadowVolumeSceneNode* add(ISceneNode& owner, const IMesh* shadowMesh, const IMesh* ownMesh, s32 id, bool zfail,
+                                f32 infinity);
+    /// Rebuilds the volumes from the current lights, following the owner's mesh when asked to.
+    void update(const IMesh* ownMesh);
+    /// Gives `copy` a shadow node of its own with the settings of this one.
+    void copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const;
+
+private:
+    RefPtr<CShadowVolumeSceneNode> node_;
+    const IMesh* shadowMesh_ = nullptr;
+    s32 id_ = -1;
+    f32 infinity_ = 10000.0f;
+    bool zfail_ = true;
+};
+
+} // namespace kel::scene
