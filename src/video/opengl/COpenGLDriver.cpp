@@ -352,10 +352,17 @@ void COpenGLDriver::setMaterial(const SMaterial& material)
     overrideMaterial_.apply(currentMaterial_);
     for (u32 i = extensions_.maxTextureUnits; i-- > 0;)
     {
-        if (currentMaterial_.TextureLayer[i].Texture != stageTextures_[i].get())
-            setTextureStage(i, currentMaterial_.TextureLayer[i].Texture);
-        setTransform(ETransformationState(TRANSFORM_TEXTURE_0 + i),
-                     currentMaterial_.TextureLayer[i].getTextureMatrix());
+        const SMaterialLayer& layer = currentMaterial_.TextureLayer[i];
+        const bool renderTarget = layer.Texture && layer.Texture->isRenderTarget();
+        if (layer.Texture != stageTextures_[i].get())
+            setTextureStage(i, layer.Texture);
+        // GL has the matrix already when neither it nor the render-target flip changed.
+        const u32 state = TRANSFORM_TEXTURE_0 + i;
+        if (!(layer.getTextureMatrix() == matrices_[state]) || renderTarget != flippedLayers_[i])
+        {
+            setTransform(ETransformationState(state), layer.getTextureMatrix());
+            flippedLayers_[i] = renderTarget;
+        }
     }
 }
 
