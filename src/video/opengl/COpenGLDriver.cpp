@@ -490,6 +490,9 @@ void COpenGLDriver::removeTexture(ITexture* texture)
         return;
     // The stages let go first, so that the cache's is the last reference and the GL object goes with it.
     const RefPtr<ITexture> keep(texture);
+    // Drawing into a texture that is gone would draw into nothing: the window takes over.
+    if (texture == renderTargetTexture_)
+        setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
     for (u32 stage = stageTextures_.size(); stage-- > 0;)
         if (stageTextures_[stage].get() == texture)
         {
