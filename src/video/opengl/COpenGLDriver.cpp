@@ -327,6 +327,7 @@ void COpenGLDriver::loadTextureMatrix(u32 layer, const core::matrix4& m)
         if (m.isIdentity())
         {
             glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
             return;
         }
         gl[0] = m[0];
@@ -337,6 +338,8 @@ void COpenGLDriver::loadTextureMatrix(u32 layer, const core::matrix4& m)
         gl[13] = m[9];
     }
     glLoadMatrixf(gl.data());
+    // Everything else that loads a matrix names its mode; what is left selected is the model-view.
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void COpenGLDriver::setMaterial(const SMaterial& material)
