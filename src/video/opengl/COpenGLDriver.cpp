@@ -497,6 +497,11 @@ void COpenGLDriver::removeTexture(ITexture* texture)
             stageTextures_[stage].reset();
             stateCache_.setTexture2D(false);
         }
+    // The materials the driver keeps must not bind it again at the next draw.
+    for (SMaterial* material : {&currentMaterial_, &lastMaterial_})
+        for (SMaterialLayer& layer : material->TextureLayer)
+            if (layer.Texture == texture)
+                layer.Texture = nullptr;
     CNullVideoDriver::removeTexture(texture);
 }
 

@@ -180,9 +180,17 @@ TEST_F(OpenGLTextureTest, RemovedTexturesLeaveTheirStage)
     ITexture* t = texture("removed", image(A8R8G8B8, 4, 4, SColor(0xFFFF0000)).get());
     driver_->setActiveTexture(0, t);
     ASSERT_EQ(driver_->getStageTexture(0), t);
+    SMaterial m;
+    m.Lighting = false;
+    m.TextureLayer[0].Texture = t;
+    driver_->setMaterial(m);
     driver_->removeTexture(t);
     EXPECT_EQ(driver_->getStageTexture(0), nullptr);
     EXPECT_EQ(driver_->getTextureCount(), 0u);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // The next draw, with no new material, binds nothing that is gone.
+    driver_->draw3DLine({0, 0, 0}, {1, 1, 0}, SColor(0xFFFFFFFF));
+    EXPECT_EQ(driver_->getStageTexture(0), nullptr);
 }
 
 TEST_F(OpenGLTextureTest, RenderTargetLocksKeepThePictureUpright)
