@@ -421,6 +421,9 @@ void COpenGLDriver::setRenderStates3D()
         }
         lastMaterial_ = currentMaterial_;
         resetRenderStates_ = false;
+        // The per-target masks and blending go over what the material set.
+        if (currentTarget_ == RENDER_TARGET_MULTIPLE_RENDER_TEXTURES)
+            applyMultipleRenderTargetStates();
     }
     if (valid)
         getMaterialRenderer(u32(type))->onRender(this, VERTEX_STANDARD);
@@ -483,6 +486,9 @@ void COpenGLDriver::removeTexture(ITexture* texture)
         return;
     // The stages let go first, so that the cache's is the last reference and the GL object goes with it.
     const RefPtr<ITexture> keep(texture);
+    // Drawing goes back to the window before the target goes.
+    if (texture == renderTargetTexture_)
+        setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
     for (u32 stage = stageTextures_.size(); stage-- > 0;)
         if (stageTextures_[stage].get() == texture)
         {
