@@ -58,23 +58,18 @@ void COpenGLDriver::drawStencilShadowVolume(const core::array<core::vector3df>& 
         glEnable(GL_DEPTH_CLAMP_NV);
     glEnable(GL_CULL_FACE);
 
+    // Z-fail counts the faces behind the scene, back faces up and front faces down; z-pass the faces in front
+    // of it, front faces up and back faces down.
     const GLsizei count = GLsizei(triangles.size());
-    if (zfail)
+    const GLenum firstCulled = zfail ? GL_FRONT : GL_BACK;
+    for (const bool first : {true, false})
     {
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, increment, GL_KEEP);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, decrement, GL_KEEP);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-    }
-    else
-    {
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, increment);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, decrement);
+        glCullFace(first ? firstCulled : (firstCulled == GL_FRONT ? GL_BACK : GL_FRONT));
+        const GLenum operation = first ? increment : decrement;
+        if (zfail)
+            glStencilOp(GL_KEEP, operation, GL_KEEP);
+        else
+            glStencilOp(GL_KEEP, GL_KEEP, operation);
         glDrawArrays(GL_TRIANGLES, 0, count);
     }
 

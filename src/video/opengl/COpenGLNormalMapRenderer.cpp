@@ -10,8 +10,6 @@ namespace kel::video
 namespace
 {
 
-// Light k's direction goes to texcoord[k] in tangent space, packed into 0..1; its colour, scaled by
-// radius / distance, to the primary and the secondary colour.
 constexpr const c8* VertexProgramHead = R"(!!ARBvp1.0
 # per-pixel lighting from two lights; texcoord 1 and 2 carry tangent and binormal
 PARAM MVP[4] = { state.matrix.mvp };
@@ -34,48 +32,29 @@ DP4 result.position.z, MVP[2], InPosition;
 DP4 result.position.w, MVP[3], InPosition;
 DP4 result.fogcoord.x, MVP[2], InPosition;
 MOV result.texcoord[0], InTexCoord;
-
-SUB Direction, Light1Position, InPosition;
-DP3 TangentSpace.x, InTangent, Direction;
-DP3 TangentSpace.y, InBinormal, Direction;
-DP3 TangentSpace.z, InNormal, Direction;
-DP3 TangentSpace.w, TangentSpace, TangentSpace;
-RSQ TangentSpace.w, TangentSpace.w;
-MUL TangentSpace, TangentSpace, TangentSpace.w;
-MAD result.texcoord[1], TangentSpace, Half, Half;
-DP3 Scale.x, Direction, Direction;
-MUL Scale.x, Scale.x, Light1Color.w;
-RSQ Scale.x, Scale.x;
-MUL result.color.primary.xyz, Light1Color, Scale.x;
-MOV result.color.primary.w, InColor.w;
-
-SUB Direction, Light2Position, InPosition;
-DP3 TangentSpace.x, InTangent, Direction;
-DP3 TangentSpace.y, InBinormal, Direction;
-DP3 TangentSpace.z, InNormal, Direction;
-DP3 TangentSpace.w, TangentSpace, TangentSpace;
-RSQ TangentSpace.w, TangentSpace.w;
-MUL TangentSpace, TangentSpace, TangentSpace.w;
-MAD result.texcoord[2], TangentSpace, Half, Half;
-DP3 Scale.x, Direction, Direction;
-MUL Scale.x, Scale.x, Light2Color.w;
-RSQ Scale.x, Scale.x;
-MUL result.color.secondary, Light2Color, Scale.x;
 )";
 
-// The eye vector in tangent space, its y and z turned, packed into texcoord[3].
-constexpr const c8* VertexProgramEye = R"(
-PARAM EyePosition = program.local[16];
-SUB Direction, EyePosition, InPosition;
+/// The direction from the vertex to `position` in tangent space, normalised, into TangentSpace.
+std::string tangentSpaceDirection(const c8* position)
+{
+    return std::string("SUB Direction, ") + position + R"(, InPosition;
 DP3 TangentSpace.x, InTangent, Direction;
 DP3 TangentSpace.y, InBinormal, Direction;
 DP3 TangentSpace.z, InNormal, Direction;
 DP3 TangentSpace.w, TangentSpace, TangentSpace;
 RSQ TangentSpace.w, TangentSpace.w;
 MUL TangentSpace, TangentSpace, TangentSpace.w;
-MUL TangentSpace, TangentSpace, { 1, -1, -1, 1 };
-MAD result.texcoord[3], TangentSpace, Half, Half;
 )";
+}
+
+/// Light k's direction goes to texcoord[k], packed into 0..1; its colour, scaled by radius / distance, to `output`.
+std::string lightTerms(u32 light, const c8* output)
+{
+    const std::string k = std::to_string(light);
+    return tangentSpaceDirection(("Light" + k + "Position").c_str()) + "MAD result.texcoord[" + k +
+           "], TangentSpace, Half, Half;\nDP3 Scale.x, Direction, Direction;\nMUL Scale.x, Scale.x, Light" + k +
+           "Color.w;\nRSQ Scale.x, Scale.x;\nMUL " + output + ", Light" + k + "Color, Scale.x;\n";
+}
 
 constexpr const c8* ProgramEnd = "\nEND\n";
 
@@ -116,8 +95,13 @@ MOV result.color.w, fragment.color.primary.w;
 std::string vertexProgram(COpenGLNormalMapRenderer::EKind kind)
 {
     std::string text(VertexProgramHead);
+    text += lightTerms(1, "result.color.primary.xyz") + "MOV result.color.primary.w, InColor.w;\n";
+    text += lightTerms(2, "result.color.secondary");
+    // The eye vector in tangent space, its y and z turned, packed into texcoord[3].
     if (kind == COpenGLNormalMapRenderer::KIND_PARALLAX_MAP)
-        text.append(VertexProgramEye);
+        text +=
+            "PARAM EyePosition = program.local[16];\n" + tangentSpaceDirection("EyePosition") +
+            "MUL TangentSpace, TangentSpace, { 1, -1, -1, 1 };\nMAD result.texcoord[3], TangentSpace, Half, Half;\n";
     return text.append(ProgramEnd);
 }
 
