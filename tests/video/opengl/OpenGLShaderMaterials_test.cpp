@@ -50,16 +50,33 @@ TEST_F(ShaderMaterialTest, GlslUniformsSetByNameReachThePixels)
                        services->setPixelShaderConstant("colour", flags, 1),
                        services->setPixelShaderConstant(nullptr, weights, 1)};
         }));
-    const s32 type =
-        api()->addHighLevelShaderMaterial(PassThroughVertex, "main", 0, fragment, "main", 0, nullptr, "main", 0,
-                                          PRIMITIVE_TRIANGLES, PRIMITIVE_TRIANGLE_STRIP, 0, callback.get());
-    ASSERT_GE(type, s32(MATERIAL_TYPE_COUNT));
+    // GL 2.0's program objects, then those of the shader-object extension that older GLs have.
+    for (const u16 version : {driver_->extensions().glVersion, u16(150)})
+    {
+        SCOPED_TRACE(version);
+        driver_->extensionsForTesting().glVersion = version;
+        const s32 type =
+            api()->addHighLevelShaderMaterial(PassThroughVertex, "main", 0, fragment, "main", 0, nullptr, "main", 0,
+                                              PRIMITIVE_TRIANGLES, PRIMITIVE_TRIANGLE_STRIP, 0, callback.get());
+        ASSERT_GE(type, s32(MATERIAL_TYPE_COUNT));
+        answers.clear();
+        api()->beginScene(true, true, SColor(0xFF000000));
+        drawQuad(unlit(type));
+        expectColor(pixel(32, 32), 51, 102, 153);
+        EXPECT_EQ(answers, (std::vector<bool>{true, true, true, false, false, false}));
+        api()->endScene();
+    }
+}
 
-    api()->beginScene(true, true, SColor(0xFF000000));
-    drawQuad(unlit(type));
-    expectColor(pixel(32, 32), 51, 102, 153);
-    EXPECT_EQ(answers, (std::vector<bool>{true, true, true, false, false, false}));
-    api()->endScene();
+TEST_F(ShaderMaterialTest, GlslGeometryShadersNeedTheFeature)
+{
+    if (api()->queryFeature(FEATURE_GEOMETRY_SHADER))
+        GTEST_SKIP() << "the GL has geometry shaders";
+    // Not even compiled: a broken one does no harm.
+    EXPECT_GE(api()->addHighLevelShaderMaterial(PassThroughVertex, "main", 0,
+                                                "void main() { gl_FragColor = vec4(1.0); }", "main", 0,
+                                                "this is no shader", "main", 0),
+              s32(MATERIAL_TYPE_COUNT));
 }
 
 TEST_F(ShaderMaterialTest, GlslSamplerAndMatrixUniforms)
