@@ -6,6 +6,8 @@
 #include "video/opengl/COpenGLMaterialRenderers.h"
 #include "video/opengl/COpenGLTexture.h"
 
+#include <utility>
+
 #ifdef KEL_WITH_SDL
 #include <SDL.h>
 #endif
@@ -354,8 +356,9 @@ void COpenGLDriver::setMaterial(const SMaterial& material)
     {
         if (currentMaterial_.TextureLayer[i].Texture != stageTextures_[i].get())
             setTextureStage(i, currentMaterial_.TextureLayer[i].Texture);
+        // The const form: a layer without a matrix reads the identity instead of allocating one.
         setTransform(ETransformationState(TRANSFORM_TEXTURE_0 + i),
-                     currentMaterial_.TextureLayer[i].getTextureMatrix());
+                     std::as_const(currentMaterial_.TextureLayer[i]).getTextureMatrix());
     }
 }
 

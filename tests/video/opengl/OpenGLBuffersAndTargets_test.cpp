@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "OpenGLShaderTesting.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "video/CNullTexture.h"
@@ -99,6 +100,31 @@ TEST_F(BufferAndTargetTest, MeshBuffersDrawFromTheirBufferObjects)
     EXPECT_EQ(link->vertexBufferSize, 6u * 36);
     EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER_ARB, link->vertexBufferId), 6 * 36);
     api()->endScene();
+}
+
+TEST_F(BufferAndTargetTest, ASteadyFrameOfBufferObjectsAllocatesNothing)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    std::vector<RefPtr<scene::CMeshBuffer<SVertex>>> buffers;
+    for (u32 i = 0; i < 20; ++i)
+        buffers.push_back(
+            quadBuffer(SColor(0xFF000000 | (i * 10)), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC));
+    SMaterial materials[2] = {unlit(MATERIAL_SOLID), unlit(MATERIAL_TRANSPARENT_VERTEX_ALPHA)};
+    auto frame = [&]
+    {
+        api()->beginScene(true, true, SColor(0xFF000000));
+        for (u32 i = 0; i < buffers.size(); ++i)
+        {
+            api()->setMaterial(materials[i % 2]);
+            api()->setTransform(TRANSFORM_WORLD, core::matrix4());
+            api()->drawMeshBuffer(buffers[i].get());
+        }
+        api()->endScene();
+    };
+    frame();
+    test::AllocationCounter allocations;
+    frame();
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 TEST_F(BufferAndTargetTest, HintsDecideWhatLivesInBufferObjects)
