@@ -90,8 +90,11 @@ void COpenGLDriver::setViewportInStep(u32 width, u32 height)
 
 void COpenGLDriver::clearTarget(bool clearColor, bool clearDepth, SColor color)
 {
-    if (clearColor || clearDepth)
-        clearFrameBuffers(clearColor, clearDepth, false, color);
+    if (!clearColor && !clearDepth)
+        return;
+    clearFrameBuffers(clearColor, clearDepth, false, color);
+    // The clear opened every colour plane of every target.
+    applyMultipleRenderTargetStates();
 }
 
 GLenum COpenGLDriver::windowDrawBuffer(bool left) const

@@ -223,11 +223,13 @@ TEST_F(BufferAndTargetTest, MultipleTargetsTakeOneFragmentOutputEach)
     ASSERT_TRUE(first && second && small);
     const s32 type = api()->addHighLevelShaderMaterial(
         "void main() { gl_Position = ftransform(); }", "main", 0,
-        "void main() { gl_FragData[0] = vec4(1.0, 0.0, 0.0, 1.0); gl_FragData[1] = vec4(0.0, 1.0, 0.0, 1.0); }");
+        "void main() { gl_FragData[0] = vec4(1.0, 0.0, 0.0, 1.0); gl_FragData[1] = vec4(1.0, 1.0, 0.0, 1.0); }");
     ASSERT_GE(type, 0);
 
     api()->beginScene(true, true, SColor(0xFF000000));
-    const core::array<SRenderTarget> targets{SRenderTarget(first), SRenderTarget(second), SRenderTarget(small)};
+    // The second target takes only green, whatever the material's mask, which the first draw applies anew.
+    const core::array<SRenderTarget> targets{SRenderTarget(first), SRenderTarget(second, COLOR_PLANE_GREEN),
+                                             SRenderTarget(small)};
     test::CapturingLogger log;
     ASSERT_TRUE(api()->setRenderTarget(targets, true, true, SColor(0xFF000000)));
     EXPECT_TRUE(log.has("Render target texture has wrong size."));
