@@ -6,8 +6,6 @@
 #include "video/opengl/COpenGLMaterialRenderers.h"
 #include "video/opengl/COpenGLTexture.h"
 
-#include <utility>
-
 #ifdef KEL_WITH_SDL
 #include <SDL.h>
 #endif
@@ -354,11 +352,17 @@ void COpenGLDriver::setMaterial(const SMaterial& material)
     overrideMaterial_.apply(currentMaterial_);
     for (u32 i = extensions_.maxTextureUnits; i-- > 0;)
     {
-        if (currentMaterial_.TextureLayer[i].Texture != stageTextures_[i].get())
-            setTextureStage(i, currentMaterial_.TextureLayer[i].Texture);
-        // The const form: a layer without a matrix reads the identity instead of allocating one.
-        setTransform(ETransformationState(TRANSFORM_TEXTURE_0 + i),
-                     std::as_const(currentMaterial_.TextureLayer[i]).getTextureMatrix());
+        const SMaterialLayer& layer = currentMaterial_.TextureLayer[i];
+        const bool renderTarget = layer.Texture && layer.Texture->isRenderTarget();
+        if (layer.Texture != stageTextures_[i].get())
+            setTextureStage(i, layer.Texture);
+        // GL has the matrix already when neither it nor the render-target flip changed.
+        const u32 state = TRANSFORM_TEXTURE_0 + i;
+        if (!(layer.getTextureMatrix() == matrices_[state]) || renderTarget != flippedLayers_[i])
+        {
+            setTransform(ETransformationState(state), layer.getTextureMatrix());
+            flippedLayers_[i] = renderTarget;
+        }
     }
 }
 
@@ -424,9 +428,6 @@ void COpenGLDriver::setRenderStates3D()
         }
         lastMaterial_ = currentMaterial_;
         resetRenderStates_ = false;
-        // The per-target masks and blending go over what the material set.
-        if (currentTarget_ == RENDER_TARGET_MULTIPLE_RENDER_TEXTURES)
-            applyMultipleRenderTargetStates();
     }
     if (valid)
         getMaterialRenderer(u32(type))->onRender(this, VERTEX_STANDARD);
@@ -489,7 +490,7 @@ void COpenGLDriver::removeTexture(ITexture* texture)
         return;
     // The stages let go first, so that the cache's is the last reference and the GL object goes with it.
     const RefPtr<ITexture> keep(texture);
-    // Drawing goes back to the window before the target goes.
+    // Drawing into a texture that is gone would draw into nothing: the window takes over.
     if (texture == renderTargetTexture_)
         setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
     for (u32 stage = stageTextures_.size(); stage-- > 0;)

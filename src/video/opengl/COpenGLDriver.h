@@ -299,6 +299,8 @@ protected:
     SDeviceCreationParameters creationParams_;
     core::array<SRequestedLight> requestedLights_;
     CSDLDevice* sdlDevice_ = nullptr;
+    /// Whether the texture matrix GL has for a layer includes the render-target flip.
+    std::array<bool, 4> flippedLayers_{};
     /// Bit n set: GL_LIGHT0 + n is enabled.
     u32 usedHardwareLights_ = 0;
 };

@@ -115,8 +115,8 @@ void COpenGLDriver::setRenderStates2D(bool alpha, bool texture, bool alphaChanne
 {
     if (renderMode_ != RENDER_MODE_2D || transformsChanged_)
     {
-        if (renderMode_ == RENDER_MODE_3D)
-            unsetRendererInForce();
+        // Whatever the mode was left in: after enableMaterial2D(false) in 3D, a renderer is still in force.
+        unsetRendererInForce();
 
         // Loaded on every entry into 2D: a 3D draw in between loads its own matrices.
         const core::dimension2d<u32>& size = getCurrentRenderTargetSize();

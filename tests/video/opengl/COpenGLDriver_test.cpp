@@ -1,5 +1,6 @@
 #include "OpenGLFixture.h"
 
+#include "kel/device/createDevice.h"
 #include "kel/io/IAttributes.h"
 
 using namespace kel;
@@ -66,6 +67,17 @@ TEST_F(OpenGLDriverTest, ClearsTheBackBufferWithTheGivenColour)
     EXPECT_EQ(pixel(0, 0), SColor(0xFF336699));
     EXPECT_EQ(pixel(Width - 1, Height - 1), SColor(0xFF336699));
     EXPECT_TRUE(driver_->endScene());
+}
+
+TEST_F(OpenGLDriverTest, DevicesOfTheOpenGLTypeComeWithTheDriver)
+{
+    driver_ = nullptr;
+    device_ = nullptr;
+    const RefPtr<IDevice> device = adopt(createDeviceFromParameters(creationParameters()));
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->getVideoDriver(), nullptr);
+    EXPECT_EQ(device->getVideoDriver()->getDriverType(), DRIVER_OPENGL);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace
