@@ -3,7 +3,7 @@
 #include "kel/scene/IMeshBuffer.h"
 #include "video/opengl/SOpenGLBufferLink.h"
 
-#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 

@@ -1,11 +1,7 @@
 #include "video/opengl/COpenGLDriver.h"
 
-#include "kel/core/Logging.h"
 #include "kel/video/IImage.h"
 #include "video/opengl/COpenGLTexture.h"
-
-#include <cstring>
-#include <vector>
 
 // Stencil shadows, occlusion queries and screenshots.
 

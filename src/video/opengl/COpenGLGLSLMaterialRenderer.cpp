@@ -4,8 +4,9 @@
 #include "kel/core/math.h"
 #include "video/opengl/COpenGLDriver.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace kel::video
