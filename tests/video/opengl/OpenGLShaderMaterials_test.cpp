@@ -201,6 +201,11 @@ TEST_F(ShaderMaterialTest, AssemblyConstantsReachTheirRegisters)
     drawQuad(unlit(type));
     expectColor(pixel(32, 32), 26, 102, 204);
     EXPECT_EQ(calls, 1);
+    // A material without programs has no constants to set.
+    const s32 empty = api()->addShaderMaterial(nullptr, nullptr, callback.get());
+    ASSERT_GE(empty, 0);
+    drawQuad(unlit(empty));
+    EXPECT_EQ(calls, 1);
     api()->endScene();
 }
 
@@ -234,6 +239,9 @@ TEST_F(ShaderMaterialTest, WithoutAssemblyProgramsApplicationsGetMinusOne)
     EXPECT_FALSE(log.messages.empty());
     // No programs at all still make a valid, empty material.
     EXPECT_GE(api()->addShaderMaterial(nullptr, nullptr), s32(MATERIAL_TYPE_COUNT));
+    // The built-in types stay, drawn by their base types.
+    EXPECT_EQ(api()->getMaterialRenderer(MATERIAL_NORMAL_MAP_SOLID)->getRenderCapability(), 1);
+    EXPECT_EQ(api()->getMaterialRenderer(MATERIAL_PARALLAX_MAP_TRANSPARENT_ADD)->getRenderCapability(), 1);
 }
 
 TEST_F(ShaderMaterialTest, NormalMapsLightTheColourMap)
@@ -273,6 +281,36 @@ TEST_F(ShaderMaterialTest, NormalMapsLightTheColourMap)
                     u32(50 * corner * corner), 4);
         api()->endScene();
     }
+}
+
+TEST_F(ShaderMaterialTest, ParallaxShiftFollowsEachMaterialsScale)
+{
+    // Red on the left half, green on the right; the normal map is flat and at full height.
+    auto image = adopt(api()->createImage(A8R8G8B8, core::dimension2d<u32>(64, 2)));
+    for (u32 y = 0; y < 2; ++y)
+        for (u32 x = 0; x < 64; ++x)
+            image->setPixel(x, y, SColor(x < 32 ? 0xFFFF0000 : 0xFF00FF00));
+    SMaterial material;
+    material.MaterialType = MATERIAL_PARALLAX_MAP_SOLID;
+    material.TextureLayer[0].Texture = api()->addTextureFromImage("halves", image.get());
+    material.TextureLayer[1].Texture = plainTexture("height", SColor(0xFF8080FF));
+    SLight light;
+    light.Position = core::vector3df(0.0f, 0.0f, -1.0f);
+    light.Radius = 100.0f;
+    api()->addDynamicLight(light);
+
+    // Near the right edge the eye vector leans left by about 0.6 in texture space: a scale of 1 moves the
+    // look-up into the red half, the 0.02 that stands for 0 keeps it in the green.
+    api()->beginScene(true, true, SColor(0xFF000000));
+    for (const auto& [scale, redWins] : {std::pair{0.0f, false}, std::pair{1.0f, true}, std::pair{0.0f, false}})
+    {
+        SCOPED_TRACE(scale);
+        material.MaterialTypeParam = scale;
+        drawQuad<SVertexTangents>(material);
+        const SColor seen = pixel(60, Height / 2);
+        EXPECT_EQ(seen.getRed() > seen.getGreen(), redWins) << std::hex << seen.color;
+    }
+    api()->endScene();
 }
 
 } // namespace
