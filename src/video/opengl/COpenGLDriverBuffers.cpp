@@ -181,9 +181,10 @@ void COpenGLDriver::drawHardwareBuffer(SHardwareBufferLink* link)
     // A buffer object that missed its upload may be stale or short: draw such a mesh buffer from memory.
     const u32 vertexBytes = meshBuffer->getVertexCount() * getVertexPitch(meshBuffer->getVertexType());
     const u32 indexBytes = meshBuffer->getIndexCount() * indexSize(meshBuffer->getIndexType());
-    const bool fromVertexBuffer = uploaded && link->MappedVertex != scene::HARDWARE_MAPPING_NEVER &&
+    const bool usable = uploaded && extensions_.glBindBufferARB != nullptr;
+    const bool fromVertexBuffer = usable && link->MappedVertex != scene::HARDWARE_MAPPING_NEVER &&
                                   glLink->vertexBufferId != 0 && glLink->vertexBufferSize >= vertexBytes;
-    const bool fromIndexBuffer = uploaded && link->MappedIndex != scene::HARDWARE_MAPPING_NEVER &&
+    const bool fromIndexBuffer = usable && link->MappedIndex != scene::HARDWARE_MAPPING_NEVER &&
                                  glLink->indexBufferId != 0 && glLink->indexBufferSize >= indexBytes;
 
     const void* vertices = meshBuffer->getVertices();
