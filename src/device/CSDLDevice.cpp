@@ -7,7 +7,7 @@
 #include "kel/core/format.h"
 #include "kel/video/IImage.h"
 #include "video/CVideoModeList.h"
-#include "video/opengl/COpenGLDriver.h"
+#include "video/opengl/createOpenGLDriver.h"
 
 #include <algorithm>
 #include <bit>

@@ -181,26 +181,20 @@ bool COpenGLDriver::initOpenGLDriver(const SOpenGLQueries& queries)
 
 void COpenGLDriver::createOpenGLMaterialRenderers()
 {
-    auto add = [this](EOpenGLFixedFunction kind)
-    { addAndDropMaterialRenderer(new COpenGLFixedFunctionRenderer(this, kind)); };
-    add(FIXED_FUNCTION_SOLID);
-    add(FIXED_FUNCTION_SOLID_2_LAYER);
+    auto add = [this](s32 type) { addAndDropMaterialRenderer(new COpenGLFixedFunctionRenderer(this, type)); };
+    add(MATERIAL_SOLID);
+    add(MATERIAL_SOLID_2_LAYER);
     {
-        RefPtr<IMaterialRenderer> lightmap =
-            adopt<IMaterialRenderer>(new COpenGLFixedFunctionRenderer(this, FIXED_FUNCTION_LIGHTMAP));
+        // One renderer for the whole family: it tells the types apart by the material.
+        const RefPtr<IMaterialRenderer> lightmap =
+            adopt<IMaterialRenderer>(new COpenGLFixedFunctionRenderer(this, MATERIAL_LIGHTMAP));
         for (s32 type = MATERIAL_LIGHTMAP; type <= MATERIAL_LIGHTMAP_LIGHTING_M4; ++type)
             addMaterialRenderer(lightmap.get(), nullptr);
     }
-    add(FIXED_FUNCTION_DETAIL_MAP);
-    add(FIXED_FUNCTION_SPHERE_MAP);
-    add(FIXED_FUNCTION_REFLECTION_2_LAYER);
-    add(FIXED_FUNCTION_TRANS_ADD);
-    add(FIXED_FUNCTION_TRANS_ALPHA_CHANNEL);
-    add(FIXED_FUNCTION_TRANS_ALPHA_CHANNEL_REF);
-    add(FIXED_FUNCTION_TRANS_VERTEX_ALPHA);
-    add(FIXED_FUNCTION_TRANS_REFLECTION_2_LAYER);
+    for (s32 type = MATERIAL_DETAIL_MAP; type <= MATERIAL_TRANSPARENT_REFLECTION_2_LAYER; ++type)
+        add(type);
     createShaderMaterialRenderers();
-    add(FIXED_FUNCTION_ONE_TEXTURE_BLEND);
+    add(MATERIAL_ONETEXTURE_BLEND);
 }
 
 const core::matrix4& COpenGLDriver::getTransform(ETransformationState state) const
@@ -333,6 +327,7 @@ void COpenGLDriver::loadTextureMatrix(u32 layer, const core::matrix4& m)
         if (m.isIdentity())
         {
             glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
             return;
         }
         gl[0] = m[0];
@@ -343,6 +338,8 @@ void COpenGLDriver::loadTextureMatrix(u32 layer, const core::matrix4& m)
         gl[13] = m[9];
     }
     glLoadMatrixf(gl.data());
+    // Everything else that loads a matrix names its mode; what is left selected is the model-view.
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void COpenGLDriver::setMaterial(const SMaterial& material)
@@ -503,6 +500,11 @@ void COpenGLDriver::removeTexture(ITexture* texture)
             stageTextures_[stage].reset();
             stateCache_.setTexture2D(false);
         }
+    // The materials the driver keeps must not bind it again at the next draw.
+    for (SMaterial* material : {&currentMaterial_, &lastMaterial_})
+        for (SMaterialLayer& layer : material->TextureLayer)
+            if (layer.Texture == texture)
+                layer.Texture = nullptr;
     CNullVideoDriver::removeTexture(texture);
 }
 

@@ -5,6 +5,7 @@
 #include "video/CNullVideoDriver.h"
 #include "video/opengl/COpenGLExtensionTable.h"
 #include "video/opengl/COpenGLStateCache.h"
+#include "video/opengl/createOpenGLDriver.h"
 
 #include <array>
 
@@ -304,9 +305,5 @@ protected:
     /// Bit n set: GL_LIGHT0 + n is enabled.
     u32 usedHardwareLights_ = 0;
 };
-
-/// The OpenGL driver on the window's current context; one reference for the caller, never null.
-IVideoDriver* createOpenGLDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
-                                 CSDLDevice* device);
 
 } // namespace kel::video

@@ -191,6 +191,7 @@ void COpenGLDriver::setRenderStates2D(bool alpha, bool texture, bool alphaChanne
         }
         else
             glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
 
         const bool combine =
             extensions_.has(EXTENSION_ARB_texture_env_combine) || extensions_.has(EXTENSION_EXT_texture_env_combine);

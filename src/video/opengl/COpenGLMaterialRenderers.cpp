@@ -3,7 +3,6 @@
 #include "kel/video/SMaterial.h"
 #include "video/opengl/COpenGLDriver.h"
 
-#include <bit>
 #include <cstring>
 
 namespace kel::video
@@ -12,27 +11,97 @@ namespace kel::video
 namespace
 {
 
-/// What each kind of fixed-function material needs.
-struct SKindTraits
+/// The whole texture environment of one unit. Fields a type does not name keep GL's defaults, so nothing of
+/// an earlier type stays.
+struct SCombiner
 {
-    u8 Stages;
-    bool Transparent;
+    GLint Mode = GL_MODULATE;
+    GLint CombineRGB = GL_MODULATE;
+    GLint Source0RGB = GL_TEXTURE;
+    GLint Source1RGB = GL_PREVIOUS;
+    GLint Source2RGB = GL_CONSTANT;
+    GLint Operand2RGB = GL_SRC_ALPHA;
+    GLint CombineAlpha = GL_MODULATE;
+    GLint Source0Alpha = GL_TEXTURE;
+    GLint Source1Alpha = GL_PREVIOUS;
+    GLfloat Scale = 1.0f;
 };
 
-constexpr SKindTraits KindTraits[] = {
-    {1, false}, // solid
-    {2, false}, // solid_2layer
-    {2, false}, // lightmap family
-    {2, false}, // detail_map
-    {1, false}, // sphere_map
-    {2, false}, // reflection_2layer
-    {1, true},  // trans_add
-    {1, true},  // trans_alphach
-    {1, false}, // trans_alphach_ref: cut out by the alpha test, not blended
-    {1, true},  // trans_vertex_alpha
-    {2, true},  // trans_reflection_2layer
-    {1, true},  // onetexture_blend
+/// Texture times the colour before it, with the alpha replaced by `alphaSource`.
+constexpr SCombiner modulateReplacingAlpha(GLint alphaSource)
+{
+    return {.Mode = GL_COMBINE, .CombineAlpha = GL_REPLACE, .Source0Alpha = alphaSource};
+}
+
+/// A lightmap on unit 1: `operation` of lightmap and base, scaled.
+constexpr SCombiner lightmap(GLint operation, GLfloat scale)
+{
+    return {.Mode = GL_COMBINE, .CombineRGB = operation, .Scale = scale};
+}
+
+/// Everything one fixed-function type sets. Unit 1's combiner and sphere mapping there apply only with
+/// multitexturing; without it, sphere mapping goes to unit 0.
+struct STypeRow
+{
+    u8 Stages = 1;
+    bool Transparent = false;
+    SCombiner Unit0 = {};
+    SCombiner Unit1 = {};
+    /// Unit 1 stays selected after the type is set.
+    bool LeavesUnit1Selected = false;
+    bool Sphere = false;
+    bool SphereOnUnit1 = false;
+    bool Blend = false;
+    GLenum Source = GL_SRC_ALPHA;
+    GLenum Destination = GL_ONE_MINUS_SRC_ALPHA;
+    bool AlphaTest = false;
+    f32 AlphaReference = 0.0f;
 };
+
+constexpr SCombiner Replace = {.Mode = GL_REPLACE};
+constexpr SCombiner TwoLayerBlend = {.Mode = GL_COMBINE,
+                                     .CombineRGB = GL_INTERPOLATE,
+                                     .Source2RGB = GL_PRIMARY_COLOR,
+                                     .CombineAlpha = GL_REPLACE,
+                                     .Source0Alpha = GL_PRIMARY_COLOR};
+
+/// Rows of the types 0 to 16, then of type 23 ("onetexture_blend", completed from the material).
+constexpr STypeRow TypeRows[] = {
+    {},
+    {.Stages = 2, .Unit1 = TwoLayerBlend, .LeavesUnit1Selected = true},
+    {.Stages = 2, .Unit0 = Replace, .Unit1 = lightmap(GL_MODULATE, 1.0f)},
+    {.Stages = 2, .Unit0 = Replace, .Unit1 = lightmap(GL_ADD, 1.0f)},
+    {.Stages = 2, .Unit0 = Replace, .Unit1 = lightmap(GL_MODULATE, 2.0f)},
+    {.Stages = 2, .Unit0 = Replace, .Unit1 = lightmap(GL_MODULATE, 4.0f)},
+    {.Stages = 2, .Unit1 = lightmap(GL_MODULATE, 1.0f)},
+    {.Stages = 2, .Unit1 = lightmap(GL_MODULATE, 2.0f)},
+    {.Stages = 2, .Unit1 = lightmap(GL_MODULATE, 4.0f)},
+    {.Stages = 2, .Unit1 = lightmap(GL_ADD_SIGNED, 1.0f), .LeavesUnit1Selected = true},
+    {.Sphere = true},
+    {.Stages = 2,
+     .Unit1 = lightmap(GL_MODULATE, 1.0f),
+     .LeavesUnit1Selected = true,
+     .Sphere = true,
+     .SphereOnUnit1 = true},
+    {.Transparent = true, .Blend = true, .Source = GL_ONE, .Destination = GL_ONE_MINUS_SRC_COLOR},
+    {.Transparent = true, .Unit0 = modulateReplacingAlpha(GL_TEXTURE), .Blend = true, .AlphaTest = true},
+    // Cut out by the alpha test, not blended: drawn with the solid nodes.
+    {.AlphaTest = true, .AlphaReference = 0.5f},
+    {.Transparent = true, .Unit0 = modulateReplacingAlpha(GL_PRIMARY_COLOR), .Blend = true},
+    {.Stages = 2,
+     .Transparent = true,
+     .Unit0 = modulateReplacingAlpha(GL_PREVIOUS),
+     .Unit1 = modulateReplacingAlpha(GL_PREVIOUS),
+     .LeavesUnit1Selected = true,
+     .Sphere = true,
+     .SphereOnUnit1 = true,
+     .Blend = true},
+    {.Transparent = true, .Unit0 = {.Mode = GL_COMBINE}, .Blend = true, .AlphaTest = true},
+};
+constexpr u32 OneTextureBlendRow = MATERIAL_TRANSPARENT_REFLECTION_2_LAYER + 1;
+static_assert(std::size(TypeRows) == OneTextureBlendRow + 1);
+
+const STypeRow& rowOf(s32 type) { return TypeRows[type == MATERIAL_ONETEXTURE_BLEND ? OneTextureBlendRow : u32(type)]; }
 
 void sphereMapping(bool enabled)
 {
@@ -50,43 +119,8 @@ void sphereMapping(bool enabled)
     }
 }
 
-} // namespace
-
-/// The whole texture environment of one unit. Fields a type does not name keep GL's defaults, so nothing of
-/// an earlier type stays.
-struct COpenGLFixedFunctionRenderer::SCombiner
-{
-    GLint Mode = GL_MODULATE;
-    GLint CombineRGB = GL_MODULATE;
-    GLint Source0RGB = GL_TEXTURE;
-    GLint Source1RGB = GL_PREVIOUS;
-    GLint Source2RGB = GL_CONSTANT;
-    GLint Operand2RGB = GL_SRC_ALPHA;
-    GLint CombineAlpha = GL_MODULATE;
-    GLint Source0Alpha = GL_TEXTURE;
-    GLint Source1Alpha = GL_PREVIOUS;
-    GLfloat Scale = 1.0f;
-};
-
-COpenGLFixedFunctionRenderer::COpenGLFixedFunctionRenderer(COpenGLDriver* driver, EOpenGLFixedFunction kind)
-    : driver_(driver),
-      kind_(kind)
-{
-}
-
-bool COpenGLFixedFunctionRenderer::isTransparent() const { return KindTraits[kind_].Transparent; }
-
-COpenGLFixedFunctionRenderer::SBlendParameter COpenGLFixedFunctionRenderer::unpackBlendParameter(f32 parameter)
-{
-    // The parameter's bits, not its value: the packed word is a denormal float.
-    u32 bits = 0;
-    std::memcpy(&bits, &parameter, sizeof(bits));
-    const u32 modulate = (bits >> 8) & 0x0F;
-    return {bits & 0x0F, (bits >> 4) & 0x0F, modulate == 2 || modulate == 4 ? f32(modulate) : 1.0f,
-            (bits >> 12) & 0x0F};
-}
-
-void COpenGLFixedFunctionRenderer::applyCombiner(const SCombiner& combiner) const
+/// Sets every parameter of the selected unit's texture environment.
+void applyCombiner(const SCombiner& combiner)
 {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, combiner.Mode);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, combiner.CombineRGB);
@@ -107,15 +141,47 @@ void COpenGLFixedFunctionRenderer::applyCombiner(const SCombiner& combiner) cons
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
 }
 
+bool readsAlpha(u32 factor)
+{
+    return factor >= BLEND_FACTOR_SOURCE_ALPHA && factor <= BLEND_FACTOR_SOURCE_ALPHA_SATURATE;
+}
+
+} // namespace
+
+COpenGLFixedFunctionRenderer::COpenGLFixedFunctionRenderer(COpenGLDriver* driver, s32 type)
+    : driver_(driver),
+      type_(type)
+{
+}
+
+bool COpenGLFixedFunctionRenderer::isTransparent() const { return rowOf(type_).Transparent; }
+
+s32 COpenGLFixedFunctionRenderer::typeFor(const SMaterial& material) const
+{
+    const bool lightmaps =
+        material.MaterialType >= MATERIAL_LIGHTMAP && material.MaterialType <= MATERIAL_LIGHTMAP_LIGHTING_M4;
+    return type_ == MATERIAL_LIGHTMAP && lightmaps ? material.MaterialType : type_;
+}
+
+COpenGLFixedFunctionRenderer::SBlendParameter COpenGLFixedFunctionRenderer::unpackBlendParameter(f32 parameter)
+{
+    // The parameter's bits, not its value: the packed word is a denormal float.
+    u32 bits = 0;
+    std::memcpy(&bits, &parameter, sizeof(bits));
+    const u32 modulate = (bits >> 8) & 0x0F;
+    return {bits & 0x0F, (bits >> 4) & 0x0F, modulate == 2 || modulate == 4 ? f32(modulate) : 1.0f,
+            (bits >> 12) & 0x0F};
+}
+
 void COpenGLFixedFunctionRenderer::onSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,
                                                  bool resetAllRenderStates, IMaterialRendererServices*)
 {
     onRender(nullptr, VERTEX_STANDARD);
     driver_->setBasicRenderStates(material, lastMaterial, resetAllRenderStates);
     bool changed = resetAllRenderStates || material.MaterialType != lastMaterial.MaterialType;
-    if (kind_ == FIXED_FUNCTION_TRANS_ALPHA_CHANNEL)
+    if (type_ == MATERIAL_TRANSPARENT_ALPHA_CHANNEL)
         changed = changed || material.MaterialTypeParam != lastMaterial.MaterialTypeParam;
-    if (changed || kind_ == FIXED_FUNCTION_ONE_TEXTURE_BLEND)
+    if (changed || type_ == MATERIAL_ONETEXTURE_BLEND)
         applyTypeState(material);
 }
 
@@ -124,11 +190,11 @@ bool COpenGLFixedFunctionRenderer::onRender(IMaterialRendererServices*, EVertexT
     // Every draw, not only a material change: a layer texture that the type does not use may have been bound
     // by the driver since.
     const COpenGLExtensionTable& extensions = driver_->extensions();
-    for (u32 stage = KindTraits[kind_].Stages; stage < 4; ++stage)
+    for (u32 stage = rowOf(type_).Stages; stage < 4; ++stage)
         if (stage < extensions.maxSupportedTextures && driver_->getStageTexture(stage))
             driver_->setActiveTexture(stage, nullptr);
 
-    if (kind_ == FIXED_FUNCTION_SPHERE_MAP)
+    if (type_ == MATERIAL_SPHERE_MAP)
     {
         // Derived from the material's matrix at each draw, so it is neither lost nor applied twice.
         core::matrix4 flipped = driver_->getCurrentMaterial().TextureLayer[0].getTextureMatrix();
@@ -141,174 +207,46 @@ bool COpenGLFixedFunctionRenderer::onRender(IMaterialRendererServices*, EVertexT
 
 void COpenGLFixedFunctionRenderer::applyTypeState(const SMaterial& material) const
 {
-    const bool multi = driver_->queryFeature(FEATURE_MULTITEXTURE);
-    auto select = [this](u32 unit) { driver_->selectTextureUnit(unit); };
-    COpenGLStateCache& cache = driver_->stateCache();
-    const s32 type = material.MaterialType;
-
-    SCombiner unit0;
-    SCombiner unit1;
-    bool useUnit1 = false;
-    bool sphere = false;
-    bool blend = false;
-    GLenum blendSource = GL_SRC_ALPHA;
-    GLenum blendDestination = GL_ONE_MINUS_SRC_ALPHA;
-    bool alphaTest = false;
-    f32 alphaReference = 0.0f;
-    bool sphereOnUnit1 = false;
-    // Whether the unit that the type leaves selected is 1.
-    bool leaveUnit1 = false;
-
-    switch (kind_)
-    {
-    case FIXED_FUNCTION_SOLID:
-        break;
-    case FIXED_FUNCTION_SOLID_2_LAYER:
-        if (multi)
-        {
-            useUnit1 = leaveUnit1 = true;
-            unit1.Mode = GL_COMBINE;
-            unit1.CombineAlpha = GL_REPLACE;
-            unit1.Source0Alpha = GL_PRIMARY_COLOR;
-            unit1.CombineRGB = GL_INTERPOLATE;
-            unit1.Source0RGB = GL_TEXTURE;
-            unit1.Source1RGB = GL_PREVIOUS;
-            unit1.Source2RGB = GL_PRIMARY_COLOR;
-            unit1.Operand2RGB = GL_SRC_ALPHA;
-        }
-        break;
-    case FIXED_FUNCTION_LIGHTMAP:
-        unit0.Mode = type >= MATERIAL_LIGHTMAP_LIGHTING ? GL_MODULATE : GL_REPLACE;
-        if (multi)
-        {
-            useUnit1 = true;
-            unit1.Mode = GL_COMBINE;
-            unit1.CombineRGB = type == MATERIAL_LIGHTMAP_ADD ? GL_ADD : GL_MODULATE;
-            unit1.Source0RGB = GL_TEXTURE;
-            unit1.Source1RGB = GL_PREVIOUS;
-            unit1.CombineAlpha = GL_MODULATE;
-            unit1.Source0Alpha = GL_TEXTURE;
-            unit1.Source1Alpha = GL_PREVIOUS;
-            unit1.Scale = type == MATERIAL_LIGHTMAP_M2 || type == MATERIAL_LIGHTMAP_LIGHTING_M2   ? 2.0f
-                          : type == MATERIAL_LIGHTMAP_M4 || type == MATERIAL_LIGHTMAP_LIGHTING_M4 ? 4.0f
-                                                                                                  : 1.0f;
-        }
-        break;
-    case FIXED_FUNCTION_DETAIL_MAP:
-        if (multi)
-        {
-            useUnit1 = leaveUnit1 = true;
-            unit1.Mode = GL_COMBINE;
-            unit1.CombineRGB = GL_ADD_SIGNED;
-            unit1.Source0RGB = GL_TEXTURE;
-            unit1.Source1RGB = GL_PREVIOUS;
-        }
-        break;
-    case FIXED_FUNCTION_SPHERE_MAP:
-        sphere = true;
-        break;
-    case FIXED_FUNCTION_REFLECTION_2_LAYER:
-        sphere = true;
-        if (multi)
-        {
-            useUnit1 = leaveUnit1 = sphereOnUnit1 = true;
-            unit1.Mode = GL_COMBINE;
-            unit1.CombineRGB = GL_MODULATE;
-            unit1.Source0RGB = GL_TEXTURE;
-            unit1.Source1RGB = GL_PREVIOUS;
-        }
-        break;
-    case FIXED_FUNCTION_TRANS_ADD:
-        blend = true;
-        blendSource = GL_ONE;
-        blendDestination = GL_ONE_MINUS_SRC_COLOR;
-        break;
-    case FIXED_FUNCTION_TRANS_ALPHA_CHANNEL:
-        unit0.Mode = GL_COMBINE;
-        unit0.CombineRGB = GL_MODULATE;
-        unit0.CombineAlpha = GL_REPLACE;
-        unit0.Source0Alpha = GL_TEXTURE;
-        blend = true;
-        alphaTest = true;
-        alphaReference = material.MaterialTypeParam;
-        break;
-    case FIXED_FUNCTION_TRANS_ALPHA_CHANNEL_REF:
-        alphaTest = true;
-        alphaReference = 0.5f;
-        break;
-    case FIXED_FUNCTION_TRANS_VERTEX_ALPHA:
-        unit0.Mode = GL_COMBINE;
-        unit0.CombineRGB = GL_MODULATE;
-        unit0.CombineAlpha = GL_REPLACE;
-        unit0.Source0Alpha = GL_PRIMARY_COLOR;
-        blend = true;
-        break;
-    case FIXED_FUNCTION_TRANS_REFLECTION_2_LAYER:
-        unit0.Mode = GL_COMBINE;
-        unit0.CombineRGB = GL_MODULATE;
-        unit0.CombineAlpha = GL_REPLACE;
-        unit0.Source0Alpha = GL_PREVIOUS;
-        sphere = true;
-        blend = true;
-        if (multi)
-        {
-            useUnit1 = leaveUnit1 = sphereOnUnit1 = true;
-            unit1 = unit0;
-        }
-        break;
-    case FIXED_FUNCTION_ONE_TEXTURE_BLEND:
+    STypeRow row = rowOf(typeFor(material));
+    if (type_ == MATERIAL_TRANSPARENT_ALPHA_CHANNEL)
+        row.AlphaReference = material.MaterialTypeParam;
+    if (type_ == MATERIAL_ONETEXTURE_BLEND)
     {
         const SBlendParameter parameter = unpackBlendParameter(material.MaterialTypeParam);
-        unit0.Mode = GL_COMBINE;
-        unit0.CombineRGB = GL_MODULATE;
-        unit0.Scale = parameter.Modulate;
-        blend = true;
-        blendSource = driver_->blendFactorToGL(parameter.Source);
-        blendDestination = driver_->blendFactorToGL(parameter.Destination);
-        alphaTest = true;
-        auto readsAlpha = [](u32 factor)
-        { return factor >= BLEND_FACTOR_SOURCE_ALPHA && factor <= BLEND_FACTOR_SOURCE_ALPHA_SATURATE; };
+        row.Unit0.Scale = parameter.Modulate;
+        row.Source = driver_->blendFactorToGL(parameter.Source);
+        row.Destination = driver_->blendFactorToGL(parameter.Destination);
         if (readsAlpha(parameter.Source) || readsAlpha(parameter.Destination))
         {
-            if (parameter.AlphaSource == 1)
-            {
-                unit0.CombineAlpha = GL_REPLACE;
-                unit0.Source0Alpha = GL_PRIMARY_COLOR;
-            }
-            else if (parameter.AlphaSource == 2)
-            {
-                unit0.CombineAlpha = GL_REPLACE;
-                unit0.Source0Alpha = GL_TEXTURE;
-            }
-            else
-            {
-                unit0.CombineAlpha = GL_MODULATE;
-                unit0.Source0Alpha = GL_PRIMARY_COLOR;
-                unit0.Source1Alpha = GL_TEXTURE;
-            }
+            row.Unit0.CombineAlpha =
+                parameter.AlphaSource == ALPHA_SOURCE_VERTEX_COLOR || parameter.AlphaSource == ALPHA_SOURCE_TEXTURE
+                    ? GL_REPLACE
+                    : GL_MODULATE;
+            row.Unit0.Source0Alpha = parameter.AlphaSource == ALPHA_SOURCE_TEXTURE ? GL_TEXTURE : GL_PRIMARY_COLOR;
+            row.Unit0.Source1Alpha = GL_TEXTURE;
         }
-        break;
-    }
     }
 
-    select(0);
-    applyCombiner(unit0);
-    sphereMapping(sphere && !sphereOnUnit1);
+    const bool multi = driver_->queryFeature(FEATURE_MULTITEXTURE);
+    driver_->selectTextureUnit(0);
+    applyCombiner(row.Unit0);
+    sphereMapping(row.Sphere && !(multi && row.SphereOnUnit1));
     if (multi)
     {
-        select(1);
-        applyCombiner(unit1);
-        sphereMapping(sphere && sphereOnUnit1);
-        if (!useUnit1 || !leaveUnit1)
-            select(0);
+        driver_->selectTextureUnit(1);
+        applyCombiner(row.Unit1);
+        sphereMapping(row.Sphere && row.SphereOnUnit1);
+        if (!row.LeavesUnit1Selected)
+            driver_->selectTextureUnit(0);
     }
 
-    cache.setBlendFunc(blendSource, blendDestination);
-    cache.setBlend(blend || material.BlendOperation != BLEND_OPERATION_NONE);
-    if (alphaTest)
+    COpenGLStateCache& cache = driver_->stateCache();
+    cache.setBlendFunc(row.Source, row.Destination);
+    cache.setBlend(row.Blend || material.BlendOperation != BLEND_OPERATION_NONE);
+    if (row.AlphaTest)
     {
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, alphaReference);
+        glAlphaFunc(GL_GREATER, row.AlphaReference);
     }
     else
         glDisable(GL_ALPHA_TEST);
@@ -328,7 +266,7 @@ void COpenGLFixedFunctionRenderer::onUnsetMaterial()
     driver_->selectTextureUnit(0);
     applyCombiner(plain);
     sphereMapping(false);
-    if (KindTraits[kind_].Transparent)
+    if (rowOf(type_).Transparent)
         driver_->stateCache().setBlend(false);
     glDisable(GL_ALPHA_TEST);
 }

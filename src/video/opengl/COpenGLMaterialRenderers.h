@@ -8,21 +8,11 @@ namespace kel::video
 
 class COpenGLDriver;
 
-/// The fixed-function material types, by the way they draw.
-enum EOpenGLFixedFunction : u8
+/// Where "onetexture_blend" takes the alpha it blends by; any other value means both, multiplied.
+enum EAlphaSource : u32
 {
-    FIXED_FUNCTION_SOLID,
-    FIXED_FUNCTION_SOLID_2_LAYER,
-    FIXED_FUNCTION_LIGHTMAP,
-    FIXED_FUNCTION_DETAIL_MAP,
-    FIXED_FUNCTION_SPHERE_MAP,
-    FIXED_FUNCTION_REFLECTION_2_LAYER,
-    FIXED_FUNCTION_TRANS_ADD,
-    FIXED_FUNCTION_TRANS_ALPHA_CHANNEL,
-    FIXED_FUNCTION_TRANS_ALPHA_CHANNEL_REF,
-    FIXED_FUNCTION_TRANS_VERTEX_ALPHA,
-    FIXED_FUNCTION_TRANS_REFLECTION_2_LAYER,
-    FIXED_FUNCTION_ONE_TEXTURE_BLEND,
+    ALPHA_SOURCE_VERTEX_COLOR = 1,
+    ALPHA_SOURCE_TEXTURE = 2,
 };
 
 /// A material renderer of the OpenGL driver that draws with the texture combiners of units 0 and 1, blending,
@@ -32,7 +22,8 @@ enum EOpenGLFixedFunction : u8
 class COpenGLFixedFunctionRenderer : public IMaterialRenderer
 {
 public:
-    COpenGLFixedFunctionRenderer(COpenGLDriver* driver, EOpenGLFixedFunction kind);
+    /// Draws the built-in `type` (0 to 16 or 23); the one lightmap renderer draws the types 2 to 8.
+    COpenGLFixedFunctionRenderer(COpenGLDriver* driver, s32 type);
 
     void onSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates,
                        IMaterialRendererServices* services) override;
@@ -52,14 +43,12 @@ public:
     static SBlendParameter unpackBlendParameter(f32 materialTypeParam);
 
 private:
-    /// Sets the combiner of the selected unit, every parameter that any type touches, GL's defaults where
-    /// the type names none.
-    struct SCombiner;
-    void applyCombiner(const SCombiner& combiner) const;
     void applyTypeState(const SMaterial& material) const;
+    /// The type whose state a material gets: its own within the lightmap family, else the renderer's.
+    s32 typeFor(const SMaterial& material) const;
 
     COpenGLDriver* driver_;
-    EOpenGLFixedFunction kind_;
+    s32 type_;
 };
 
 } // namespace kel::video

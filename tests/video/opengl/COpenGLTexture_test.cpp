@@ -180,9 +180,77 @@ TEST_F(OpenGLTextureTest, RemovedTexturesLeaveTheirStage)
     ITexture* t = texture("removed", image(A8R8G8B8, 4, 4, SColor(0xFFFF0000)).get());
     driver_->setActiveTexture(0, t);
     ASSERT_EQ(driver_->getStageTexture(0), t);
+    SMaterial m;
+    m.Lighting = false;
+    m.TextureLayer[0].Texture = t;
+    driver_->setMaterial(m);
     driver_->removeTexture(t);
     EXPECT_EQ(driver_->getStageTexture(0), nullptr);
     EXPECT_EQ(driver_->getTextureCount(), 0u);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // The next draw, with no new material, binds nothing that is gone.
+    driver_->draw3DLine({0, 0, 0}, {1, 1, 0}, SColor(0xFFFFFFFF));
+    EXPECT_EQ(driver_->getStageTexture(0), nullptr);
+}
+
+TEST_F(OpenGLTextureTest, RenderTargetLocksKeepThePictureUpright)
+{
+    const auto source = makeRef<CImage>(A8R8G8B8, core::dimension2d<u32>(2, 2));
+    source->setPixel(0, 0, SColor(0xFFFF0000));
+    source->setPixel(1, 0, SColor(0xFFFF0000));
+    source->setPixel(0, 1, SColor(0xFF0000FF));
+    source->setPixel(1, 1, SColor(0xFF0000FF));
+    auto* t = texture("target", source.get());
+    const std::vector<u32> before = levelTexels(t, 0);
+    // Render targets are stored bottom row first; a lock shows them top row first.
+    t->setRenderTargetFlag(true);
+    const auto* texels = static_cast<const u32*>(t->lock(TEXTURE_LOCK_READ_WRITE, 0));
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(texels[0], before[2]);
+    t->unlock();
+    EXPECT_EQ(levelTexels(t, 0), before) << "a read-write lock leaves the picture as it was";
+}
+
+TEST_F(OpenGLTextureTest, RenderTargetTexturesAreFlippedByTheirTextureMatrix)
+{
+    auto* t = texture("flipped", image(A8R8G8B8, 2, 2, SColor(0xFFFF0000)).get());
+    t->setRenderTargetFlag(true);
+    SMaterial m;
+    m.TextureLayer[0].Texture = t;
+    driver_->setMaterial(m);
+    driver_->selectTextureUnit(0);
+    GLfloat loaded[16] = {};
+    glGetFloatv(GL_TEXTURE_MATRIX, loaded);
+    EXPECT_FLOAT_EQ(loaded[5], -1.0f);
+    EXPECT_FLOAT_EQ(loaded[13], 1.0f);
+    EXPECT_TRUE(driver_->getTransform(TRANSFORM_TEXTURE_0).isIdentity());
+}
+
+TEST_F(OpenGLTextureTest, SphereMapsFlipTheMaterialsMatrixOncePerDraw)
+{
+    auto* t = texture("sphere", image(A8R8G8B8, 2, 2, SColor(0xFFFF0000)).get());
+    SMaterial m;
+    m.Lighting = false;
+    m.MaterialType = MATERIAL_SPHERE_MAP;
+    m.TextureLayer[0].Texture = t;
+    core::matrix4 scale;
+    scale[5] = 2.0f;
+    m.TextureLayer[0].setTextureMatrix(scale);
+    const SVertex vertices[3] = {{{0, 0, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0}},
+                                 {{0.1f, 0, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {1, 0}},
+                                 {{0, 0.1f, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 1}}};
+    const u16 indices[3] = {0, 1, 2};
+    for (u32 draw = 0; draw < 3; ++draw)
+    {
+        driver_->setMaterial(m);
+        driver_->drawVertexPrimitiveList(vertices, 3, indices, 1, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+        driver_->selectTextureUnit(0);
+        GLfloat loaded[16] = {};
+        glGetFloatv(GL_TEXTURE_MATRIX, loaded);
+        EXPECT_FLOAT_EQ(loaded[5], -2.0f) << draw;
+        // A reset in between must not flip it twice.
+        driver_->draw2DRectangle(SColor(0xFF000000), core::rect<s32>(0, 0, 1, 1), nullptr);
+    }
 }
 
 TEST_F(OpenGLTextureTest, TexturesOfAnotherDriverAreRefused)
