@@ -192,6 +192,14 @@ TEST_F(BufferAndTargetTest, FrameBufferTargetsReceiveTheDrawing)
     ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
     expectColor(texel(second, 15, 7), 255, 255, 255);
     api()->endScene();
+
+    // Both share the depth attachment of their size; an unshared request, or another size, gets its own.
+    const auto shared = adopt(driver_->obtainDepthTexture(target, true));
+    EXPECT_EQ(adopt(driver_->obtainDepthTexture(second, true)), shared);
+    EXPECT_NE(adopt(driver_->obtainDepthTexture(second, false)), shared);
+    ITexture* other = api()->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "other");
+    ASSERT_TRUE(other);
+    EXPECT_NE(adopt(driver_->obtainDepthTexture(other, true)), shared);
 }
 
 TEST_F(BufferAndTargetTest, RenderTargetRequestsThatCannotBeServed)
