@@ -9,7 +9,7 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libXi.so\nleak:libXcursor.so\n"
-           "leak:libGLX\nleak:libGL.so\nleak:libEGL\n";
+           "leak:libGLX\nleak:libGL.so\nleak:libEGL\nleak:swrast_dri.so\n";
 }
 
 namespace

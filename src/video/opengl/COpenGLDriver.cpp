@@ -425,6 +425,9 @@ void COpenGLDriver::setRenderStates3D()
         }
         lastMaterial_ = currentMaterial_;
         resetRenderStates_ = false;
+        // The per-target masks and blending go over what the material set.
+        if (currentTarget_ == RENDER_TARGET_MULTIPLE_RENDER_TEXTURES)
+            applyMultipleRenderTargetStates();
     }
     if (valid)
         getMaterialRenderer(u32(type))->onRender(this, VERTEX_STANDARD);

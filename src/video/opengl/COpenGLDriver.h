@@ -101,6 +101,14 @@ public:
     bool updateIndexHardwareBuffer(SHardwareBufferLink* link);
     bool uploadVertexBuffer(SHardwareBufferLink* link);
     bool uploadIndexBuffer(SHardwareBufferLink* link);
+    /// True when the GL has buffer objects and every entry point the links use.
+    bool hardwareBuffersUsable() const;
+    /// Fills buffer object `id` of `target` (made when 0) with `size` bytes, reusing its storage when
+    /// `allocated` is enough. False when the GL reported an error.
+    bool uploadBufferObject(GLenum target, GLuint& id, u32& allocated, const void* data, u32 size,
+                            scene::EHardwareMappingHint hint);
+    /// True when the GL reads `SColor` vertex colours as they lie in memory.
+    bool vertexColorsInPlace() const;
 
     // Lights, fog and clip planes.
     s32 addDynamicLight(const SLight& light) override;
@@ -149,6 +157,14 @@ public:
     GLenum primitiveTypeToGL(EPrimitiveType type) const;
     GLenum blendFactorToGL(u32 factor) const;
     GLenum depthFormatForZBits() const;
+    /// Sets the stored and the GL viewport to a whole target of that size.
+    void setViewportInStep(u32 width, u32 height);
+    /// Clears the current target's colour and depth buffers, as asked.
+    void clearTarget(bool clearColor, bool clearDepth, SColor color);
+    /// The window's left or right draw buffer: back or front as the window is double buffered.
+    GLenum windowDrawBuffer(bool left) const;
+    /// Applies the per-target colour masks and blending of a multiple-target set, over the material's.
+    void applyMultipleRenderTargetStates();
     /// True when a GL error is pending.
     bool checkGLError();
 
@@ -271,6 +287,8 @@ protected:
     s32 rendererInForce_ = -1;
     ITexture* renderTargetTexture_ = nullptr;
     core::array<SRenderTarget> multipleRenderTargets_;
+    /// The targets of `multipleRenderTargets_` in use; 0 unless several are.
+    u32 multipleRenderTargetCount_ = 0;
     ERenderTarget currentTarget_ = RENDER_TARGET_FRAME_BUFFER;
     std::array<RefPtr<const ITexture>, 4> stageTextures_;
     core::array<ITexture*> sharedDepthTextures_;

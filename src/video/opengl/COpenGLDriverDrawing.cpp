@@ -45,6 +45,8 @@ bool isPointType(EPrimitiveType type) { return type == PRIMITIVE_POINTS || type 
 
 } // namespace
 
+bool COpenGLDriver::vertexColorsInPlace() const { return readsColorsInPlace(extensions_); }
+
 void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
                                             u32 primitiveCount, EVertexType vertexType, EPrimitiveType primitiveType,
                                             EIndexType indexType)

@@ -1,7 +1,11 @@
 #include "video/opengl/COpenGLDriver.h"
 
 #include "kel/core/Logging.h"
+#include "video/opengl/COpenGLAsmShaderMaterialRenderer.h"
+#include "video/opengl/COpenGLFBOTexture.h"
+#include "video/opengl/COpenGLGLSLMaterialRenderer.h"
 #include "video/opengl/COpenGLMaterialRenderers.h"
+#include "video/opengl/COpenGLNormalMapRenderer.h"
 
 // Shader services, shader materials and the GL services for textures and render targets.
 
@@ -22,10 +26,13 @@ bool refuseByName()
 
 void COpenGLDriver::createShaderMaterialRenderers()
 {
-    // Stand-ins so that renderer numbers keep matching material types: the base renderers of each family.
-    for (const s32 base : {MATERIAL_SOLID, MATERIAL_TRANSPARENT_ADD, MATERIAL_TRANSPARENT_VERTEX_ALPHA, MATERIAL_SOLID,
-                           MATERIAL_TRANSPARENT_ADD, MATERIAL_TRANSPARENT_VERTEX_ALPHA})
-        addMaterialRenderer(getMaterialRenderer(u32(base)), nullptr);
+    // Each registers itself, also without program support, so the types after them keep their numbers.
+    for (const auto kind : {COpenGLNormalMapRenderer::KIND_NORMAL_MAP, COpenGLNormalMapRenderer::KIND_PARALLAX_MAP})
+        for (const s32 base : {MATERIAL_SOLID, MATERIAL_TRANSPARENT_ADD, MATERIAL_TRANSPARENT_VERTEX_ALPHA})
+        {
+            s32 type = -1;
+            auto renderer = adopt(new COpenGLNormalMapRenderer(this, type, getMaterialRenderer(u32(base)), kind));
+        }
 }
 
 bool COpenGLDriver::setVertexShaderConstant(const c8*, const f32*, u32) { return refuseByName(); }
@@ -54,26 +61,40 @@ void COpenGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s
 s32 COpenGLDriver::addShaderMaterial(const c8* vertexShaderProgram, const c8* pixelShaderProgram,
                                      IShaderConstantCallback* callback, s32 baseMaterial, s32 userData)
 {
-    return CNullVideoDriver::addShaderMaterial(vertexShaderProgram, pixelShaderProgram, callback, baseMaterial,
-                                               userData);
+    s32 type = -1;
+    auto renderer =
+        adopt(new COpenGLAsmShaderMaterialRenderer(this, type, vertexShaderProgram, pixelShaderProgram, callback,
+                                                   getMaterialRenderer(u32(baseMaterial)), userData));
+    return type;
 }
 
-s32 COpenGLDriver::addHighLevelShaderMaterial(const c8* vertexShaderProgram, const c8* vertexShaderEntryPointName,
-                                              s32 vertexShaderTarget, const c8* pixelShaderProgram,
-                                              const c8* pixelShaderEntryPointName, s32 pixelShaderTarget,
-                                              const c8* geometryShaderProgram, const c8* geometryShaderEntryPointName,
-                                              s32 geometryShaderTarget, EPrimitiveType inputType,
+s32 COpenGLDriver::addHighLevelShaderMaterial(const c8* vertexShaderProgram, const c8*, s32,
+                                              const c8* pixelShaderProgram, const c8*, s32,
+                                              const c8* geometryShaderProgram, const c8*, s32, EPrimitiveType inputType,
                                               EPrimitiveType outputType, u32 verticesOut,
-                                              IShaderConstantCallback* callback, s32 baseMaterial, s32 userData,
-                                              s32 shadingLanguage)
+                                              IShaderConstantCallback* callback, s32 baseMaterial, s32 userData, s32)
 {
-    return CNullVideoDriver::addHighLevelShaderMaterial(
-        vertexShaderProgram, vertexShaderEntryPointName, vertexShaderTarget, pixelShaderProgram,
-        pixelShaderEntryPointName, pixelShaderTarget, geometryShaderProgram, geometryShaderEntryPointName,
-        geometryShaderTarget, inputType, outputType, verticesOut, callback, baseMaterial, userData, shadingLanguage);
+    s32 type = -1;
+    auto renderer = adopt(new COpenGLGLSLMaterialRenderer(this, type, vertexShaderProgram, pixelShaderProgram,
+                                                          geometryShaderProgram, inputType, outputType, verticesOut,
+                                                          callback, getMaterialRenderer(u32(baseMaterial)), userData));
+    return type;
 }
 
-ITexture* COpenGLDriver::obtainDepthTexture(ITexture*, bool) { return nullptr; }
+ITexture* COpenGLDriver::obtainDepthTexture(ITexture* texture, bool shared)
+{
+    if (!texture || texture->getDriverType() != DRIVER_OPENGL || !texture->isRenderTarget() ||
+        !static_cast<COpenGLTexture*>(texture)->isFrameBufferObject())
+        return nullptr;
+    if (shared)
+        for (ITexture* depth : sharedDepthTextures_)
+            if (depth->getSize() == texture->getSize())
+                return RefPtr<ITexture>(depth).release();
+    ITexture* depth = new COpenGLFBODepthTexture(texture->getSize(), "depth1", this, false);
+    if (shared)
+        sharedDepthTextures_.push_back(depth);
+    return depth;
+}
 
 void COpenGLDriver::releaseDepthTexture(ITexture* texture)
 {

@@ -22,7 +22,8 @@ u32 nextPowerOfTwo(u32 value)
     return result;
 }
 
-/// Turns the rows of an image upside down in place: GL counts rows from the bottom.
+} // namespace
+
 void flipRows(u8* pixels, u32 pitch, u32 height)
 {
     if (!pixels || pitch == 0)
@@ -37,8 +38,6 @@ void flipRows(u8* pixels, u32 pitch, u32 height)
         std::memcpy(b, row.data(), pitch);
     }
 }
-
-} // namespace
 
 COpenGLTexture::COpenGLTexture(const io::path& name, COpenGLDriver* driver) : ITexture(name), driver_(driver) {}
 

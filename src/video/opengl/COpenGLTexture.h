@@ -10,6 +10,9 @@ namespace kel::video
 
 class COpenGLDriver;
 
+/// Turns `height` rows of `pitch` bytes upside down in place: GL counts rows from the bottom.
+void flipRows(u8* pixels, u32 pitch, u32 height);
+
 /// A texture of the OpenGL driver: a GL texture object with a copy of its level-0 pixels, so that `lock` hands
 /// out memory without reading the texture back. The driver must still have its GL context when the texture is
 /// destroyed.
