@@ -76,6 +76,10 @@ TEST_F(ShaderTable, LoadingAFileByNameStoresItsShaders)
     EXPECT_FALSE(first->getGroup(1)->hasKey("sort"));
     EXPECT_EQ(table.get(2)->id, 2);
     EXPECT_EQ(table.get(3), nullptr);
+
+    // Only archive entries and regular files are read.
+    EXPECT_EQ(table.getShader("/dev/zero", true), nullptr);
+    EXPECT_EQ(table.size(), 3u);
 }
 
 TEST(ShaderTableEntries, StayInPlaceWhileTheTableGrows)
