@@ -82,6 +82,18 @@ TEST_F(ShaderTable, LoadingAFileByNameStoresItsShaders)
     EXPECT_EQ(table.size(), 3u);
 }
 
+TEST_F(ShaderTable, VerboseLookupsAreLogged)
+{
+    mount();
+    test::CapturingLogger log;
+    CShaderTable table(fileSystem.get(), "scripts", 2);
+    table.add("known", nullptr);
+    EXPECT_NE(table.getShader("KNOWN"), nullptr);
+    EXPECT_EQ(table.getShader("textures/gone/x"), nullptr);
+    EXPECT_TRUE(log.saw("KNOWN found known"));
+    EXPECT_TRUE(log.saw("scripts/gone.shader for textures/gone/x failed"));
+}
+
 TEST(ShaderTableEntries, StayInPlaceWhileTheTableGrows)
 {
     CShaderTable table(nullptr);
