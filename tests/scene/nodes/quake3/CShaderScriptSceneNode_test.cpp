@@ -333,6 +333,26 @@ TEST_F(ShaderNode, ADeformationCarriesOverToLaterStages)
     EXPECT_EQ(draws[1].vertices[0].color.color, 0xFFFFFFFFu) << "each stage starts from white";
 }
 
+TEST_F(ShaderNode, SpritesFaceTheCameraWhereverTheLevelIsMoved)
+{
+    // A square standing in the plane x = 0 and facing +X, moved with its node by 100 along X; the camera is
+    // straight in front of it on -Z.
+    auto side = levelBuffer({{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
+    for (video::SVertexTwoCoords& v : side->vertices)
+        v.normal.set(1, 0, 0);
+    CShaderScriptSceneNode* node = add("s\n{\ndeformvertexes autosprite\n{\nmap $whiteimage\n}\n}\n", side.get());
+    node->setPosition(node->getPosition() + core::vector3df(100, 0, 0));
+    scene->addCameraSceneNode(nullptr, core::vector3df(100, 0, -50), core::vector3df(100, 0, 0));
+    const std::vector<SDraw>& draws = drawAt(0);
+    ASSERT_EQ(draws.size(), 1u);
+    for (const video::SVertex& v : draws[0].vertices)
+    {
+        EXPECT_NEAR(v.normal.X, 0, 1e-5f);
+        EXPECT_NEAR(v.normal.Z, -1, 1e-5f);
+        EXPECT_NEAR(v.position.Z, 0, 1e-5f);
+    }
+}
+
 TEST_F(ShaderNode, DebugDataDrawsNormalsWireAndBox)
 {
     auto five = levelBuffer({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}});
