@@ -73,24 +73,22 @@ void CSoftwareDriverBase::setRenderSurface(IImage* surface)
     setViewPort(core::rect<s32>(0, 0, s32(renderSurfaceSize_.Width), s32(renderSurfaceSize_.Height)));
 }
 
-void CSoftwareDriverBase::logForeignSurface()
+IImage* CSoftwareDriverBase::drawableImage(const ITexture* texture) const
 {
-    Logging::log("Fatal Error: Tried to copy from a surface not owned by this driver.", LOG_ERROR);
+    if (!texture || !renderSurface_)
+        return nullptr;
+    IImage* image = nullptr;
+    if (!textureImage(texture, image))
+        Logging::log("Fatal Error: Tried to copy from a surface not owned by this driver.", LOG_ERROR);
+    return image;
 }
 
 void CSoftwareDriverBase::draw2DImage(const ITexture* texture, const core::vector2d<s32>& destination,
                                       const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect, SColor color,
                                       bool useAlphaChannelOfTexture)
 {
-    if (!texture)
-        return;
-    IImage* image = nullptr;
-    if (!textureImage(texture, image))
-    {
-        logForeignSurface();
-        return;
-    }
-    if (!image || !renderSurface_)
+    IImage* image = drawableImage(texture);
+    if (!image)
         return;
     if (useAlphaChannelOfTexture)
         image->copyToWithAlpha(renderSurface_.get(), destination, sourceRect, color, clipRect);

@@ -45,8 +45,9 @@ protected:
     virtual void resizeDepth(const core::dimension2d<u32>& size) = 0;
     /// Makes `surface` (may be null) the image drawing goes into, with a view port over all of it.
     void setRenderSurface(IImage* surface);
-    /// Reports a texture of another driver handed to a 2D call.
-    static void logForeignSurface();
+    /// The image of `texture` that 2D drawing copies into the target; null without a texture or a target, and
+    /// after logging for a texture of another driver.
+    IImage* drawableImage(const ITexture* texture) const;
 
     RefPtr<IImage> backBuffer_;
     RefPtr<IImage> renderSurface_;
