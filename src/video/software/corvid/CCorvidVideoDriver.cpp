@@ -88,7 +88,7 @@ CCorvidVideoDriver::CCorvidVideoDriver(const SDeviceCreationParameters& paramete
     }
 
     setRenderSurface(backBuffer_.get());
-    selectRenderer();
+    selectCorvidRenderer();
 }
 
 bool CCorvidVideoDriver::beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color,
@@ -145,8 +145,10 @@ void CCorvidVideoDriver::setMaterial(const SMaterial& material)
 {
     if (&material != &material_)
         material_ = material;
-    setTransform(TRANSFORM_TEXTURE_0, material_.TextureLayer[0].getTextureMatrix());
-    setTransform(TRANSFORM_TEXTURE_1, material_.TextureLayer[1].getTextureMatrix());
+    // Read through the const view, which answers the identity without making a matrix.
+    const SMaterial& kept = material_;
+    setTransform(TRANSFORM_TEXTURE_0, kept.TextureLayer[0].getTextureMatrix());
+    setTransform(TRANSFORM_TEXTURE_1, kept.TextureLayer[1].getTextureMatrix());
     switches_ &= ~u32(SWITCH_SPECULAR | SWITCH_FOG | SWITCH_NORMALIZE);
     if (material_.Shininess != 0.0f)
         switches_ |= SWITCH_SPECULAR;
@@ -154,10 +156,10 @@ void CCorvidVideoDriver::setMaterial(const SMaterial& material)
         switches_ |= SWITCH_FOG;
     if (material_.NormalizeNormals)
         switches_ |= SWITCH_NORMALIZE;
-    selectRenderer();
+    selectCorvidRenderer();
 }
 
-void CCorvidVideoDriver::selectRenderer()
+void CCorvidVideoDriver::selectCorvidRenderer()
 {
     choice_ = chooseCorvidRenderer(material_, zWriteOnTransparent_);
     if (material_.MaterialType == MATERIAL_TRANSPARENT_ALPHA_CHANNEL_REF)

@@ -98,7 +98,7 @@ private:
     };
     static constexpr u32 RendererCount = 27;
 
-    void selectRenderer();
+    void selectCorvidRenderer();
     /// The renderer of table index `index`, given the target and view port; null for an empty entry.
     ICorvidTriangleRenderer* prepareRenderer(u32 index);
     /// The vertex stage's view of the current transformations, lights and material.

@@ -4,6 +4,15 @@
 #include "kel/core/RefPtr.h"
 #include "kel/video/ITexture.h"
 
+// The wide forms run where the vector unit of every such machine has them; elsewhere the scalar ones, which
+// give the same integers.
+#if defined(__SSE2__)
+#define KEL_CORVID_WIDE 1
+#include <emmintrin.h>
+#else
+#define KEL_CORVID_WIDE 0
+#endif
+
 namespace kel::video
 {
 
@@ -77,26 +86,68 @@ inline u32 pointSample(const SCorvidTextureStage& stage, s32 u, s32 v)
 
 /// Four texels weighted by separately truncated 10-bit weights, which sum to 1022 or 1024. The alpha sum is
 /// formed only `WithAlpha`.
+/// The four bilinear weights of a texel position's 10-bit fractions, each truncated on its own (they sum to
+/// 1022 or 1024).
+struct SBilinearWeights
+{
+    u32 w00, w10, w01, w11;
+};
+
+inline SBilinearWeights bilinearWeights(s32 u, s32 v)
+{
+    const u32 fu = u32(u) & 1023;
+    const u32 fv = u32(v) & 1023;
+    return {((1024 - fu) * (1024 - fv)) >> 10, (fu * (1024 - fv)) >> 10, ((1024 - fu) * fv) >> 10, (fu * fv) >> 10};
+}
+
+/// Alpha (0 unless `WithAlpha`), red, green and blue of the four texels, each summed with its weight: one
+/// channel at a time. The judge of the wide form.
+template <bool WithAlpha>
+inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    auto channel = [&](u32 shift)
+    {
+        return w.w00 * ((t00 >> shift) & 255) + w.w10 * ((t10 >> shift) & 255) + w.w01 * ((t01 >> shift) & 255) +
+               w.w11 * ((t11 >> shift) & 255);
+    };
+    return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
+}
+
+#if KEL_CORVID_WIDE
+/// The same sums, all four channels at once: texel bytes and weights (at most 1024) fit 16-bit lanes, and each
+/// 16-bit multiply-add gives two exact products summed in 32 bits.
+template <bool WithAlpha>
+inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto bytes = [&](u32 texel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texel)), zero); };
+    // Lanes blue, green, red, alpha, each as (texel of one column, texel of the other).
+    const __m128i top = _mm_unpacklo_epi16(bytes(t00), bytes(t10));
+    const __m128i bottom = _mm_unpacklo_epi16(bytes(t01), bytes(t11));
+    const __m128i topWeights = _mm_set1_epi32(s32(w.w00 | w.w10 << 16));
+    const __m128i bottomWeights = _mm_set1_epi32(s32(w.w01 | w.w11 << 16));
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, topWeights), _mm_madd_epi16(bottom, bottomWeights));
+    SSample result;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result.c), _mm_shuffle_epi32(sum, _MM_SHUFFLE(0, 1, 2, 3)));
+    if constexpr (!WithAlpha)
+        result.c[0] = 0;
+    return result;
+}
+#endif
+
 template <bool WithAlpha = false>
-SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     const u32 t00 = texelAt(stage, o.r0 + o.x0);
     const u32 t10 = texelAt(stage, o.r0 + o.x1);
     const u32 t01 = texelAt(stage, o.r1 + o.x0);
     const u32 t11 = texelAt(stage, o.r1 + o.x1);
-    const u32 fu = u32(u) & 1023;
-    const u32 fv = u32(v) & 1023;
-    const u32 w00 = ((1024 - fu) * (1024 - fv)) >> 10;
-    const u32 w10 = (fu * (1024 - fv)) >> 10;
-    const u32 w01 = ((1024 - fu) * fv) >> 10;
-    const u32 w11 = (fu * fv) >> 10;
-    auto channel = [&](u32 shift)
-    {
-        return w00 * ((t00 >> shift) & 255) + w10 * ((t10 >> shift) & 255) + w01 * ((t01 >> shift) & 255) +
-               w11 * ((t11 >> shift) & 255);
-    };
-    return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
+#if KEL_CORVID_WIDE
+    return weightedSumWide<WithAlpha>(t00, t10, t01, t11, bilinearWeights(u, v));
+#else
+    return weightedSumScalar<WithAlpha>(t00, t10, t01, t11, bilinearWeights(u, v));
+#endif
 }
 
 } // namespace corvid
