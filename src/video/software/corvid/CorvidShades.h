@@ -49,16 +49,43 @@ bool twoTextures(const f32* v, u32& pixel, const SShadeContext& context, F&& cha
     return true;
 }
 
+#if KEL_CORVID_WIDE
+inline __m128i bilinearLanes(const SShadeContext& context, u32 stage, const f32* v, f32 s)
+{
+    const u32 u = ATTRIBUTE_U0 + 2 * stage;
+    return bilinearLanes(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
+}
+#endif
+
 /// Texel times vertex colour.
 struct ShadeTexture
 {
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    static bool applyScalar(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
         const SSample t = bilinear(context, 0, v, s);
         pixel = packChannels(255, [&](u32 i) { return ((t.c[i] * u32(colorFactor(v, i, s))) >> 20) & 255; });
         return true;
     }
+
+#if KEL_CORVID_WIDE
+    /// Sums of at most 261120 times factors of at most 1024 stay below 2^28, so the 32 x 32-bit products of the
+    /// even and the odd lanes are exact and each shifted result is a byte.
+    static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const __m128i t = bilinearLanes(context, 0, v, s);
+        const __m128i f = _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s));
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, f), 20);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(f, 32)), 20);
+        pixel = packOpaque(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+        return true;
+    }
+
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyWide(v, pixel, context); }
+#else
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyScalar(v, pixel, context); }
+#endif
 };
 
 /// The vertex colour alone.
@@ -139,12 +166,30 @@ struct ShadeAlphaChannel
 template <u32 Factor>
 struct ShadeModulate
 {
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    static constexpr u32 Shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
+
+    static bool applyScalar(const f32* v, u32& pixel, const SShadeContext& context)
     {
-        constexpr u32 shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
         return twoTextures(v, pixel, context,
-                           [](u32 s0, u32 s1, u32, f32) { return std::min(((s0 >> 2) * (s1 >> 2)) >> shift, 255u); });
+                           [](u32 s0, u32 s1, u32, f32) { return std::min(((s0 >> 2) * (s1 >> 2)) >> Shift, 255u); });
     }
+
+#if KEL_CORVID_WIDE
+    /// Quartered sums fit 16 bits, so one unsigned high multiply gives each product shifted by 16; saturating
+    /// packs keep the result to 255.
+    static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        const __m128i t0 = _mm_srli_epi32(bilinearLanes(context, 0, v, s), 2);
+        const __m128i t1 = _mm_srli_epi32(bilinearLanes(context, 1, v, s), 2);
+        pixel = packOpaque(_mm_srli_epi32(_mm_mulhi_epu16(t0, t1), Shift - 16));
+        return true;
+    }
+
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyWide(v, pixel, context); }
+#else
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyScalar(v, pixel, context); }
+#endif
 };
 
 /// Two nearest texels multiplied, times 4 and saturated.

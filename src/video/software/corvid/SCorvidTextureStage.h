@@ -114,24 +114,44 @@ inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBili
 }
 
 #if KEL_CORVID_WIDE
-/// The same sums, all four channels at once: texel bytes and weights (at most 1024) fit 16-bit lanes, and each
-/// 16-bit multiply-add gives two exact products summed in 32 bits.
-template <bool WithAlpha>
-inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+/// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
+/// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
+inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
 {
     const __m128i zero = _mm_setzero_si128();
     auto bytes = [&](u32 texel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texel)), zero); };
-    // Lanes blue, green, red, alpha, each as (texel of one column, texel of the other).
+    // Each channel as (texel of one column, texel of the other).
     const __m128i top = _mm_unpacklo_epi16(bytes(t00), bytes(t10));
     const __m128i bottom = _mm_unpacklo_epi16(bytes(t01), bytes(t11));
     const __m128i topWeights = _mm_set1_epi32(s32(w.w00 | w.w10 << 16));
     const __m128i bottomWeights = _mm_set1_epi32(s32(w.w01 | w.w11 << 16));
-    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, topWeights), _mm_madd_epi16(bottom, bottomWeights));
+    return _mm_add_epi32(_mm_madd_epi16(top, topWeights), _mm_madd_epi16(bottom, bottomWeights));
+}
+
+template <bool WithAlpha>
+inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
     SSample result;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(result.c), _mm_shuffle_epi32(sum, _MM_SHUFFLE(0, 1, 2, 3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result.c),
+                     _mm_shuffle_epi32(weightedLanes(t00, t10, t01, t11, w), _MM_SHUFFLE(0, 1, 2, 3)));
     if constexpr (!WithAlpha)
         result.c[0] = 0;
     return result;
+}
+
+/// The bilinear sums of a texel position in lanes blue, green, red, alpha.
+inline __m128i bilinearLanes(const SCorvidTextureStage& stage, s32 u, s32 v)
+{
+    const STexelOffsets o = texelOffsets(stage, u, v);
+    return weightedLanes(texelAt(stage, o.r0 + o.x0), texelAt(stage, o.r0 + o.x1), texelAt(stage, o.r1 + o.x0),
+                         texelAt(stage, o.r1 + o.x1), bilinearWeights(u, v));
+}
+
+/// An opaque pixel from channel values of at most 255 in lanes blue, green, red (alpha ignored).
+inline u32 packOpaque(__m128i lanes)
+{
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    return u32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) | 0xFF000000u;
 }
 #endif
 
