@@ -70,7 +70,14 @@ namespace kel::video::corvid
 /// What the per-pixel combines read besides the attributes.
 struct SShadeContext
 {
-    const SCorvidTextureStage* stages = nullptr;
+    SShadeContext(const SCorvidTextureStage* textureStages, u32 reference)
+        : stages{textureStages[0], textureStages[1]},
+          alphaReference(reference)
+    {
+    }
+
+    /// Copies, so that the pixel stores of a span cannot be taken to change them.
+    SCorvidSampler stages[2];
     /// Alpha-test threshold in the scale of a filtered alpha sum.
     u32 alphaReference = 0;
 };
@@ -243,8 +250,9 @@ struct DepthLeadingStrictAndWrite
 /// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
 /// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn.
 template <u32 Carried, class Depth, class Shade>
-void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& context)
+void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& shared)
 {
+    const SShadeContext context = shared;
     const f32* left = span.side[0];
     const f32* right = span.side[1];
     constexpr u32 Mask = Carried & ~1u;

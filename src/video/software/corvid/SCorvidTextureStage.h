@@ -18,7 +18,7 @@ namespace kel::video
 
 /// Sampling state of one texture stage: the chosen level's texels and how 22.10 fixed-point coordinates
 /// address them.
-struct SCorvidTextureStage
+struct SCorvidSampler
 {
     /// (width - 1) << 10 and (height - 1) << 10 of the level, within 0x7FFFFC00.
     u32 maskU = 0;
@@ -31,6 +31,11 @@ struct SCorvidTextureStage
     u32 height = 1;
     u32 pitch = 4;
     bool powerOfTwo = true;
+};
+
+/// A texture stage: its sampler and what keeps the texels alive.
+struct SCorvidTextureStage : SCorvidSampler
+{
     RefPtr<ITexture> texture;
     /// Keeps the texels alive after the stage is emptied, since the stage goes on describing them.
     RefPtr<ITexture> texelOwner;
@@ -60,24 +65,33 @@ struct STexelOffsets
     u32 x0, x1, r0, r1;
 };
 
-inline STexelOffsets texelOffsets(const SCorvidTextureStage& stage, s32 u, s32 v)
+/// The offsets in a level whose sides are not both powers of two, by true modulo; kept out of line so that the
+/// common path stays small.
+[[gnu::noinline]] inline STexelOffsets moduloOffsets(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const u32 u1 = u32(u) + 1024u;
     const u32 v1 = u32(v) + 1024u;
-    if (stage.powerOfTwo)
-        return {(u32(u) & stage.maskU) >> 8, (u1 & stage.maskU) >> 8, ((u32(v) & stage.maskV) >> 10) << stage.rowShift,
-                ((v1 & stage.maskV) >> 10) << stage.rowShift};
     return {wrap(u >> 10, stage.width) * 4, wrap(s32(u1) >> 10, stage.width) * 4,
             wrap(v >> 10, stage.height) * stage.pitch, wrap(s32(v1) >> 10, stage.height) * stage.pitch};
 }
 
-inline u32 texelAt(const SCorvidTextureStage& stage, u32 offset)
+inline STexelOffsets texelOffsets(const SCorvidSampler& stage, s32 u, s32 v)
+{
+    if (!stage.powerOfTwo)
+        return moduloOffsets(stage, u, v);
+    const u32 u1 = u32(u) + 1024u;
+    const u32 v1 = u32(v) + 1024u;
+    return {(u32(u) & stage.maskU) >> 8, (u1 & stage.maskU) >> 8, ((u32(v) & stage.maskV) >> 10) << stage.rowShift,
+            ((v1 & stage.maskV) >> 10) << stage.rowShift};
+}
+
+inline u32 texelAt(const SCorvidSampler& stage, u32 offset)
 {
     return *reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(stage.texels) + offset);
 }
 
 /// The single texel at U, V.
-inline u32 pointSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline u32 pointSample(const SCorvidSampler& stage, s32 u, s32 v)
 {
     if (stage.powerOfTwo)
         return texelAt(stage, (((u32(v) & stage.maskV) >> 10) << stage.rowShift) | ((u32(u) & stage.maskU) >> 8));
@@ -140,7 +154,7 @@ inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBiline
 }
 
 /// The bilinear sums of a texel position in lanes blue, green, red, alpha.
-inline __m128i bilinearLanes(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline __m128i bilinearLanes(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     return weightedLanes(texelAt(stage, o.r0 + o.x0), texelAt(stage, o.r0 + o.x1), texelAt(stage, o.r1 + o.x0),
@@ -156,7 +170,7 @@ inline u32 packOpaque(__m128i lanes)
 #endif
 
 template <bool WithAlpha = false>
-inline SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline SSample bilinearSample(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     const u32 t00 = texelAt(stage, o.r0 + o.x0);

@@ -46,7 +46,7 @@ TEST(CorvidWideShades, GiveTheScalarPixels)
         renderer->setTexture(0, textures[n % 3], 0);
         renderer->setTexture(1, textures[(n / 3) % 3], 0);
         const SCorvidTextureStage stages[2] = {renderer->getStage(0), renderer->getStage(1)};
-        const corvid::SShadeContext context{stages, 0};
+        const corvid::SShadeContext context(stages, 0);
         corvid::SAttributes v{};
         randomAttributes(random, v);
         auto same = [&](auto shade, const char* name)
