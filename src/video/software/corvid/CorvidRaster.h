@@ -4,6 +4,8 @@
 #include "ICorvidTriangleRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -247,9 +249,94 @@ struct DepthLeadingStrictAndWrite
     }
 };
 
+#if KEL_CORVID_WIDE
+/// Four neighbouring pixels' attributes: lane k of each vector is pixel k.
+using SQuadAttributes = __m128[ATTRIBUTE_COUNT];
+
+/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` and the depth rule
+/// decides each pixel from its own stored value alone.
+template <class Depth, class Shade>
+constexpr bool drawsQuads()
+{
+    return requires { &Shade::applyQuad; }
+    &&(std::is_same_v<Depth, NoDepth> || std::is_same_v<Depth, DepthTest> || std::is_same_v<Depth, DepthTestAndWrite>);
+}
+
+/// Draws the whole groups of four pixels from column `x` on and returns the column after them, leaving `value`
+/// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
+/// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
+template <u32 Mask, class Depth, class Shade>
+s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth,
+              const SShadeContext& context)
+{
+    constexpr u32 Count = std::popcount(Mask);
+    constexpr u32 Vectors = (Count + 3) / 4;
+    constexpr auto Order = []
+    {
+        std::array<u32, Vectors * 4> order{};
+        u32 n = 0;
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if ((Mask >> i) & 1)
+                order[n++] = i;
+        return order;
+    }();
+    alignas(16) f32 values[Vectors * 4] = {}, steps[Vectors * 4] = {};
+    for (u32 j = 0; j < Count; ++j)
+    {
+        values[j] = value[Order[j]];
+        steps[j] = step[Order[j]];
+    }
+    __m128 packed[Vectors], packedStep[Vectors];
+    for (u32 q = 0; q < Vectors; ++q)
+    {
+        packed[q] = _mm_load_ps(values + 4 * q);
+        packedStep[q] = _mm_load_ps(steps + 4 * q);
+    }
+    for (; x + 4 <= end; x += 4)
+    {
+        __m128 rows[Vectors][4];
+        for (u32 k = 0; k < 4; ++k)
+            for (u32 q = 0; q < Vectors; ++q)
+            {
+                rows[q][k] = packed[q];
+                packed[q] = _mm_add_ps(packed[q], packedStep[q]);
+            }
+        SQuadAttributes lanes;
+        for (u32 q = 0; q < Vectors; ++q)
+        {
+            _MM_TRANSPOSE4_PS(rows[q][0], rows[q][1], rows[q][2], rows[q][3]);
+            for (u32 j = 0; j < 4 && 4 * q + j < Count; ++j)
+                lanes[Order[4 * q + j]] = rows[q][j];
+        }
+        u32 mask = 0xF;
+        if constexpr (Depth::Uses)
+        {
+            mask = u32(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(depth + x), lanes[ATTRIBUTE_IW])));
+            if (mask == 0)
+                continue;
+        }
+        Shade::applyQuad(lanes, pixel + x, mask, context);
+        if constexpr (Depth::Writes)
+        {
+            alignas(16) f32 iw[4];
+            _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    depth[x + s32(k)] = iw[k];
+        }
+    }
+    for (u32 q = 0; q < Vectors; ++q)
+        _mm_store_ps(values + 4 * q, packed[q]);
+    for (u32 j = 0; j < Count; ++j)
+        value[Order[j]] = values[j];
+    return x;
+}
+#endif
+
 /// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
-/// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn.
-template <u32 Carried, class Depth, class Shade>
+/// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn; where the machine and
+/// the combine allow, whole groups of four pixels go to `Shade::applyQuad` first, with the same results.
+template <u32 Carried, class Depth, class Shade, bool Quads = true>
 void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& shared)
 {
     const SShadeContext context = shared;
@@ -272,8 +359,13 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     const size_t row = size_t(span.y) * size_t(target.width);
     u32* pixel = target.pixels + row;
     f32* depth = Depth::Uses ? target.depth + row : nullptr;
+    s32 x = first;
+#if KEL_CORVID_WIDE
+    if constexpr (Quads && drawsQuads<Depth, Shade>())
+        x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, context);
+#endif
     Depth rule;
-    for (s32 x = first; x < end; ++x)
+    for (; x < end; ++x)
     {
         if (rule.pass(Depth::Uses ? depth[x] : 0.0f, value[ATTRIBUTE_IW]) && Shade::apply(value, pixel[x], context))
         {

@@ -55,10 +55,44 @@ inline __m128i bilinearLanes(const SShadeContext& context, u32 stage, const f32*
     const u32 u = ATTRIBUTE_U0 + 2 * stage;
     return bilinearLanes(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
 }
+
+/// trunc(a x s) of four pixels, as `truncToS32` gives it one at a time.
+inline void truncatedProducts(__m128 a, __m128 s, s32 (&out)[4])
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(_mm_mul_ps(a, s)));
+}
+
+/// `colorFactor` of four pixels: trunc(c x s) kept to 0..1024.
+inline void colorFactors(__m128 c, __m128 s, s32 (&out)[4])
+{
+    const __m128i x = _mm_cvttps_epi32(_mm_mul_ps(c, s));
+    const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+    const __m128i one = _mm_set1_epi32(1024);
+    const __m128i above = _mm_cmpgt_epi32(positive, one);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(above, one), _mm_andnot_si128(above, positive)));
+}
+
+/// 1024 / (1/w) of four pixels.
+inline __m128 perspective(const SQuadAttributes& a) { return _mm_div_ps(_mm_set1_ps(1024.0f), a[ATTRIBUTE_IW]); }
 #endif
 
+/// A combine with a wide form runs it where the machine has one, else its scalar form.
+template <class Combine>
+struct WithWideForm
+{
+    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+#if KEL_CORVID_WIDE
+        return Combine::applyWide(v, pixel, context);
+#else
+        return Combine::applyScalar(v, pixel, context);
+#endif
+    }
+};
+
 /// Texel times vertex colour.
-struct ShadeTexture
+struct ShadeTexture : WithWideForm<ShadeTexture>
 {
     static bool applyScalar(const f32* v, u32& pixel, const SShadeContext& context)
     {
@@ -70,21 +104,37 @@ struct ShadeTexture
 
 #if KEL_CORVID_WIDE
     /// Sums of at most 261120 times factors of at most 1024 stay below 2^28, so the 32 x 32-bit products of the
-    /// even and the odd lanes are exact and each shifted result is a byte.
+    /// even and the odd lanes are exact and each shifted result is a byte. `f` holds the factors of blue,
+    /// green and red.
+    static u32 combine(__m128i t, __m128i f)
+    {
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, f), 20);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(f, 32)), 20);
+        return packOpaque(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+    }
+
     static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        const __m128i t = bilinearLanes(context, 0, v, s);
-        const __m128i f = _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s));
-        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, f), 20);
-        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(f, 32)), 20);
-        pixel = packOpaque(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+        pixel = combine(bilinearLanes(context, 0, v, s),
+                        _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s)));
         return true;
     }
 
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyWide(v, pixel, context); }
-#else
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyScalar(v, pixel, context); }
+    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    {
+        const __m128 s = perspective(a);
+        s32 u[4], v[4], red[4], green[4], blue[4];
+        truncatedProducts(a[ATTRIBUTE_U0], s, u);
+        truncatedProducts(a[ATTRIBUTE_V0], s, v);
+        colorFactors(a[ATTRIBUTE_RED], s, red);
+        colorFactors(a[ATTRIBUTE_GREEN], s, green);
+        colorFactors(a[ATTRIBUTE_BLUE], s, blue);
+        for (u32 k = 0; k < 4; ++k)
+            if ((mask >> k) & 1)
+                pixels[k] =
+                    combine(bilinearLanes(context.stages[0], u[k], v[k]), _mm_set_epi32(0, red[k], green[k], blue[k]));
+    }
 #endif
 };
 
@@ -164,7 +214,7 @@ struct ShadeAlphaChannel
 
 /// Two textures multiplied, times 1, 2 or 4 and saturated.
 template <u32 Factor>
-struct ShadeModulate
+struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
 {
     static constexpr u32 Shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
 
@@ -177,18 +227,31 @@ struct ShadeModulate
 #if KEL_CORVID_WIDE
     /// Quartered sums fit 16 bits, so one unsigned high multiply gives each product shifted by 16; saturating
     /// packs keep the result to 255.
+    static u32 combine(__m128i t0, __m128i t1)
+    {
+        return packOpaque(_mm_srli_epi32(_mm_mulhi_epu16(_mm_srli_epi32(t0, 2), _mm_srli_epi32(t1, 2)), Shift - 16));
+    }
+
     static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        const __m128i t0 = _mm_srli_epi32(bilinearLanes(context, 0, v, s), 2);
-        const __m128i t1 = _mm_srli_epi32(bilinearLanes(context, 1, v, s), 2);
-        pixel = packOpaque(_mm_srli_epi32(_mm_mulhi_epu16(t0, t1), Shift - 16));
+        pixel = combine(bilinearLanes(context, 0, v, s), bilinearLanes(context, 1, v, s));
         return true;
     }
 
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyWide(v, pixel, context); }
-#else
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context) { return applyScalar(v, pixel, context); }
+    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    {
+        const __m128 s = perspective(a);
+        s32 u0[4], v0[4], u1[4], v1[4];
+        truncatedProducts(a[ATTRIBUTE_U0], s, u0);
+        truncatedProducts(a[ATTRIBUTE_V0], s, v0);
+        truncatedProducts(a[ATTRIBUTE_U1], s, u1);
+        truncatedProducts(a[ATTRIBUTE_V1], s, v1);
+        for (u32 k = 0; k < 4; ++k)
+            if ((mask >> k) & 1)
+                pixels[k] = combine(bilinearLanes(context.stages[0], u0[k], v0[k]),
+                                    bilinearLanes(context.stages[1], u1[k], v1[k]));
+    }
 #endif
 };
 

@@ -75,7 +75,7 @@ struct STexelOffsets
             wrap(v >> 10, stage.height) * stage.pitch, wrap(s32(v1) >> 10, stage.height) * stage.pitch};
 }
 
-inline STexelOffsets texelOffsets(const SCorvidSampler& stage, s32 u, s32 v)
+[[gnu::always_inline]] inline STexelOffsets texelOffsets(const SCorvidSampler& stage, s32 u, s32 v)
 {
     if (!stage.powerOfTwo)
         return moduloOffsets(stage, u, v);
@@ -85,7 +85,7 @@ inline STexelOffsets texelOffsets(const SCorvidSampler& stage, s32 u, s32 v)
             ((v1 & stage.maskV) >> 10) << stage.rowShift};
 }
 
-inline u32 texelAt(const SCorvidSampler& stage, u32 offset)
+[[gnu::always_inline]] inline u32 texelAt(const SCorvidSampler& stage, u32 offset)
 {
     return *reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(stage.texels) + offset);
 }
@@ -107,7 +107,7 @@ struct SBilinearWeights
     u32 w00, w10, w01, w11;
 };
 
-inline SBilinearWeights bilinearWeights(s32 u, s32 v)
+[[gnu::always_inline]] inline SBilinearWeights bilinearWeights(s32 u, s32 v)
 {
     const u32 fu = u32(u) & 1023;
     const u32 fv = u32(v) & 1023;
@@ -130,7 +130,7 @@ inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBili
 #if KEL_CORVID_WIDE
 /// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
 /// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
-inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
 {
     const __m128i zero = _mm_setzero_si128();
     auto bytes = [&](u32 texel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texel)), zero); };
@@ -154,7 +154,7 @@ inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBiline
 }
 
 /// The bilinear sums of a texel position in lanes blue, green, red, alpha.
-inline __m128i bilinearLanes(const SCorvidSampler& stage, s32 u, s32 v)
+[[gnu::always_inline]] inline __m128i bilinearLanes(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     return weightedLanes(texelAt(stage, o.r0 + o.x0), texelAt(stage, o.r0 + o.x1), texelAt(stage, o.r1 + o.x0),
@@ -162,7 +162,7 @@ inline __m128i bilinearLanes(const SCorvidSampler& stage, s32 u, s32 v)
 }
 
 /// An opaque pixel from channel values of at most 255 in lanes blue, green, red (alpha ignored).
-inline u32 packOpaque(__m128i lanes)
+[[gnu::always_inline]] inline u32 packOpaque(__m128i lanes)
 {
     const __m128i words = _mm_packs_epi32(lanes, lanes);
     return u32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) | 0xFF000000u;

@@ -62,6 +62,63 @@ TEST(CorvidWideShades, GiveTheScalarPixels)
         same(corvid::ShadeModulate<4>(), "modulate 4");
     }
 }
+
+corvid::STarget targetOf(const test::SCorvidScene& scene)
+{
+    return {static_cast<u32*>(scene.target->lock()), scene.depth->lock(), scene.stencil->lock(), s32(scene.width()),
+            s32(scene.height())};
+}
+
+/// Random spans drawn a pixel at a time and four at a time give the same pixels and depths.
+template <u32 Carried, class Depth, class Shade>
+void expectQuadsMatch(std::mt19937& random, const char* name)
+{
+    SCOPED_TRACE(name);
+    auto powerOfTwo = test::uniformTexture(0xFF804020, 16, 8);
+    auto image = kel::test::makeImage(A8R8G8B8, 32, 16);
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 32; ++x)
+            image->setPixel(x, y, SColor(u32(random())));
+    auto noise = makeRef<CCorvidTexture>(image.get(), "noise", CCorvidTexture::FLAG_MIP_MAPS);
+    test::SCorvidScene one(37, 5), four(37, 5);
+    auto renderer = one.renderer(6);
+    for (u32 n = 0; n < 400; ++n)
+    {
+        renderer->setTexture(0, n % 4 ? noise.get() : powerOfTwo.get(), s32(n % 3));
+        renderer->setTexture(1, noise.get(), s32(n % 2));
+        const SCorvidTextureStage stages[2] = {renderer->getStage(0), renderer->getStage(1)};
+        const corvid::SShadeContext context(stages, 0);
+        SCorvidSpan span;
+        span.y = s32(random() % 5);
+        for (auto& side : span.side)
+            randomAttributes(random, side);
+        span.side[0][corvid::ATTRIBUTE_X] = std::uniform_real_distribution<f32>(-5.0f, 30.0f)(random);
+        span.side[1][corvid::ATTRIBUTE_X] =
+            span.side[0][corvid::ATTRIBUTE_X] + std::uniform_real_distribution<f32>(0.0f, 40.0f)(random);
+        // Depths to pass and to fail.
+        for (u32 i = 0; i < 37 * 5; ++i)
+            one.depth->lock()[i] = four.depth->lock()[i] = random() % 3 ? 0.0f : 5.0f * f32(random() % 3);
+        corvid::drawSpanWith<Carried, Depth, Shade, false>(targetOf(one), span, context);
+        corvid::drawSpanWith<Carried, Depth, Shade, true>(targetOf(four), span, context);
+        for (u32 i = 0; i < 37 * 5; ++i)
+        {
+            ASSERT_EQ(one.target->getPixel(i % 37, i / 37), four.target->getPixel(i % 37, i / 37)) << n << " " << i;
+            ASSERT_EQ(one.depth->lock()[i], four.depth->lock()[i]) << n << " " << i;
+        }
+    }
+}
+
+TEST(CorvidWideShades, FourPixelsAtATimeGiveTheSamePixels)
+{
+    std::mt19937 random(29);
+    using namespace corvid;
+    constexpr u32 Textured = CarryIw | CarryTexture0 | CarryColor;
+    constexpr u32 TwoTextures = CarryIw | CarryTexture0 | CarryTexture1;
+    expectQuadsMatch<Textured, DepthTestAndWrite, ShadeTexture>(random, "texture");
+    expectQuadsMatch<Textured, NoDepth, ShadeTexture>(random, "texture without depth");
+    expectQuadsMatch<TwoTextures, DepthTestAndWrite, ShadeModulate<4>>(random, "modulate 4");
+    expectQuadsMatch<TwoTextures, DepthTest, ShadeModulate<1>>(random, "modulate");
+}
 #endif
 
 } // namespace
