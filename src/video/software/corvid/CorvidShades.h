@@ -57,9 +57,11 @@ inline __m128i bilinearLanes(const SShadeContext& context, u32 stage, const f32*
 }
 
 /// trunc(a x s) of four pixels, as `truncToS32` gives it one at a time.
+inline __m128i truncatedProducts(__m128 a, __m128 s) { return _mm_cvttps_epi32(_mm_mul_ps(a, s)); }
+
 inline void truncatedProducts(__m128 a, __m128 s, s32 (&out)[4])
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(_mm_mul_ps(a, s)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), truncatedProducts(a, s));
 }
 
 /// `colorFactor` of four pixels: trunc(c x s) kept to 0..1024.
@@ -124,16 +126,26 @@ struct ShadeTexture : WithWideForm<ShadeTexture>
     static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
     {
         const __m128 s = perspective(a);
-        s32 u[4], v[4], red[4], green[4], blue[4];
-        truncatedProducts(a[ATTRIBUTE_U0], s, u);
-        truncatedProducts(a[ATTRIBUTE_V0], s, v);
+        s32 red[4], green[4], blue[4];
         colorFactors(a[ATTRIBUTE_RED], s, red);
         colorFactors(a[ATTRIBUTE_GREEN], s, green);
         colorFactors(a[ATTRIBUTE_BLUE], s, blue);
+        const SCorvidSampler& stage = context.stages[0];
+        if (stage.powerOfTwo)
+        {
+            SQuadTaps taps;
+            quadTaps(stage, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    pixels[k] = combine(tapLanes(stage, taps, k), _mm_set_epi32(0, red[k], green[k], blue[k]));
+            return;
+        }
+        s32 u[4], v[4];
+        truncatedProducts(a[ATTRIBUTE_U0], s, u);
+        truncatedProducts(a[ATTRIBUTE_V0], s, v);
         for (u32 k = 0; k < 4; ++k)
             if ((mask >> k) & 1)
-                pixels[k] =
-                    combine(bilinearLanes(context.stages[0], u[k], v[k]), _mm_set_epi32(0, red[k], green[k], blue[k]));
+                pixels[k] = combine(bilinearLanes(stage, u[k], v[k]), _mm_set_epi32(0, red[k], green[k], blue[k]));
     }
 #endif
 };
@@ -242,6 +254,18 @@ struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
     static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
     {
         const __m128 s = perspective(a);
+        const SCorvidSampler& first = context.stages[0];
+        const SCorvidSampler& second = context.stages[1];
+        if (first.powerOfTwo && second.powerOfTwo)
+        {
+            SQuadTaps taps0, taps1;
+            quadTaps(first, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps0);
+            quadTaps(second, truncatedProducts(a[ATTRIBUTE_U1], s), truncatedProducts(a[ATTRIBUTE_V1], s), taps1);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    pixels[k] = combine(tapLanes(first, taps0, k), tapLanes(second, taps1, k));
+            return;
+        }
         s32 u0[4], v0[4], u1[4], v1[4];
         truncatedProducts(a[ATTRIBUTE_U0], s, u0);
         truncatedProducts(a[ATTRIBUTE_V0], s, v0);
@@ -249,8 +273,7 @@ struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
         truncatedProducts(a[ATTRIBUTE_V1], s, v1);
         for (u32 k = 0; k < 4; ++k)
             if ((mask >> k) & 1)
-                pixels[k] = combine(bilinearLanes(context.stages[0], u0[k], v0[k]),
-                                    bilinearLanes(context.stages[1], u1[k], v1[k]));
+                pixels[k] = combine(bilinearLanes(first, u0[k], v0[k]), bilinearLanes(second, u1[k], v1[k]));
     }
 #endif
 };

@@ -130,16 +130,59 @@ inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBili
 #if KEL_CORVID_WIDE
 /// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
 /// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
-[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+/// Lanes blue, green, red, alpha of texels t00 and t10 weighted by `top` (w00 | w10 << 16) plus t01 and t11 by
+/// `bottom` (w01 | w11 << 16).
+[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, u32 top, u32 bottom)
 {
     const __m128i zero = _mm_setzero_si128();
     auto bytes = [&](u32 texel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texel)), zero); };
     // Each channel as (texel of one column, texel of the other).
-    const __m128i top = _mm_unpacklo_epi16(bytes(t00), bytes(t10));
-    const __m128i bottom = _mm_unpacklo_epi16(bytes(t01), bytes(t11));
-    const __m128i topWeights = _mm_set1_epi32(s32(w.w00 | w.w10 << 16));
-    const __m128i bottomWeights = _mm_set1_epi32(s32(w.w01 | w.w11 << 16));
-    return _mm_add_epi32(_mm_madd_epi16(top, topWeights), _mm_madd_epi16(bottom, bottomWeights));
+    const __m128i upper = _mm_unpacklo_epi16(bytes(t00), bytes(t10));
+    const __m128i lower = _mm_unpacklo_epi16(bytes(t01), bytes(t11));
+    return _mm_add_epi32(_mm_madd_epi16(upper, _mm_set1_epi32(s32(top))),
+                         _mm_madd_epi16(lower, _mm_set1_epi32(s32(bottom))));
+}
+
+/// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
+/// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
+[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    return weightedLanes(t00, t10, t01, t11, w.w00 | w.w10 << 16, w.w01 | w.w11 << 16);
+}
+
+/// Where four texel positions of a power-of-two level read (byte offsets of both columns and rows) and their
+/// weights packed for `weightedLanes`.
+struct SQuadTaps
+{
+    alignas(16) u32 x0[4], x1[4], r0[4], r1[4], top[4], bottom[4];
+};
+
+/// `texelOffsets` and `bilinearWeights` of four positions at once; 16-bit multiply-adds with zero upper halves
+/// give the weight products exactly.
+[[gnu::always_inline]] inline void quadTaps(const SCorvidSampler& stage, __m128i u, __m128i v, SQuadTaps& taps)
+{
+    auto store = [](u32* to, __m128i value) { _mm_store_si128(reinterpret_cast<__m128i*>(to), value); };
+    const __m128i maskU = _mm_set1_epi32(s32(stage.maskU)), maskV = _mm_set1_epi32(s32(stage.maskV));
+    const __m128i one = _mm_set1_epi32(1024);
+    const __m128i rowShift = _mm_cvtsi32_si128(s32(stage.rowShift));
+    store(taps.x0, _mm_srli_epi32(_mm_and_si128(u, maskU), 8));
+    store(taps.x1, _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8));
+    store(taps.r0, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, maskV), 10), rowShift));
+    store(taps.r1, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(_mm_add_epi32(v, one), maskV), 10), rowShift));
+    const __m128i fraction = _mm_set1_epi32(1023);
+    const __m128i fu = _mm_and_si128(u, fraction), fv = _mm_and_si128(v, fraction);
+    const __m128i gu = _mm_sub_epi32(one, fu), gv = _mm_sub_epi32(one, fv);
+    auto weight = [](__m128i a, __m128i b) { return _mm_srli_epi32(_mm_madd_epi16(a, b), 10); };
+    store(taps.top, _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16)));
+    store(taps.bottom, _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16)));
+}
+
+/// The bilinear sums of tap `k`, in lanes blue, green, red, alpha.
+[[gnu::always_inline]] inline __m128i tapLanes(const SCorvidSampler& stage, const SQuadTaps& taps, u32 k)
+{
+    return weightedLanes(texelAt(stage, taps.r0[k] + taps.x0[k]), texelAt(stage, taps.r0[k] + taps.x1[k]),
+                         texelAt(stage, taps.r1[k] + taps.x0[k]), texelAt(stage, taps.r1[k] + taps.x1[k]), taps.top[k],
+                         taps.bottom[k]);
 }
 
 template <bool WithAlpha>
