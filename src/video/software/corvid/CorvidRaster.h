@@ -301,7 +301,11 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
                 rows[q][k] = packed[q];
                 packed[q] = _mm_add_ps(packed[q], packedStep[q]);
             }
+        // Attributes not carried read 0, as in the walk a pixel at a time.
         SQuadAttributes lanes;
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if (((Mask >> i) & 1) == 0)
+                lanes[i] = _mm_setzero_ps();
         for (u32 q = 0; q < Vectors; ++q)
         {
             _MM_TRANSPOSE4_PS(rows[q][0], rows[q][1], rows[q][2], rows[q][3]);
