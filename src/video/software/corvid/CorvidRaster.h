@@ -204,6 +204,10 @@ struct NoDepth
     static constexpr bool Uses = false;
     static constexpr bool Writes = false;
     bool pass(f32, f32) { return true; }
+#if KEL_CORVID_WIDE
+    /// `pass` of four pixels as bits 0 to 3, in order.
+    u32 passQuad(__m128, __m128) { return 0xF; }
+#endif
 };
 
 struct DepthTest
@@ -211,6 +215,9 @@ struct DepthTest
     static constexpr bool Uses = true;
     static constexpr bool Writes = false;
     bool pass(f32 stored, f32 iw) { return stored <= iw; }
+#if KEL_CORVID_WIDE
+    u32 passQuad(__m128 stored, __m128 iw) { return u32(_mm_movemask_ps(_mm_cmple_ps(stored, iw))); }
+#endif
 };
 
 struct DepthTestAndWrite : DepthTest
@@ -247,6 +254,20 @@ struct DepthLeadingStrictAndWrite
         }
         return stored <= iw;
     }
+#if KEL_CORVID_WIDE
+    /// Before the first strictly nearer pixel nothing passes; from it on the common test holds.
+    u32 passQuad(__m128 stored, __m128 iw)
+    {
+        const u32 common = u32(_mm_movemask_ps(_mm_cmple_ps(stored, iw)));
+        if (!leading)
+            return common;
+        const u32 strict = u32(_mm_movemask_ps(_mm_cmplt_ps(stored, iw)));
+        if (strict == 0)
+            return 0;
+        leading = false;
+        return common & (0xFu << std::countr_zero(strict));
+    }
+#endif
 };
 
 #if KEL_CORVID_WIDE
@@ -254,19 +275,19 @@ struct DepthLeadingStrictAndWrite
 using SQuadAttributes = __m128[ATTRIBUTE_COUNT];
 
 /// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` and the depth rule
-/// decides each pixel from its own stored value alone.
+/// `passQuad`.
 template <class Depth, class Shade>
 constexpr bool drawsQuads()
 {
     return requires { &Shade::applyQuad; }
-    &&(std::is_same_v<Depth, NoDepth> || std::is_same_v<Depth, DepthTest> || std::is_same_v<Depth, DepthTestAndWrite>);
+    &&requires(Depth rule) { rule.passQuad(__m128(), __m128()); };
 }
 
 /// Draws the whole groups of four pixels from column `x` on and returns the column after them, leaving `value`
 /// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
 /// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
 template <u32 Mask, class Depth, class Shade>
-s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth,
+s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth, Depth& rule,
               const SShadeContext& context)
 {
     constexpr u32 Count = std::popcount(Mask);
@@ -312,13 +333,9 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
             for (u32 j = 0; j < 4 && 4 * q + j < Count; ++j)
                 lanes[Order[4 * q + j]] = rows[q][j];
         }
-        u32 mask = 0xF;
-        if constexpr (Depth::Uses)
-        {
-            mask = u32(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(depth + x), lanes[ATTRIBUTE_IW])));
-            if (mask == 0)
-                continue;
-        }
+        const u32 mask = rule.passQuad(Depth::Uses ? _mm_loadu_ps(depth + x) : _mm_setzero_ps(), lanes[ATTRIBUTE_IW]);
+        if (mask == 0)
+            continue;
         Shade::applyQuad(lanes, pixel + x, mask, context);
         if constexpr (Depth::Writes)
         {
@@ -364,11 +381,11 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     u32* pixel = target.pixels + row;
     f32* depth = Depth::Uses ? target.depth + row : nullptr;
     s32 x = first;
+    Depth rule;
 #if KEL_CORVID_WIDE
     if constexpr (Quads && drawsQuads<Depth, Shade>())
-        x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, context);
+        x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, rule, context);
 #endif
-    Depth rule;
     for (; x < end; ++x)
     {
         if (rule.pass(Depth::Uses ? depth[x] : 0.0f, value[ATTRIBUTE_IW]) && Shade::apply(value, pixel[x], context))

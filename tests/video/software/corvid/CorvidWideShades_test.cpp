@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
 
 namespace kel::video
 {
@@ -95,9 +96,24 @@ void expectQuadsMatch(std::mt19937& random, const char* name)
         span.side[0][corvid::ATTRIBUTE_X] = std::uniform_real_distribution<f32>(-5.0f, 30.0f)(random);
         span.side[1][corvid::ATTRIBUTE_X] =
             span.side[0][corvid::ATTRIBUTE_X] + std::uniform_real_distribution<f32>(0.0f, 40.0f)(random);
-        // Depths to pass and to fail.
+        // Depths to pass and to fail; for the rules that treat equal depth apart, the span's own depths with
+        // some of them moved away.
         for (u32 i = 0; i < 37 * 5; ++i)
             one.depth->lock()[i] = four.depth->lock()[i] = random() % 3 ? 0.0f : 5.0f * f32(random() % 3);
+        if constexpr (!std::is_same_v<Depth, corvid::DepthTest> && !std::is_same_v<Depth, corvid::NoDepth>)
+        {
+            for (const test::SCorvidScene* scene : {&one, &four})
+                corvid::drawSpanWith<Carried, corvid::DepthTestAndWrite, Shade, false>(targetOf(*scene), span, context);
+            // A pixel drawn again at equal depth must show, so the first drawing is painted over.
+            for (u32 i = 0; i < 37 * 5; ++i)
+            {
+                if (random() % 4 == 0)
+                    one.depth->lock()[i] *= 0.5f;
+                four.depth->lock()[i] = one.depth->lock()[i];
+                one.target->setPixel(i % 37, i / 37, SColor(0xFF123456));
+                four.target->setPixel(i % 37, i / 37, SColor(0xFF123456));
+            }
+        }
         corvid::drawSpanWith<Carried, Depth, Shade, false>(targetOf(one), span, context);
         corvid::drawSpanWith<Carried, Depth, Shade, true>(targetOf(four), span, context);
         for (u32 i = 0; i < 37 * 5; ++i)
@@ -118,6 +134,7 @@ TEST(CorvidWideShades, FourPixelsAtATimeGiveTheSamePixels)
     expectQuadsMatch<Textured, NoDepth, ShadeTexture>(random, "texture without depth");
     expectQuadsMatch<TwoTextures, DepthTestAndWrite, ShadeModulate<4>>(random, "modulate 4");
     expectQuadsMatch<TwoTextures, DepthTest, ShadeModulate<1>>(random, "modulate");
+    expectQuadsMatch<TwoTextures, DepthLeadingStrictAndWrite, ShadeModulate<2>>(random, "modulate 2, leading");
 }
 #endif
 
