@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -473,6 +474,41 @@ TEST_F(SDLWindow, ModesAreListedUnderTheDepthTheyWereFoundFor)
     }
     EXPECT_EQ(device_->getVideoModeList(), modes);
     EXPECT_EQ(modes->getVideoModeCount(), 4) << "listed once";
+}
+
+TEST(SDLDevice, BothSoftwareDriversShowTheirFramesInTheWindow)
+{
+    if (!test::hasProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.ready());
+    for (const video::EDriverType type : {video::DRIVER_SOFTWARE, video::DRIVER_CORVID})
+    {
+        SCOPED_TRACE(type);
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = DEVICE_SDL;
+        parameters.DriverType = type;
+        parameters.WindowSize = core::dimension2d<u32>(64, 48);
+        auto device = adopt(createDeviceFromParameters(parameters));
+        ASSERT_TRUE(device);
+        video::IVideoDriver* driver = device->getVideoDriver();
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(driver->getDriverType(), type);
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+        EXPECT_TRUE(driver->endScene());
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        ASSERT_TRUE(screen);
+        SDL_LockSurface(screen);
+        Uint8 r = 0, g = 0, b = 0;
+        const u8* row = static_cast<const u8*>(screen->pixels) + 20 * screen->pitch;
+        Uint32 value = 0;
+        std::memcpy(&value, row + 30 * screen->format->BytesPerPixel, screen->format->BytesPerPixel);
+        SDL_GetRGB(value, screen->format, &r, &g, &b);
+        SDL_UnlockSurface(screen);
+        EXPECT_EQ(r, 0);
+        EXPECT_GT(g, 240);
+        EXPECT_EQ(b, 0);
+    }
 }
 
 TEST(SDLDevice, WithoutADisplayWindowsFailWithAReason)
