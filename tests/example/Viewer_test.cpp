@@ -199,7 +199,9 @@ TEST_P(ViewerDriver, ShowsTheLevelMovesAndEndsWithZero)
 std::string driverName(const ::testing::TestParamInfo<DriverChoice>& choice) { return choice.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ViewerDriver,
-                         ::testing::Values(DriverChoice{"a", "OpenGL"}, DriverChoice{"e", "Software"}), driverName);
+                         ::testing::Values(DriverChoice{"a", "OpenGL"}, DriverChoice{"d", "Corvid"},
+                                           DriverChoice{"e", "Software"}),
+                         driverName);
 
 TEST_F(Viewer, WithoutItsArchiveLogsWhyAndStillRuns)
 {
