@@ -18,6 +18,12 @@ public:
                                 f32 infinity);
     /// Rebuilds the volumes from the current lights, following the owner's mesh when asked to.
     void update(const IMesh* ownMesh);
+    /// Lets go of the shadow node when `child`, which its owner is removing, is it.
+    void forget(const ISceneNode* child)
+    {
+        if (node_.get() == child)
+            node_ = nullptr;
+    }
     /// Gives `copy` a shadow node of its own with the settings of this one.
     void copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const;
 

@@ -233,6 +233,18 @@ SShaderSurface CShaderScriptSceneNode::surface()
     return surface;
 }
 
+IShadowVolumeSceneNode* CShaderScriptSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id,
+                                                                         bool zfailMethod, f32 infinity)
+{
+    return shadow_.add(*this, shadowMesh, mesh_.get(), id, zfailMethod, infinity);
+}
+
+bool CShaderScriptSceneNode::removeChild(ISceneNode* child)
+{
+    shadow_.forget(child);
+    return ISceneNode::removeChild(child);
+}
+
 void CShaderScriptSceneNode::render()
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
@@ -240,6 +252,8 @@ void CShaderScriptSceneNode::render()
         return;
     // The node is held while it draws, should drawing remove it.
     RefPtr<CShaderScriptSceneNode> self(this);
+    // The node is drawn in one pass a frame, so its shadow follows it once a frame.
+    shadow_.update(mesh_.get());
     const ERenderPass pass = SceneManager->getSceneNodeRenderPass();
 
     video::SMaterial material;

@@ -6,6 +6,7 @@
 #include "kel/scene/ERenderPass.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/quake3/SShader.h"
+#include "scene/nodes/ShadowChild.h"
 #include "scene/nodes/quake3/ShaderStage.h"
 
 namespace kel::io
@@ -51,6 +52,10 @@ public:
     ESceneNodeType getType() const override { return SCENE_NODE_QUAKE3_SHADER; }
 
     /// The node draws its own copy of the level's buffer: another mesh is ignored.
+    /// Without a shadow mesh the shadow follows the node's own mesh.
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                     bool zfailMethod = true, f32 infinity = 10000.0f) override;
+    bool removeChild(ISceneNode* child) override;
     void setMesh(IMesh*) override {}
     IMesh* getMesh() override { return mesh_.get(); }
     void setReadOnlyMaterials(bool) override {}
@@ -81,6 +86,7 @@ private:
 
     quake3::SShader shader_;
     RefPtr<CMesh> mesh_;
+    ShadowChild shadow_;
     RefPtr<const IMeshBuffer> sourceBuffer_;
     CMeshBuffer<video::SVertex>* workBuffer_ = nullptr;
     core::vector3df centreOffset_;
