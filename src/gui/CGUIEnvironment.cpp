@@ -13,6 +13,7 @@
 #include "controls/CGUIInOutFader.h"
 #include "controls/CGUIModalScreen.h"
 #include "controls/CGUIScrollBar.h"
+#include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
 #include "kel/core/Logging.h"
@@ -551,6 +552,12 @@ IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
 IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
 {
     return attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10}));
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar* text, const core::recti& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    return attached(new CGUISpinBox(text, border, this, parentOrRoot(parent), id, rectangle));
 }
 
 } // namespace kel::gui

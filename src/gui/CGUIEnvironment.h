@@ -81,6 +81,8 @@ public:
                                   s32 id = -1) override;
     IGUIElement* addModalScreen(IGUIElement* parent = nullptr) override;
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                            IGUIElement* parent = nullptr, s32 id = -1) override;
 
     /// The root's handler: passes GUI events from other elements to the application's receiver.
     bool OnEvent(const SEvent& event) override;

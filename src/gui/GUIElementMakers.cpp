@@ -7,6 +7,7 @@
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIScrollBar.h"
+#include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIStaticText.h"
 #include "kel/gui/IGUIToolBar.h"
 
@@ -45,6 +46,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addScrollBar(false, R, parent, -1); };
     makers[GUI_ELEMENT_STATIC_TEXT] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addStaticText(nullptr, R, false, true, parent, -1, false); };
+    makers[GUI_ELEMENT_SPIN_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addSpinBox(nullptr, R, true, parent, -1); };
     return makers;
 }
 

@@ -43,6 +43,7 @@ class IGUIImage;
 class IGUIInOutFader;
 class IGUIToolBar;
 class IGUIScrollBar;
+class IGUISpinBox;
 class IGUIStaticText;
 class IGUIFont;
 class IGUIImageList;
@@ -163,6 +164,9 @@ public:
     virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// The text is shown as given until the value first changes.
+    virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are

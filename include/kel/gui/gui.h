@@ -14,6 +14,7 @@
 #include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUISkin.h"
+#include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUISpriteBank.h"
 #include "kel/gui/IGUIStaticText.h"
 #include "kel/gui/IGUIToolBar.h"
