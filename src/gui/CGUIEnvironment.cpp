@@ -8,6 +8,7 @@
 #include "CGUISpriteBank.h"
 #include "controls/CGUIButton.h"
 #include "controls/CGUICheckBox.h"
+#include "controls/CGUIContextMenu.h"
 #include "controls/CGUIEditBox.h"
 #include "controls/CGUIImage.h"
 #include "controls/CGUIInOutFader.h"
@@ -558,6 +559,11 @@ IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar* text, const core::recti& r
                                          IGUIElement* parent, s32 id)
 {
     return attached(new CGUISpinBox(text, border, this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
 }
 
 } // namespace kel::gui

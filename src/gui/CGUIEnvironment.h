@@ -81,6 +81,7 @@ public:
                                   s32 id = -1) override;
     IGUIElement* addModalScreen(IGUIElement* parent = nullptr) override;
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
 

@@ -1,5 +1,7 @@
 #include "GUIElementMakers.h"
 
+#include "controls/CGUIContextMenu.h"
+
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
 #include "kel/gui/IGUIEditBox.h"
@@ -48,6 +50,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addStaticText(nullptr, R, false, true, parent, -1, false); };
     makers[GUI_ELEMENT_SPIN_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addSpinBox(nullptr, R, true, parent, -1); };
+    makers[GUI_ELEMENT_CONTEXT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return adopt(new CGUIContextMenu(&e, parent, -1, R, false, true)).get(); };
     return makers;
 }
 

@@ -36,6 +36,7 @@ namespace kel::gui
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
@@ -165,6 +166,9 @@ public:
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// The text is shown as given until the value first changes.
+    /// Takes the focus, and reports and closes itself when it loses it.
+    virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
     virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };
