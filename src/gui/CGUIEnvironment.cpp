@@ -20,6 +20,7 @@
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
+#include "views/CGUIWindow.h"
 
 namespace kel::gui
 {
@@ -564,6 +565,22 @@ IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar* text, const core::recti& r
 IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
     return attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+}
+
+void CGUIEnvironment::makeModal(IGUIElement* element, IGUIElement* parent)
+{
+    attached(new CGUIModalScreen(this, parentOrRoot(parent), -1))->addChild(element);
+}
+
+IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal, const wchar* text, IGUIElement* parent,
+                                       s32 id)
+{
+    auto* window = attached(new CGUIWindow(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        window->setText(text);
+    if (modal)
+        makeModal(window, parent);
+    return window;
 }
 
 } // namespace kel::gui

@@ -12,6 +12,7 @@
 #include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIStaticText.h"
 #include "kel/gui/IGUIToolBar.h"
+#include "kel/gui/IGUIWindow.h"
 
 #include <array>
 
@@ -52,6 +53,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addSpinBox(nullptr, R, true, parent, -1); };
     makers[GUI_ELEMENT_CONTEXT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return adopt(new CGUIContextMenu(&e, parent, -1, R, false, true)).get(); };
+    makers[GUI_ELEMENT_WINDOW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addWindow(R, false, nullptr, parent, -1); };
     return makers;
 }
 

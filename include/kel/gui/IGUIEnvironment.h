@@ -43,6 +43,7 @@ class IGUIElementFactory;
 class IGUIImage;
 class IGUIInOutFader;
 class IGUIToolBar;
+class IGUIWindow;
 class IGUIScrollBar;
 class IGUISpinBox;
 class IGUIStaticText;
@@ -166,6 +167,9 @@ public:
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// The text is shown as given until the value first changes.
+    /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
+    virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
+                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// Takes the focus, and reports and closes itself when it loses it.
     virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
                                             s32 id = -1) = 0;

@@ -19,3 +19,4 @@
 #include "kel/gui/IGUISpriteBank.h"
 #include "kel/gui/IGUIStaticText.h"
 #include "kel/gui/IGUIToolBar.h"
+#include "kel/gui/IGUIWindow.h"
