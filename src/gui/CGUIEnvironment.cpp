@@ -12,6 +12,7 @@
 #include "controls/CGUIEditBox.h"
 #include "controls/CGUIImage.h"
 #include "controls/CGUIInOutFader.h"
+#include "controls/CGUIMenu.h"
 #include "controls/CGUIModalScreen.h"
 #include "controls/CGUIScrollBar.h"
 #include "controls/CGUISpinBox.h"
@@ -581,6 +582,13 @@ IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal,
     if (modal)
         makeModal(window, parent);
     return window;
+}
+
+IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::dimension2di size = owner->getAbsolutePosition().getSize();
+    return attached(new CGUIMenu(this, owner, id, {0, 0, size.Width, size.Height}));
 }
 
 } // namespace kel::gui

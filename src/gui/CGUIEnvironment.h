@@ -84,6 +84,7 @@ public:
     IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                           IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
 

@@ -55,6 +55,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return adopt(new CGUIContextMenu(&e, parent, -1, R, false, true)).get(); };
     makers[GUI_ELEMENT_WINDOW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addWindow(R, false, nullptr, parent, -1); };
+    makers[GUI_ELEMENT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMenu(parent, -1); };
     return makers;
 }
 

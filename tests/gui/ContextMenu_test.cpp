@@ -1,7 +1,6 @@
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
-#include "gui/controls/CGUIContextMenu.h"
 #include "kel/gui/IGUIContextMenu.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +11,6 @@ using namespace kel::gui::testing;
 
 namespace
 {
-
-CGUIContextMenu* menuOf(IGUIContextMenu* menu) { return static_cast<CGUIContextMenu*>(menu); }
 
 TEST(ContextMenu, LaysItemsOutDownwardsAndSubMenusBesideThem)
 {
@@ -147,7 +144,7 @@ TEST(ContextMenu, OpensSubMenusAndReportsTheirItems)
     EXPECT_EQ(gui.menu->getSelectedItem(), 3);
 
     // Releasing on an item that cannot be chosen keeps the menu open.
-    for (const s32 y : {128, 138})
+    for (const s32 y : {118, 128, 138})
     {
         gui.move(150, y);
         gui.release(150, y);

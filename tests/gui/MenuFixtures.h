@@ -1,8 +1,10 @@
 #pragma once
 
-// A receiver that logs the GUI events of the menus, lists and boxes put on it, in order.
+// A receiver that logs the GUI events of the menus, lists and boxes put on it, in order, and a way to the menus'
+// layout.
 
 #include "ControlFixtures.h"
+#include "gui/controls/CGUIContextMenu.h"
 
 #include <functional>
 #include <string>
@@ -42,6 +44,9 @@ public:
     std::vector<SEntry> entries;
     std::function<bool(const SEvent&)> onEvent;
 };
+
+/// The engine's menu behind the interface, for its layout.
+inline CGUIContextMenu* menuOf(IGUIContextMenu* menu) { return static_cast<CGUIContextMenu*>(menu); }
 
 struct LogGui : ControlGui
 {

@@ -173,6 +173,8 @@ public:
     /// Takes the focus, and reports and closes itself when it loses it.
     virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
                                             s32 id = -1) = 0;
+    /// A menu bar across the top of `parent`, as wide as it; it takes the height of the skin's menu font.
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };

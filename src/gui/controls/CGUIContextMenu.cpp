@@ -326,8 +326,16 @@ u32 CGUIContextMenu::sendClick(const core::vector2di& point)
                 return result;
             break;
         }
-    if (!isPointInside(point) || highlighted_ < 0 || u32(highlighted_) >= items_.size())
+    if (!isPointInside(point))
         return 0;
+    if (highlighted_ < 0 || u32(highlighted_) >= items_.size())
+    {
+        // A disabled item is never highlighted, yet a click on it hit an item that cannot be chosen.
+        for (u32 i = 0; i < items_.size(); ++i)
+            if (!items_[i].enabled && getItemHighlightRect(i, absoluteRect_).isPointInside(point))
+                return 2;
+        return 0;
+    }
     SItem& item = items_[u32(highlighted_)];
     if (!item.enabled || item.isSeparator || item.subMenu)
         return 2;
