@@ -21,6 +21,7 @@
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
+#include "views/CGUIListBox.h"
 #include "views/CGUIWindow.h"
 
 namespace kel::gui
@@ -589,6 +590,17 @@ IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
     IGUIElement* owner = parentOrRoot(parent);
     const core::dimension2di size = owner->getAbsolutePosition().getSize();
     return attached(new CGUIMenu(this, owner, id, {0, 0, size.Width, size.Height}));
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
+{
+    auto* list = attached(new CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    IGUISpriteBank* bank = skin_ ? skin_->getSpriteBank() : nullptr;
+    if (!bank)
+        if (IGUIFont* font = getBuiltInFont(); font && font->getType() == GUI_FONT_TYPE_BITMAP)
+            bank = static_cast<IGUIBitmapFont*>(font)->getSpriteBank();
+    list->setSpriteBank(bank);
+    return list;
 }
 
 } // namespace kel::gui

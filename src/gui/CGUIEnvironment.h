@@ -83,6 +83,8 @@ public:
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                           IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                            bool drawBackground = false) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,

@@ -8,6 +8,7 @@
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
+#include "kel/gui/IGUIListBox.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIStaticText.h"
@@ -57,6 +58,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addWindow(R, false, nullptr, parent, -1); };
     makers[GUI_ELEMENT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addMenu(parent, -1); };
+    makers[GUI_ELEMENT_LIST_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addListBox(R, parent, -1, false); };
     return makers;
 }
 

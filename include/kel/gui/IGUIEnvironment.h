@@ -42,6 +42,7 @@ class IGUIElement;
 class IGUIElementFactory;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUIListBox;
 class IGUIToolBar;
 class IGUIWindow;
 class IGUIScrollBar;
@@ -170,6 +171,9 @@ public:
     /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
     virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                                   IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
+    virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
     /// Takes the focus, and reports and closes itself when it loses it.
     virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
                                             s32 id = -1) = 0;

@@ -13,6 +13,7 @@
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIImageList.h"
 #include "kel/gui/IGUIInOutFader.h"
+#include "kel/gui/IGUIListBox.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/gui/IGUISpinBox.h"
