@@ -8,6 +8,7 @@
 #include "CGUISpriteBank.h"
 #include "controls/CGUIButton.h"
 #include "controls/CGUICheckBox.h"
+#include "controls/CGUIComboBox.h"
 #include "controls/CGUIContextMenu.h"
 #include "controls/CGUIEditBox.h"
 #include "controls/CGUIImage.h"
@@ -601,6 +602,11 @@ IGUIListBox* CGUIEnvironment::addListBox(const core::recti& rectangle, IGUIEleme
             bank = static_cast<IGUIBitmapFont*>(font)->getSpriteBank();
     list->setSpriteBank(bank);
     return list;
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
 }
 
 } // namespace kel::gui

@@ -87,6 +87,7 @@ public:
                             bool drawBackground = false) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
 

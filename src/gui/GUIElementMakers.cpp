@@ -4,6 +4,7 @@
 
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIImage.h"
@@ -60,6 +61,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addMenu(parent, -1); };
     makers[GUI_ELEMENT_LIST_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addListBox(R, parent, -1, false); };
+    makers[GUI_ELEMENT_COMBO_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addComboBox(R, parent, -1); };
     return makers;
 }
 

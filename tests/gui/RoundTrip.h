@@ -39,7 +39,8 @@ struct FileGui
         const std::string first = save();
         environment->clear();
         EXPECT_TRUE(load(first));
-        EXPECT_EQ(save(), first);
+        // Compared whole, not printed: the files are large.
+        EXPECT_TRUE(save() == first) << "the second file differs from the first";
         return first;
     }
 };

@@ -3,6 +3,10 @@
 
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIComboBox.h"
+#include "kel/gui/IGUIContextMenu.h"
+#include "kel/gui/IGUIListBox.h"
+#include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIWindow.h"
 #include "kel/io/IAttributes.h"
 
@@ -171,6 +175,31 @@ TEST(Window, SurvivesAGUIFileAndReadsMissingKeysAsOff)
     EXPECT_FALSE(loaded->getDrawTitlebar());
     for (IGUIButton* button : {loaded->getCloseButton(), loaded->getMinimizeButton(), loaded->getMaximizeButton()})
         EXPECT_FALSE(button->isVisible());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(Window, HoldsMenusListsAndBoxesThroughAGUIFile)
+{
+    FileGui files;
+    IGUIEnvironment* e = files.environment.get();
+    IGUIWindow* window = e->addWindow({10, 10, 400, 300}, false, L"Everything", nullptr, 1);
+    IGUIContextMenu* bar = e->addMenu(window, 2);
+    bar->addItem(L"File", 10, true, true);
+    bar->getSubMenu(0)->addItem(L"Quit", 11);
+    IGUISpinBox* spin = e->addSpinBox(nullptr, {10, 60, 110, 80}, true, window, 3);
+    spin->setRange(0.0f, 9.0f);
+    spin->setValue(3.0f);
+    e->addListBox({10, 90, 110, 190}, window, 4, true)->addItem(L"entry");
+    e->addComboBox({120, 60, 220, 80}, window, 5)->addItem(L"choice");
+    e->addContextMenu({250, 60, 260, 70}, window, 6)->addItem(L"popup");
+    e->drawAll();
+    files.expectRoundTrip();
+    ASSERT_EQ(e->getRootGUIElement()->getChildren().size(), 1u);
+    EXPECT_EQ(e->getRootGUIElement()->getChildren().front()->getChildren().size(), 3u + 5u);
 }
 
 } // namespace

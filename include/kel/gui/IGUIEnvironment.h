@@ -36,6 +36,7 @@ namespace kel::gui
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIComboBox;
 class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
@@ -179,6 +180,7 @@ public:
                                             s32 id = -1) = 0;
     /// A menu bar across the top of `parent`, as wide as it; it takes the height of the skin's menu font.
     virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };

@@ -4,6 +4,7 @@
 #include "kel/gui/IGUIBitmapFont.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIElement.h"
