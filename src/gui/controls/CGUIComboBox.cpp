@@ -139,7 +139,7 @@ void CGUIComboBox::openCloseMenu()
     if (list->getAbsolutePosition().LowerRightCorner.Y >
         environment_->getRootGUIElement()->getAbsolutePosition().getHeight())
         list->setRelativePosition({0, -list->getAbsolutePosition().getHeight(), w, 0});
-    for (const SItem& item : items_)
+    for (const SComboData& item : items_)
         list->addItem(item.name.chars());
     list->setSelected(selected_);
     listBox_ = list.get();

@@ -37,7 +37,7 @@ public:
     IGUIListBox* getListBox() const { return listBox_.get(); }
 
 private:
-    struct SItem
+    struct SComboData
     {
         core::stringw name;
         u32 data = 0;
@@ -58,7 +58,7 @@ private:
     RefPtr<IGUIListBox> listBox_;
     // Only compared, never used: the focus as the last draw saw it.
     const IGUIElement* lastFocus_ = nullptr;
-    core::array<SItem> items_;
+    core::array<SComboData> items_;
     s32 selected_ = -1;
     EGUIAlignment horizontalAlignment_ = GUI_ALIGNMENT_UPPER_LEFT;
     EGUIAlignment verticalAlignment_ = GUI_ALIGNMENT_CENTER;

@@ -41,7 +41,7 @@ u32 CGUIContextMenu::addItem(const wchar* text, s32 commandId, bool enabled, boo
 u32 CGUIContextMenu::insertItem(u32 index, const wchar* text, s32 commandId, bool enabled, bool hasSubMenu,
                                 bool checked, bool autoChecking)
 {
-    SItem item;
+    SGUIMenuItem item;
     item.text = text ? text : L"";
     item.isSeparator = !text;
     item.enabled = enabled;
@@ -121,7 +121,7 @@ void CGUIContextMenu::removeItem(u32 index)
 
 void CGUIContextMenu::removeAllItems()
 {
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
         if (CGUIContextMenu* sub = item.subMenu.get(); sub && sub->getParent() == this)
             removeChild(sub);
     items_.clear();
@@ -153,7 +153,7 @@ bool CGUIContextMenu::getItemAutoChecking(u32 index) const { return valid(index)
 void CGUIContextMenu::setEventParent(IGUIElement* parent)
 {
     eventParent_ = parent;
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
         if (item.subMenu)
             item.subMenu->setEventParent(parent);
 }
@@ -177,12 +177,12 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
 bool CGUIContextMenu::isAnySubMenuVisible() const
 {
     return std::any_of(items_.begin(), items_.end(),
-                       [](const SItem& item) { return item.subMenu && item.subMenu->isVisible(); });
+                       [](const SGUIMenuItem& item) { return item.subMenu && item.subMenu->isVisible(); });
 }
 
 void CGUIContextMenu::closeAllSubMenus()
 {
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
         if (item.subMenu)
             item.subMenu->setVisible(false);
 }
@@ -201,12 +201,12 @@ IGUIFont* CGUIContextMenu::menuFont() const
     return skin ? skin->getFont(GUI_FONT_MENU) : nullptr;
 }
 
-core::dimension2du CGUIContextMenu::measure(SItem& item, IGUIFont* font)
+core::dimension2du CGUIContextMenu::measure(SGUIMenuItem& item, IGUIFont* font)
 {
     if (font != measureFont_.get())
     {
         measureFont_ = font;
-        for (SItem& each : items_)
+        for (SGUIMenuItem& each : items_)
             each.measured = false;
     }
     if (!item.measured)
@@ -226,7 +226,7 @@ void CGUIContextMenu::recalculateSize()
     if (!items_.empty())
     {
         s32 y = 3;
-        for (SItem& item : items_)
+        for (SGUIMenuItem& item : items_)
         {
             item.position = y;
             if (item.isSeparator)
@@ -248,7 +248,7 @@ void CGUIContextMenu::recalculateSize()
     setRelativePosition({corner.X, corner.Y, corner.X + width, corner.Y + height});
 
     IGUIElement* root = environment_->getRootGUIElement();
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
     {
         if (!item.subMenu)
             continue;
@@ -319,7 +319,7 @@ u32 CGUIContextMenu::sendClick(const core::vector2di& point)
 {
     // The receiver may remove this menu.
     const RefPtr<IGUIElement> self(this);
-    for (const SItem& item : items_)
+    for (const SGUIMenuItem& item : items_)
         if (item.subMenu && item.subMenu->isVisible())
         {
             if (const u32 result = RefPtr<CGUIContextMenu>(item.subMenu)->sendClick(point))
@@ -336,7 +336,7 @@ u32 CGUIContextMenu::sendClick(const core::vector2di& point)
                 return 2;
         return 0;
     }
-    SItem& item = items_[u32(highlighted_)];
+    SGUIMenuItem& item = items_[u32(highlighted_)];
     if (!item.enabled || item.isSeparator || item.subMenu)
         return 2;
     if (item.autoChecking)
@@ -423,7 +423,7 @@ void CGUIContextMenu::draw()
     const core::recti& box = absoluteRect_;
     for (u32 i = 0; i < items_.size(); ++i)
     {
-        const SItem& item = items_[i];
+        const SGUIMenuItem& item = items_[i];
         if (item.isSeparator)
         {
             const s32 y = box.UpperLeftCorner.Y + item.position + 3;
@@ -475,7 +475,7 @@ void CGUIContextMenu::serializeAttributes(io::IAttributes* out, io::SAttributeRe
     out->addInt("ItemCount", s32(items_.size()));
     for (u32 i = 0; i < items_.size(); ++i)
     {
-        const SItem& item = items_[i];
+        const SGUIMenuItem& item = items_[i];
         out->addBool(indexedKey("IsSeparator", i).chars(), item.isSeparator);
         if (item.isSeparator)
             continue;

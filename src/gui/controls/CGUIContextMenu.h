@@ -69,7 +69,7 @@ public:
     }
 
 protected:
-    struct SItem
+    struct SGUIMenuItem
     {
         core::stringw text;
         bool isSeparator = false;
@@ -91,13 +91,13 @@ protected:
 
     IGUIFont* menuFont() const;
     /// The item's measured size in `font`, measured again only when its text or the font changed.
-    core::dimension2du measure(SItem& item, IGUIFont* font);
+    core::dimension2du measure(SGUIMenuItem& item, IGUIFont* font);
     /// The draw step's check for a new skin font: true when it changed, and then the layout was redone.
     bool followFont();
     /// The element that gets this menu's events: the event parent, else the parent.
     IGUIElement* receiver() const { return eventParent_ ? eventParent_ : parent_; }
 
-    core::array<SItem> items_;
+    core::array<SGUIMenuItem> items_;
     core::vector2di position_;
     IGUIElement* eventParent_ = nullptr;
     RefPtr<IGUIFont> lastFont_;

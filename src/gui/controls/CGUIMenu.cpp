@@ -46,7 +46,7 @@ void CGUIMenu::recalculateSize()
     }
     const s32 height = s32(font->getDimension(L"A").Height) + 5;
     s32 x = left;
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
     {
         item.position = x;
         if (item.isSeparator)
@@ -63,7 +63,7 @@ void CGUIMenu::recalculateSize()
 
     // Below its item, with the sub menu's own width less the 5 pixels of overlap a popup has on its side; the
     // sub menu's laid-out width is used, so laying the bar out again does not narrow it further.
-    for (SItem& item : items_)
+    for (SGUIMenuItem& item : items_)
         if (item.subMenu)
         {
             const s32 w2 = item.subMenu->getLaidOutWidth(), h2 = item.subMenu->getAbsolutePosition().getHeight();
@@ -89,7 +89,7 @@ void CGUIMenu::draw()
     skin->draw3DToolBar(this, absoluteRect_, clip);
     for (u32 i = 0; i < items_.size(); ++i)
     {
-        const SItem& item = items_[i];
+        const SGUIMenuItem& item = items_[i];
         if (item.isSeparator)
             continue;
         const core::recti r = getItemTextRect(i, absoluteRect_);

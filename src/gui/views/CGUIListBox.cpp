@@ -70,7 +70,7 @@ const wchar* CGUIListBox::getListItem(u32 index) const { return valid(index) ? i
 
 u32 CGUIListBox::addItem(const wchar* text, s32 icon)
 {
-    SItem item;
+    SListBoxItem item;
     item.text = text ? text : L"";
     item.icon = icon;
     items_.push_back(std::move(item));
@@ -173,7 +173,7 @@ video::SColor CGUIListBox::getItemDefaultColor(EGUIListBoxColor colorType) const
     return skin && validType(colorType) ? skin->getColor(DefaultColors[colorType]) : video::SColor(0);
 }
 
-video::SColor CGUIListBox::colorOf(const SItem& item, EGUIListBoxColor type) const
+video::SColor CGUIListBox::colorOf(const SListBoxItem& item, EGUIListBoxColor type) const
 {
     return item.colors[type].use ? item.colors[type].color : getItemDefaultColor(type);
 }
@@ -190,7 +190,7 @@ void CGUIListBox::setItem(u32 index, const wchar* text, s32 icon)
 
 s32 CGUIListBox::insertItem(u32 index, const wchar* text, s32 icon)
 {
-    SItem item;
+    SListBoxItem item;
     item.text = text ? text : L"";
     item.icon = icon;
     index = std::min(index, items_.size());
@@ -452,7 +452,7 @@ void CGUIListBox::draw()
             break;
         if (r.LowerRightCorner.Y < box.UpperLeftCorner.Y)
             continue;
-        const SItem& item = items_[i];
+        const SListBoxItem& item = items_[i];
         const bool selected = s32(i) == selected_;
         if (selected)
             skin->draw2DRectangle(this, skin->getColor(GUI_COLOR_HIGHLIGHT), r, &clip);
@@ -495,7 +495,7 @@ void CGUIListBox::serializeAttributes(io::IAttributes* out, io::SAttributeReadWr
         {
             const c8 *useName, *colorName;
             getColorAttributeNames(EGUIListBoxColor(type), useName, colorName);
-            const SItem::SColorOverride& color = items_[i].colors[type];
+            const SListBoxItemColor& color = items_[i].colors[type];
             out->addBool(indexedKey(useName, i).chars(), color.use);
             if (color.use)
                 out->addColor(indexedKey(colorName, i).chars(), color.color);
@@ -519,7 +519,7 @@ void CGUIListBox::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
         {
             const c8 *useName, *colorName;
             getColorAttributeNames(EGUIListBoxColor(type), useName, colorName);
-            SItem::SColorOverride& color = items_[i].colors[type];
+            SListBoxItemColor& color = items_[i].colors[type];
             color.use = in->getBool(indexedKey(useName, i).chars());
             if (color.use)
                 color.color = in->getColor(indexedKey(colorName, i).chars());

@@ -57,16 +57,16 @@ public:
     IGUIScrollBar* getScrollBar() const { return scrollBar_.get(); }
 
 private:
-    struct SItem
+    struct SListBoxItemColor
     {
-        struct SColorOverride
-        {
-            bool use = false;
-            video::SColor color{0};
-        };
+        bool use = false;
+        video::SColor color{0};
+    };
+    struct SListBoxItem
+    {
         core::stringw text;
         s32 icon = -1;
-        std::array<SColorOverride, GUI_LISTBOX_COLOR_COUNT> colors;
+        std::array<SListBoxItemColor, GUI_LISTBOX_COLOR_COUNT> colors;
     };
 
     bool valid(u32 index) const { return index < items_.size(); }
@@ -82,9 +82,9 @@ private:
     void typeAhead(wchar c);
     /// Reports to the parent, holding the list: the receiver may remove it.
     void notify(EGUIEventType type);
-    video::SColor colorOf(const SItem& item, EGUIListBoxColor type) const;
+    video::SColor colorOf(const SListBoxItem& item, EGUIListBoxColor type) const;
 
-    core::array<SItem> items_;
+    core::array<SListBoxItem> items_;
     s32 selected_ = -1;
     s32 itemHeight_ = 0;
     bool itemHeightFixed_ = false;
