@@ -36,13 +36,18 @@ namespace kel::gui
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIComboBox;
+class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUIListBox;
 class IGUIToolBar;
+class IGUIWindow;
 class IGUIScrollBar;
+class IGUISpinBox;
 class IGUIStaticText;
 class IGUIFont;
 class IGUIImageList;
@@ -163,6 +168,21 @@ public:
     virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// The text is shown as given until the value first changes.
+    /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
+    virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
+                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
+    virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
+    /// Takes the focus, and reports and closes itself when it loses it.
+    virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
+    /// A menu bar across the top of `parent`, as wide as it; it takes the height of the skin's menu font.
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
