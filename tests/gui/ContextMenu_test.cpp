@@ -50,6 +50,29 @@ TEST(ContextMenu, LaysItemsOutDownwardsAndSubMenusBesideThem)
     }
 }
 
+TEST(ContextMenu, ItemsAddedOneByOneAreLaidOutAsAllAtOnce)
+{
+    LogGui gui;
+    IGUIContextMenu* menu = gui.environment->addContextMenu({40, 30, 41, 31}, gui.log);
+    const wchar* texts[] = {L"a", L"bb", nullptr, L"a much longer item", L"c", nullptr, L"dd"};
+    for (u32 i = 0; i < std::size(texts); ++i)
+        menu->addItem(texts[i], s32(i), true, i % 3 == 1);
+    const core::recti appended = menu->getRelativePosition();
+    std::vector<core::recti> subMenus;
+    for (u32 i = 0; i < menu->getItemCount(); ++i)
+        if (IGUIContextMenu* sub = menu->getSubMenu(i))
+            subMenus.push_back(sub->getRelativePosition());
+
+    // Changing a text lays the whole menu out again.
+    menu->setItemText(0, L"a");
+    EXPECT_EQ(menu->getRelativePosition(), appended);
+    std::vector<core::recti> again;
+    for (u32 i = 0; i < menu->getItemCount(); ++i)
+        if (IGUIContextMenu* sub = menu->getSubMenu(i))
+            again.push_back(sub->getRelativePosition());
+    EXPECT_EQ(again, subMenus);
+}
+
 TEST(ContextMenu, InsertsFindsAndRemovesItemsWithTheirSubMenus)
 {
     LogGui gui;

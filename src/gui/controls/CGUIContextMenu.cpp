@@ -54,14 +54,15 @@ u32 CGUIContextMenu::insertItem(u32 index, const wchar* text, s32 commandId, boo
         item.subMenu->setVisible(false);
     }
     if (index < items_.size())
-        items_.insert(item, index);
-    else
     {
-        items_.push_back(item);
-        index = items_.size() - 1;
+        items_.insert(item, index);
+        recalculateSize();
+        return index;
     }
-    recalculateSize();
-    return index;
+    items_.push_back(item);
+    if (!layoutAppended())
+        recalculateSize();
+    return items_.size() - 1;
 }
 
 s32 CGUIContextMenu::findItemWithCommandId(s32 commandId, u32 startIndex) const
@@ -222,10 +223,9 @@ void CGUIContextMenu::recalculateSize()
     IGUIFont* font = menuFont();
     if (!font || deferLayout_)
         return;
-    s32 width = 100, height = 10;
+    s32 width = 100, height = 10, y = 3;
     if (!items_.empty())
     {
-        s32 y = 3;
         for (SGUIMenuItem& item : items_)
         {
             item.position = y;
@@ -247,19 +247,43 @@ void CGUIContextMenu::recalculateSize()
     const core::vector2di corner = relativeRect_.UpperLeftCorner;
     setRelativePosition({corner.X, corner.Y, corner.X + width, corner.Y + height});
 
-    IGUIElement* root = environment_->getRootGUIElement();
     for (SGUIMenuItem& item : items_)
-    {
-        if (!item.subMenu)
-            continue;
-        const core::recti& sub = item.subMenu->getAbsolutePosition();
-        const s32 w2 = sub.getWidth(), h2 = sub.getHeight(), y = item.position;
-        core::recti place(width - 5, y, width - 5 + w2, y + h2);
-        // No room on the right of the screen: open on the left.
-        if (root && root->getAbsolutePosition().LowerRightCorner.X < width - 5 + w2 + absoluteRect_.UpperLeftCorner.X)
-            place = core::recti(-w2, y, 0, y + h2);
-        item.subMenu->setRelativePosition(place);
-    }
+        placeSubMenu(item, width);
+    laidOutEnd_ = items_.empty() ? -1 : y;
+}
+
+void CGUIContextMenu::placeSubMenu(SGUIMenuItem& item, s32 width)
+{
+    if (!item.subMenu)
+        return;
+    IGUIElement* root = environment_->getRootGUIElement();
+    const core::recti& sub = item.subMenu->getAbsolutePosition();
+    const s32 w2 = sub.getWidth(), h2 = sub.getHeight(), y = item.position;
+    core::recti place(width - 5, y, width - 5 + w2, y + h2);
+    // No room on the right of the screen: open on the left.
+    if (root && root->getAbsolutePosition().LowerRightCorner.X < width - 5 + w2 + absoluteRect_.UpperLeftCorner.X)
+        place = core::recti(-w2, y, 0, y + h2);
+    item.subMenu->setRelativePosition(place);
+}
+
+// An item appended below the others changes nothing above it: while it is no wider than the menu, it is laid out
+// alone, so that filling a long menu costs one step an item.
+bool CGUIContextMenu::layoutAppended()
+{
+    IGUIFont* font = menuFont();
+    if (getType() != GUI_ELEMENT_CONTEXT_MENU || !font || deferLayout_ || laidOutEnd_ < 0)
+        return false;
+    SGUIMenuItem& item = items_.getLast();
+    const core::dimension2du text = item.isSeparator ? core::dimension2du(60, 10) : measure(item, font);
+    if (s32(text.Width) + 40 > laidOutWidth_)
+        return false;
+    item.position = laidOutEnd_;
+    item.dimension = item.isSeparator ? core::dimension2du(100, 10) : core::dimension2du(text.Width + 40, text.Height);
+    laidOutEnd_ += s32(item.dimension.Height);
+    const core::vector2di corner = relativeRect_.UpperLeftCorner;
+    setRelativePosition({corner.X, corner.Y, corner.X + laidOutWidth_, corner.Y + std::max(laidOutEnd_ + 5, 10)});
+    placeSubMenu(item, laidOutWidth_);
+    return true;
 }
 
 core::recti CGUIContextMenu::getItemHighlightRect(u32 item, const core::recti& absoluteRect) const

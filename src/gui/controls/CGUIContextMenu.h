@@ -92,6 +92,9 @@ protected:
     IGUIFont* menuFont() const;
     /// The item's measured size in `font`, measured again only when its text or the font changed.
     core::dimension2du measure(SGUIMenuItem& item, IGUIFont* font);
+    void placeSubMenu(SGUIMenuItem& item, s32 width);
+    /// Lays out the last item alone when the rest stays as it is; false when the whole menu must be done.
+    bool layoutAppended();
     /// The draw step's check for a new skin font: true when it changed, and then the layout was redone.
     bool followFont();
     /// The element that gets this menu's events: the event parent, else the parent.
@@ -107,6 +110,8 @@ protected:
     u32 changeTime_ = 0;
     bool allowFocus_;
     s32 laidOutWidth_;
+    // Where the next item would go, or -1 while the layout has no items to add to.
+    s32 laidOutEnd_ = -1;
     // Reading a file lays the items out once, after the last.
     bool deferLayout_ = false;
 
