@@ -18,6 +18,10 @@
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
+#include "views/CGUIMeshViewer.h"
+#include "views/CGUITabControl.h"
+#include "views/CGUITable.h"
+#include "views/CGUITreeView.h"
 
 namespace kel::gui
 {
@@ -551,6 +555,40 @@ IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
 IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
 {
     return attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10}));
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::recti& rectangle, IGUIElement* parent, bool fillBackground,
+                                               bool border, s32 id)
+{
+    return attached(new CGUITabControl(this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
+{
+    return attached(new CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+}
+
+IGUITreeView* CGUIEnvironment::addTreeView(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                           bool drawBackground, bool scrollBarVertical, bool scrollBarHorizontal)
+{
+    auto* tree = attached(new CGUITreeView(this, parentOrRoot(parent), id, rectangle, true, drawBackground,
+                                           scrollBarVertical, scrollBarHorizontal));
+    tree->setIconFont(getBuiltInFont());
+    return tree;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar* text)
+{
+    auto* viewer = attached(new CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        viewer->setText(text);
+    return viewer;
 }
 
 } // namespace kel::gui

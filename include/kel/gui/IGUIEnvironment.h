@@ -42,6 +42,11 @@ class IGUIElementFactory;
 class IGUIImage;
 class IGUIInOutFader;
 class IGUIToolBar;
+class IGUIMeshViewer;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
+class IGUITreeView;
 class IGUIScrollBar;
 class IGUIStaticText;
 class IGUIFont;
@@ -163,6 +168,19 @@ public:
     virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A tab control without tabs; add pages with its own `addTab`.
+    virtual IGUITabControl* addTabControl(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    /// A page with number -1 that no tab control lists yet.
+    virtual IGUITab* addTab(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUITable* addTable(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
+    /// Its icon font is the built-in font.
+    virtual IGUITreeView* addTreeView(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                      bool drawBackground = false, bool scrollBarVertical = true,
+                                      bool scrollBarHorizontal = false) = 0;
+    virtual IGUIMeshViewer* addMeshViewer(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                          const wchar* text = nullptr) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
