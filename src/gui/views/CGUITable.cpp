@@ -49,12 +49,12 @@ CGUITable::CGUITable(IGUIEnvironment* environment, IGUIElement* parent, s32 id, 
 
 CGUITable::~CGUITable() = default;
 
-CGUITable::SCell* CGUITable::cell(u32 rowIndex, u32 columnIndex)
+CGUITable::STableCell* CGUITable::cell(u32 rowIndex, u32 columnIndex)
 {
     return rowIndex < rows_.size() && columnIndex < columns_.size() ? &rows_[rowIndex].items[columnIndex] : nullptr;
 }
 
-const CGUITable::SCell* CGUITable::cell(u32 rowIndex, u32 columnIndex) const
+const CGUITable::STableCell* CGUITable::cell(u32 rowIndex, u32 columnIndex) const
 {
     return const_cast<CGUITable*>(this)->cell(rowIndex, columnIndex);
 }
@@ -72,20 +72,20 @@ void CGUITable::send(EGUIEventType type)
 
 void CGUITable::addColumn(const wchar* caption, s32 index)
 {
-    SColumn column;
+    STableColumn column;
     column.name = caption ? caption : L"";
     column.width = captionWidth(column.name) + u32(2 * cellWidthPadding_) + 15;
     if (index < 0 || index >= s32(columns_.size()))
     {
         columns_.push_back(column);
-        for (SRow& row : rows_)
+        for (STableRow& row : rows_)
             row.items.emplace_back();
     }
     else
     {
         columns_.insert(columns_.begin() + index, column);
-        for (SRow& row : rows_)
-            row.items.insert(row.items.begin() + index, SCell());
+        for (STableRow& row : rows_)
+            row.items.insert(row.items.begin() + index, STableCell());
     }
     if (activeColumn_ == -1)
         activeColumn_ = 0;
@@ -97,7 +97,7 @@ void CGUITable::removeColumn(u32 index)
     if (index < columns_.size())
     {
         columns_.erase(columns_.begin() + index);
-        for (SRow& row : rows_)
+        for (STableRow& row : rows_)
             row.items.erase(row.items.begin() + index);
         if (activeColumn_ >= s32(index))
             activeColumn_ = columns_.empty() ? -1 : 0;
@@ -144,9 +144,9 @@ void CGUITable::setColumnWidth(u32 index, u32 width)
 {
     if (index < columns_.size())
     {
-        SColumn& column = columns_[index];
+        STableColumn& column = columns_[index];
         column.width = std::max(width, captionWidth(column.name) + u32(2 * cellWidthPadding_));
-        for (SRow& row : rows_)
+        for (STableRow& row : rows_)
             breakText(row.items[index].text, row.items[index].brokenText, column.width);
     }
     recalculateWidths();
@@ -163,7 +163,7 @@ void CGUITable::setSelected(s32 index) { selected_ = index >= 0 && index < s32(r
 u32 CGUITable::addRow(u32 index)
 {
     index = std::min(index, u32(rows_.size()));
-    SRow row;
+    STableRow row;
     row.items.resize(columns_.size());
     rows_.insert(rows_.begin() + index, std::move(row));
     recalculateHeights();
@@ -215,7 +215,7 @@ void CGUITable::orderRows(s32 columnIndex, EGUIOrderingMode mode)
         std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return textOf(a) < textOf(b); });
     else
         std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return textOf(b) < textOf(a); });
-    std::vector<SRow> sorted;
+    std::vector<STableRow> sorted;
     sorted.reserve(rows_.size());
     s32 selected = selected_;
     for (u32 i = 0; i < order.size(); ++i)
@@ -230,7 +230,7 @@ void CGUITable::orderRows(s32 columnIndex, EGUIOrderingMode mode)
 
 void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text)
 {
-    if (SCell* c = cell(rowIndex, columnIndex))
+    if (STableCell* c = cell(rowIndex, columnIndex))
     {
         c->text = text;
         breakText(c->text, c->brokenText, columns_[columnIndex].width);
@@ -241,7 +241,7 @@ void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& 
 
 void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text, video::SColor color)
 {
-    if (SCell* c = cell(rowIndex, columnIndex))
+    if (STableCell* c = cell(rowIndex, columnIndex))
     {
         c->text = text;
         breakText(c->text, c->brokenText, columns_[columnIndex].width);
@@ -252,13 +252,13 @@ void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& 
 
 void CGUITable::setCellData(u32 rowIndex, u32 columnIndex, void* data)
 {
-    if (SCell* c = cell(rowIndex, columnIndex))
+    if (STableCell* c = cell(rowIndex, columnIndex))
         c->data = data;
 }
 
 void CGUITable::setCellColor(u32 rowIndex, u32 columnIndex, video::SColor color)
 {
-    if (SCell* c = cell(rowIndex, columnIndex))
+    if (STableCell* c = cell(rowIndex, columnIndex))
     {
         c->color = color;
         c->isOverrideColor = true;
@@ -267,19 +267,19 @@ void CGUITable::setCellColor(u32 rowIndex, u32 columnIndex, video::SColor color)
 
 const wchar* CGUITable::getCellText(u32 rowIndex, u32 columnIndex) const
 {
-    const SCell* c = cell(rowIndex, columnIndex);
+    const STableCell* c = cell(rowIndex, columnIndex);
     return c ? c->text.chars() : nullptr;
 }
 
 core::stringw CGUITable::getBrokenCellText(u32 rowIndex, u32 columnIndex) const
 {
-    const SCell* c = cell(rowIndex, columnIndex);
+    const STableCell* c = cell(rowIndex, columnIndex);
     return c ? c->brokenText : core::stringw();
 }
 
 void* CGUITable::getCellData(u32 rowIndex, u32 columnIndex) const
 {
-    const SCell* c = cell(rowIndex, columnIndex);
+    const STableCell* c = cell(rowIndex, columnIndex);
     return c ? c->data : nullptr;
 }
 
@@ -313,7 +313,7 @@ void CGUITable::recalculateHeights()
 void CGUITable::recalculateWidths()
 {
     totalItemWidth_ = 0;
-    for (const SColumn& column : columns_)
+    for (const STableColumn& column : columns_)
         totalItemWidth_ += s32(column.width);
     checkScrollbars();
 }
@@ -416,7 +416,7 @@ void CGUITable::serializeAttributes(io::IAttributes* out, io::SAttributeReadWrit
     for (u32 i = 0; i < rows_.size(); ++i)
         for (u32 c = 0; c < rows_[i].items.size(); ++c)
         {
-            const SCell& item = rows_[i].items[c];
+            const STableCell& item = rows_[i].items[c];
             out->addStringW(cellKey(i, c, "text").chars(), item.text.chars());
             out->addColor(cellKey(i, c, "color").chars(), item.color);
             out->addColor(cellKey(i, c, "IsOverrideColor").chars(), video::SColor(item.isOverrideColor ? 1 : 0));
@@ -440,7 +440,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     columns_.clear();
     for (u32 i = 0; i < columnCount; ++i)
     {
-        SColumn column;
+        STableColumn column;
         column.name = in->getStringW(columnKey(i, "name").chars());
         column.width = u32(in->getInt(columnKey(i, "width").chars()));
         const s32 mode = in->getEnumIndex(columnKey(i, "OrderingMode").chars(), GUIColumnOrderingNames);
@@ -454,7 +454,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     for (u32 i = 0; i < rowCount; ++i)
         for (u32 c = 0; c < columnCount; ++c)
         {
-            SCell item;
+            STableCell item;
             item.text = in->getStringW(cellKey(i, c, "text").chars());
             item.color = in->getColor(cellKey(i, c, "color").chars());
             item.isOverrideColor = in->getBool(cellKey(i, c, "IsOverrideColor").chars());
@@ -478,7 +478,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     drawFlags_ = in->getInt("DrawFlags");
     refreshControls();
     // Shortened with the padding and font just read.
-    for (SRow& row : rows_)
+    for (STableRow& row : rows_)
         for (u32 c = 0; c < columnCount; ++c)
             breakText(row.items[c].text, row.items[c].brokenText, columns_[c].width);
 }

@@ -58,7 +58,7 @@ public:
     core::stringw getBrokenCellText(u32 rowIndex, u32 columnIndex) const;
 
 private:
-    struct SCell
+    struct STableCell
     {
         core::stringw text;
         core::stringw brokenText;
@@ -66,19 +66,19 @@ private:
         video::SColor color{0};
         void* data = nullptr;
     };
-    struct SRow
+    struct STableRow
     {
-        std::vector<SCell> items;
+        std::vector<STableCell> items;
     };
-    struct SColumn
+    struct STableColumn
     {
         core::stringw name;
         u32 width = 0;
         EGUIColumnOrdering orderingMode = GUI_COLUMN_ORDERING_NONE;
     };
 
-    SCell* cell(u32 rowIndex, u32 columnIndex);
-    const SCell* cell(u32 rowIndex, u32 columnIndex) const;
+    STableCell* cell(u32 rowIndex, u32 columnIndex);
+    const STableCell* cell(u32 rowIndex, u32 columnIndex) const;
     void recalculateHeights();
     void recalculateWidths();
     u32 captionWidth(const core::stringw& name) const;
@@ -92,8 +92,8 @@ private:
     bool dragColumnUpdate(s32 x);
     bool offerToScrollBars(const SEvent& event);
 
-    std::vector<SColumn> columns_;
-    std::vector<SRow> rows_;
+    std::vector<STableColumn> columns_;
+    std::vector<STableRow> rows_;
     RefPtr<IGUIFont> font_;
     RefPtr<IGUIScrollBar> verticalBar_;
     RefPtr<IGUIScrollBar> horizontalBar_;

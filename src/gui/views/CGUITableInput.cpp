@@ -65,7 +65,7 @@ void CGUITable::draw()
         s32 pos = rowLeft;
         for (u32 c = 0; c < columns_.size(); ++c)
         {
-            SCell& item = rows_[i].items[c];
+            STableCell& item = rows_[i].items[c];
             const s32 width = s32(columns_[c].width);
             const core::recti text(pos + cellWidthPadding_, row.UpperLeftCorner.Y, pos + width - cellWidthPadding_,
                                    row.LowerRightCorner.Y);
