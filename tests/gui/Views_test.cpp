@@ -172,6 +172,53 @@ TEST(TabControl, ABottomRowMovesThePagesUpAndOverflowShowsTheScrollButtons)
     gui.environment->drawAll();
 }
 
+TEST(TabControl, ScrollButtonsMoveTheFirstShownTab)
+{
+    ViewGui gui;
+    IGUITabControl* tabs = gui.environment->addTabControl({0, 0, 120, 100}, gui.log);
+    for (const wchar* caption : {L"First", L"Second", L"Third"})
+        tabs->addTab(caption);
+    std::vector<IGUIElement*> buttons;
+    for (const RefPtr<IGUIElement>& child : tabs->getChildren())
+        if (child->isSubElement())
+            buttons.push_back(child.get());
+    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_TRUE(buttons[0]->isVisible());
+    const auto press = [&](IGUIElement* button)
+    { return tabs->OnEvent(makeGUIEvent(button, nullptr, GUI_EVENT_BUTTON_CLICKED)); };
+    EXPECT_EQ(tabs->getTabAt(10, 10), 0);
+    EXPECT_TRUE(press(buttons[1]));
+    EXPECT_EQ(tabs->getTabAt(10, 10), 1);
+    for (s32 i = 0; i < 5; ++i)
+        press(buttons[1]);
+    EXPECT_LE(tabs->getTabAt(10, 10), 2) << "never past the last tab";
+    for (s32 i = 0; i < 5; ++i)
+        press(buttons[0]);
+    EXPECT_EQ(tabs->getTabAt(10, 10), 0);
+    EXPECT_TRUE(gui.log->take().empty());
+
+    tabs->setEnabled(false);
+    EXPECT_FALSE(tabs->OnEvent(mouseEvent(MOUSE_LEFT_PRESSED, 10, 10))) << "a disabled control passes input on";
+}
+
+TEST(TabControl, TheLineOfABottomRowEndsAtTheControlsEdge)
+{
+    ViewGui gui;
+    IGUITabControl* tabs = gui.environment->addTabControl({10, 10, 210, 110}, gui.log);
+    tabs->setTabVerticalAlignment(GUI_ALIGNMENT_LOWER_RIGHT);
+    gui.driver->rectangles.clear();
+    tabs->draw();
+    const video::SColor dark = gui.environment->getSkin()->getColor(GUI_COLOR_3D_DARK_SHADOW);
+    const s32 lineY = 110 - tabs->getTabHeight() - 2;
+    bool found = false;
+    for (const auto& [color, area] : gui.driver->rectangles)
+    {
+        EXPECT_LE(area.LowerRightCorner.X, 210);
+        found |= color == dark && area == core::recti(10, lineY, 210, lineY + 1);
+    }
+    EXPECT_TRUE(found);
+}
+
 struct TableGui : ViewGui
 {
     IGUITable* table = gui().environment->addTable({0, 0, 200, 200}, log);
@@ -438,6 +485,23 @@ TEST(TreeView, ADragReportsAgainstTheSelectionAtThePress)
     t.post(mouseEvent(MOUSE_MOVED, x, 1 + t.height() / 2));
     t.release(x, 1 + t.height() / 2);
     EXPECT_EQ(t.log->take(), (Log{"27:b", "28:a"}));
+}
+
+TEST(TreeView, RowsAndTheirBoxesFollowTheHorizontalBar)
+{
+    ViewGui gui;
+    IGUITreeView* tree = gui.environment->addTreeView({0, 0, 200, 200}, gui.log, -1, false, true, true);
+    IGUITreeViewNode* a = tree->getRoot()->addChildBack(L"a");
+    a->addChildBack(L"a1");
+    tree->draw();
+    const s32 height = static_cast<CGUITreeView*>(tree)->getItemHeight();
+    const s32 indent = static_cast<CGUITreeView*>(tree)->getIndentWidth();
+    for (const RefPtr<IGUIElement>& child : tree->getChildren())
+        if (child->getID() == 1)
+            static_cast<IGUIScrollBar*>(child.get())->setPos(indent);
+    gui.click(indent / 2 + 1, 1 + height / 2);
+    EXPECT_EQ(tree->getSelected(), a) << "the box moved left by the bar's position";
+    EXPECT_FALSE(a->getExpanded());
 }
 
 TEST(TreeView, AReceiverMayDeleteTheNodesItIsToldAbout)
