@@ -2,6 +2,7 @@
 
 #include "gui/views/CGUITable.h"
 #include "gui/views/CGUITreeView.h"
+#include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIMeshViewer.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUITab.h"
@@ -343,6 +344,10 @@ TEST(Table, ClicksSelectRowsWithChangedAndSelectedAgain)
     t.table->OnEvent(mouseEvent(MOUSE_LEFT_RELEASED, 400, 40));
     EXPECT_EQ(t.table->getSelected(), 1);
     EXPECT_EQ(t.environment->getFocus(), nullptr);
+    IGUIElement* other = t.environment->addButton({300, 300, 320, 320}, t.log);
+    t.environment->setFocus(other);
+    t.table->OnEvent(mouseEvent(MOUSE_LEFT_RELEASED, 400, 40));
+    EXPECT_EQ(t.environment->getFocus(), other) << "another element's focus stays";
 }
 
 TEST(Table, ScrollBarsLeaveRoomForEachOther)

@@ -169,7 +169,8 @@ bool CGUITable::OnEvent(const SEvent& event)
     case MOUSE_LEFT_RELEASED:
         currentResizedColumn_ = -1;
         selecting_ = false;
-        if (!absoluteRect_.isPointInside({x, y}))
+        // Giving up the focus here must not take it from another element.
+        if (!absoluteRect_.isPointInside({x, y}) && environment_->hasFocus(this))
             environment_->removeFocus(this);
         if (offerToScrollBars(event))
             return true;

@@ -205,7 +205,9 @@ bool CGUITreeView::OnEvent(const SEvent& event)
             const RefPtr<CGUITreeViewNode> old = selecting_ ? selectedAtPress_ : RefPtr<CGUITreeViewNode>(selected_);
             selecting_ = false;
             selectedAtPress_ = nullptr;
-            environment_->removeFocus(this);
+            // Giving up the focus here must not take it from another element.
+            if (environment_->hasFocus(this))
+                environment_->removeFocus(this);
             mouseAction(x, y, false, old && old->getOwner() == this ? old.get() : nullptr);
             return true;
         }
