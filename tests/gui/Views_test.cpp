@@ -431,6 +431,23 @@ TEST(Table, AttributesKeepWideTextsAndBelieveNoHugeCounts)
     copy->deserializeAttributes(hostile.get());
     EXPECT_LE(copy->getColumnCount(), 2);
     EXPECT_LE(copy->getRowCount(), 1);
+
+    // Sizes that would overflow the pixel arithmetic are held to the largest sensible ones.
+    auto huge = adopt(io::createAttributes(nullptr));
+    huge->addInt("ColumnCount", 3);
+    for (const c8* key : {"Column0width", "Column1width", "Column2width", "CellWidthPadding", "CellHeightPadding"})
+        huge->addInt(key, 0x7FFFFFFF);
+    huge->addInt("RowCount", 1);
+    copy->deserializeAttributes(huge.get());
+    copy->setCellText(0, 2, L"text");
+    t.environment->drawAll();
+    EXPECT_EQ(copy->getColumnWidth(0), 1u << 20);
+    IGUITabControl* tabs = t.environment->addTabControl({0, 0, 100, 100});
+    auto tall = adopt(io::createAttributes(nullptr));
+    tall->addInt("TabHeight", 0x7FFFFFFF);
+    tabs->deserializeAttributes(tall.get());
+    tabs->addTab(L"page");
+    t.environment->drawAll();
 }
 
 struct TreeGui : ViewGui

@@ -17,6 +17,8 @@ namespace
 
 // A saved tab number only places the tab; beyond this many empty entries it is taken as "at the end".
 constexpr s32 MaxTabNumber = 4096;
+// The tallest row a file may ask for; more would overflow the placing of the pages.
+constexpr s32 MaxTabHeight = 1 << 16;
 
 } // namespace
 
@@ -591,7 +593,7 @@ void CGUITabControl::deserializeAttributes(io::IAttributes* in, io::SAttributeRe
     border_ = in->getBool("Border");
     fillBackground_ = in->getBool("FillBackground");
     activeTab_ = -1;
-    setTabHeight(in->getInt("TabHeight"));
+    setTabHeight(std::min(in->getInt("TabHeight"), MaxTabHeight));
     tabMaxWidth_ = in->getInt("TabMaxWidth");
     IGUIElement::deserializeAttributes(in, options);
     setActiveTab(in->getInt("ActiveTab"));

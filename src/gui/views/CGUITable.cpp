@@ -5,6 +5,7 @@
 #include "kel/io/IAttributes.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace kel::gui
@@ -15,6 +16,14 @@ namespace
 
 // A file may claim rows without giving any cells; beyond this many such rows it is not believed.
 constexpr u32 MaxRowsWithoutColumns = 65536;
+// Sizes a file may give; beyond them the pixel arithmetic of a row would overflow.
+constexpr s32 MaxColumnWidth = 1 << 20;
+constexpr s32 MaxPadding = 4096;
+
+s32 saturated(s64 value)
+{
+    return s32(std::clamp<s64>(value, std::numeric_limits<s32>::min(), std::numeric_limits<s32>::max()));
+}
 
 core::stringc columnKey(u32 column, const c8* suffix)
 {
@@ -306,15 +315,16 @@ void CGUITable::recalculateHeights()
         font_ = font;
         itemHeight_ = font ? s32(font->getDimension(L"A").Height) + 2 * cellHeightPadding_ : 0;
     }
-    totalItemHeight_ = s32(rows_.size()) * itemHeight_;
+    totalItemHeight_ = saturated(s64(rows_.size()) * itemHeight_);
     checkScrollbars();
 }
 
 void CGUITable::recalculateWidths()
 {
-    totalItemWidth_ = 0;
+    s64 total = 0;
     for (const STableColumn& column : columns_)
-        totalItemWidth_ += s32(column.width);
+        total += column.width;
+    totalItemWidth_ = saturated(total);
     checkScrollbars();
 }
 
@@ -442,7 +452,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     {
         STableColumn column;
         column.name = in->getStringW(columnKey(i, "name").chars());
-        column.width = u32(in->getInt(columnKey(i, "width").chars()));
+        column.width = u32(std::clamp(in->getInt(columnKey(i, "width").chars()), 0, MaxColumnWidth));
         const s32 mode = in->getEnumIndex(columnKey(i, "OrderingMode").chars(), GUIColumnOrderingNames);
         column.orderingMode = mode > 0 ? EGUIColumnOrdering(mode) : GUI_COLUMN_ORDERING_NONE;
         columns_.push_back(column);
@@ -469,8 +479,8 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     resizeStart_ = 0;
     resizableColumns_ = in->getBool("ResizableColumns");
     selected_ = -1;
-    cellWidthPadding_ = in->getInt("CellWidthPadding");
-    cellHeightPadding_ = in->getInt("CellHeightPadding");
+    cellWidthPadding_ = std::clamp(in->getInt("CellWidthPadding"), 0, MaxPadding);
+    cellHeightPadding_ = std::clamp(in->getInt("CellHeightPadding"), 0, MaxPadding);
     activeColumn_ = -1;
     selecting_ = false;
     const s32 ordering = in->getEnumIndex("CurrentOrdering", GUIOrderingModeNames);
