@@ -152,6 +152,11 @@ TEST(TabControl, ExistingTabsTakeTheirNumbers)
     wild->setNumber(-7);
     tabs->addTab(wild);
     EXPECT_EQ(wild->getNumber(), 5) << "a number below -1 counts as -1: at the end";
+    IGUITab* far = gui.environment->addTab({0, 0, 10, 10}, tabs);
+    far->setNumber(0x7FFFFFFF);
+    tabs->addTab(far);
+    EXPECT_EQ(far->getNumber(), 6) << "nor does a huge number make room for itself";
+    EXPECT_EQ(tabs->getTabCount(), 7);
 }
 
 TEST(TabControl, ABottomRowMovesThePagesUpAndOverflowShowsTheScrollButtons)
