@@ -24,6 +24,10 @@
 #include "kel/gui/IGUIBitmapFont.h"
 #include "views/CGUIListBox.h"
 #include "views/CGUIWindow.h"
+#include "views/CGUIMeshViewer.h"
+#include "views/CGUITabControl.h"
+#include "views/CGUITable.h"
+#include "views/CGUITreeView.h"
 
 namespace kel::gui
 {
@@ -607,6 +611,40 @@ IGUIListBox* CGUIEnvironment::addListBox(const core::recti& rectangle, IGUIEleme
 IGUIComboBox* CGUIEnvironment::addComboBox(const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
     return attached(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::recti& rectangle, IGUIElement* parent, bool fillBackground,
+                                               bool border, s32 id)
+{
+    return attached(new CGUITabControl(this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
+{
+    return attached(new CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+}
+
+IGUITreeView* CGUIEnvironment::addTreeView(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                           bool drawBackground, bool scrollBarVertical, bool scrollBarHorizontal)
+{
+    auto* tree = attached(new CGUITreeView(this, parentOrRoot(parent), id, rectangle, true, drawBackground,
+                                           scrollBarVertical, scrollBarHorizontal));
+    tree->setIconFont(getBuiltInFont());
+    return tree;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar* text)
+{
+    auto* viewer = attached(new CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        viewer->setText(text);
+    return viewer;
 }
 
 } // namespace kel::gui

@@ -90,6 +90,16 @@ public:
     IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUITabControl* addTabControl(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                  bool fillBackground = false, bool border = true, s32 id = -1) override;
+    IGUITab* addTab(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUITable* addTable(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        bool drawBackground = false) override;
+    IGUITreeView* addTreeView(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                              bool drawBackground = false, bool scrollBarVertical = true,
+                              bool scrollBarHorizontal = false) override;
+    IGUIMeshViewer* addMeshViewer(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar* text = nullptr) override;
 
     /// The root's handler: passes GUI events from other elements to the application's receiver.
     bool OnEvent(const SEvent& event) override;

@@ -10,11 +10,16 @@
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIListBox.h"
+#include "kel/gui/IGUIMeshViewer.h"
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIStaticText.h"
+#include "kel/gui/IGUITab.h"
+#include "kel/gui/IGUITabControl.h"
+#include "kel/gui/IGUITable.h"
 #include "kel/gui/IGUIToolBar.h"
 #include "kel/gui/IGUIWindow.h"
+#include "kel/gui/IGUITreeView.h"
 
 #include <array>
 
@@ -63,6 +68,16 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addListBox(R, parent, -1, false); };
     makers[GUI_ELEMENT_COMBO_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addComboBox(R, parent, -1); };
+    makers[GUI_ELEMENT_MESH_VIEWER] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMeshViewer(R, parent, -1); };
+    makers[GUI_ELEMENT_TAB] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTab(R, parent, -1); };
+    makers[GUI_ELEMENT_TAB_CONTROL] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTabControl(R, parent, false, true, -1); };
+    makers[GUI_ELEMENT_TABLE] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTable(R, parent, -1, false); };
+    makers[GUI_ELEMENT_TREE_VIEW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTreeView(R, parent, -1, false, true, false); };
     return makers;
 }
 

@@ -46,6 +46,11 @@ class IGUIInOutFader;
 class IGUIListBox;
 class IGUIToolBar;
 class IGUIWindow;
+class IGUIMeshViewer;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
+class IGUITreeView;
 class IGUIScrollBar;
 class IGUISpinBox;
 class IGUIStaticText;
@@ -183,6 +188,19 @@ public:
     virtual IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A tab control without tabs; add pages with its own `addTab`.
+    virtual IGUITabControl* addTabControl(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    /// A page with number -1 that no tab control lists yet.
+    virtual IGUITab* addTab(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUITable* addTable(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
+    /// Its icon font is the built-in font.
+    virtual IGUITreeView* addTreeView(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                      bool drawBackground = false, bool scrollBarVertical = true,
+                                      bool scrollBarHorizontal = false) = 0;
+    virtual IGUIMeshViewer* addMeshViewer(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                          const wchar* text = nullptr) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are
