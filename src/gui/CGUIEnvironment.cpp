@@ -23,11 +23,11 @@
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
 #include "views/CGUIListBox.h"
-#include "views/CGUIWindow.h"
 #include "views/CGUIMeshViewer.h"
 #include "views/CGUITabControl.h"
 #include "views/CGUITable.h"
 #include "views/CGUITreeView.h"
+#include "views/CGUIWindow.h"
 
 namespace kel::gui
 {

@@ -18,8 +18,8 @@
 #include "kel/gui/IGUITabControl.h"
 #include "kel/gui/IGUITable.h"
 #include "kel/gui/IGUIToolBar.h"
-#include "kel/gui/IGUIWindow.h"
 #include "kel/gui/IGUITreeView.h"
+#include "kel/gui/IGUIWindow.h"
 
 #include <array>
 
