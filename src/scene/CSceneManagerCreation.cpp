@@ -29,6 +29,7 @@
 #include "scene/nodes/CMeshSceneNode.h"
 #include "scene/nodes/COctreeSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
+#include "scene/particles/CParticleSystemSceneNode.h"
 
 #include <cmath>
 
@@ -195,7 +196,8 @@ IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDef
                                                                     const core::vector3df& rotation,
                                                                     const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(
+        new CParticleSystemSceneNode(withDefaultEmitter, rootOr(parent), this, id, position, rotation, scale));
 }
 
 ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapFileName, ISceneNode* parent, s32 id,
