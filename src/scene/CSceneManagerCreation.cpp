@@ -28,6 +28,7 @@
 #include "scene/nodes/CLightSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
 #include "scene/nodes/COctreeSceneNode.h"
+#include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
 #include "scene/particles/CParticleSystemSceneNode.h"
 
@@ -100,7 +101,8 @@ ISceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight,
                                                     ISceneNode* parent, s32 id, const core::vector3df& position,
                                                     const core::vector3df& rotation, const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CWaterSurfaceSceneNode(mesh, waveHeight, waveSpeed, waveLength, rootOr(parent), this, id,
+                                               position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addOctreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
