@@ -1,12 +1,17 @@
 #include "../AnimatorTesting.h"
+#include "AllocationCounter.h"
 #include "CapturingLogger.h"
 #include "ParticleTesting.h"
 #include "kel/core/SystemRandom.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/IParticleSystemSceneNode.h"
+#include "video/CNullVideoDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kel::scene
 {
@@ -32,6 +37,17 @@ public:
     }
     std::vector<SParticle> next, handed;
     u32 calls = 0;
+};
+
+/// An affector that only notes how many particles are alive.
+class CountingAffector : public IParticleAffector
+{
+public:
+    void serializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions*) const override {}
+    void deserializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions*) override {}
+    void affect(u32, SParticle*, u32 live) override { count = live; }
+    EParticleAffectorType getType() const override { return PARTICLE_AFFECTOR_NONE; }
+    u32 count = 0;
 };
 
 SParticle moving(const vector3df& position, const vector3df& vector, u32 end)
@@ -285,6 +301,37 @@ TEST(ParticleSystemNode, AffectorsOfOneKindKeepTheirOwnValuesThroughAFile)
     EXPECT_EQ(static_cast<CAttractionParticleAffector&>(**second).getSpeed(), 7.0f);
 }
 
+TEST(ParticleSystemNode, EverySavableEmitterKindSurvivesASceneFile)
+{
+    test::LightFixture f;
+    const SColor low(0xFF112233), high(0x80445566);
+    const core::dimension2df small(1, 2), large(3, 4);
+    const vector3df direction(0.1f, 0.2f, 0.3f);
+    std::vector<RefPtr<IParticleEmitter>> kinds;
+    IParticleSystemSceneNode* maker = f.scene->addParticleSystemSceneNode(false);
+    kinds.push_back(
+        adopt<IParticleEmitter>(maker->createPointEmitter(direction, 3, 40, low, high, 100, 900, 25, small, large)));
+    kinds.push_back(adopt<IParticleEmitter>(maker->createBoxEmitter(core::box3df(-1, -2, -3, 1, 2, 3), direction, 3, 40,
+                                                                    low, high, 100, 900, 25, small, large)));
+    kinds.push_back(adopt<IParticleEmitter>(maker->createCylinderEmitter(
+        vector3df(1, 2, 3), 4, vector3df(0, 0, 1), 5, true, direction, 3, 40, low, high, 100, 900, 25, small, large)));
+    kinds.push_back(adopt<IParticleEmitter>(
+        maker->createRingEmitter(vector3df(1, 2, 3), 4, 5, direction, 3, 40, low, high, 100, 900, 25, small, large)));
+    kinds.push_back(adopt<IParticleEmitter>(
+        maker->createSphereEmitter(vector3df(1, 2, 3), 4, direction, 3, 40, low, high, 100, 900, 25, small, large)));
+    maker->remove();
+    for (const auto& emitter : kinds)
+        f.scene->addParticleSystemSceneNode(false)->setEmitter(emitter.get());
+
+    test::LightFixture loaded;
+    f.copySceneTo(*loaded.scene);
+    const auto& before = f.scene->getRootSceneNode()->getChildren();
+    const auto& after = loaded.scene->getRootSceneNode()->getChildren();
+    ASSERT_EQ(after.size(), kinds.size());
+    for (auto a = before.begin(), b = after.begin(); a != before.end(); ++a, ++b)
+        EXPECT_EQ(described(**b), described(**a));
+}
+
 TEST(ParticleSystemNode, EmitterEntriesDecideWhatIsRecreated)
 {
     test::LightFixture f;
@@ -313,6 +360,91 @@ TEST(ParticleSystemNode, EmitterEntriesDecideWhatIsRecreated)
     other->deserializeAttributes(written.get());
     EXPECT_EQ(other->getEmitter(), nullptr);
     EXPECT_EQ(other->getAffectors().size(), 1u);
+}
+
+/// Ten frames, each a mesh of one buffer whose vertex sits at (frame, 0, 0); it notes what it is asked for.
+class FrameRecorder : public IAnimatedMesh
+{
+public:
+    FrameRecorder()
+    {
+        for (u32 i = 0; i < 10; ++i)
+        {
+            auto mesh = test::meshWithBuffers({1});
+            static_cast<CMeshBuffer<video::SVertex>*>(mesh->getMeshBuffer(0))->vertices[0].position.X = f32(i);
+            frames.push_back(mesh);
+        }
+    }
+    u32 getFrameCount() const override { return 10; }
+    f32 getAnimationSpeed() const override { return 0; }
+    void setAnimationSpeed(f32) override {}
+    IMesh* getMesh(s32 frame, s32 detail, s32 start, s32 end) override
+    {
+        asked = {frame, detail, start, end};
+        return frames[u32(std::clamp(frame, 0, 9))].get();
+    }
+    u32 getMeshBufferCount() const override { return 1; }
+    IMeshBuffer* getMeshBuffer(u32 i) const override { return frames[0]->getMeshBuffer(i); }
+    IMeshBuffer* getMeshBuffer(const video::SMaterial& m) const override { return frames[0]->getMeshBuffer(m); }
+    const core::box3df& getBoundingBox() const override { return frames[0]->getBoundingBox(); }
+    void setBoundingBox(const core::box3df&) override {}
+    void setMaterialFlag(video::EMaterialFlag, bool) override {}
+    void setHardwareMappingHint(EHardwareMappingHint, EBufferType) override {}
+    void setDirty(EBufferType) override {}
+
+    std::vector<RefPtr<CMesh>> frames;
+    std::vector<s32> asked;
+};
+
+TEST(AnimatedMeshEmitter, EmitsFromTheNodesCurrentWholeFrame)
+{
+    test::LightFixture f;
+    auto frames = makeRef<FrameRecorder>();
+    IAnimatedMeshSceneNode* model = f.scene->addAnimatedMeshSceneNode(frames.get());
+    ASSERT_NE(model, nullptr);
+    model->setFrameLoop(2, 8);
+    model->setCurrentFrame(3.7f);
+    IParticleSystemSceneNode* node = f.scene->addParticleSystemSceneNode(false, model);
+    RefPtr<CAnimatedMeshParticleEmitter> emitter =
+        adopt(node->createAnimatedMeshEmitter(model, false, vector3df(0, 1, 0), 100, 0, false, 10, 10));
+    EXPECT_EQ(emitter->getAnimatedMeshNode(), model);
+    const auto born = test::emitted(*emitter, 1000, 150);
+    ASSERT_EQ(born.size(), 2u);
+    EXPECT_EQ(frames->asked, (std::vector<s32>{3, 255, 2, 8}));
+    EXPECT_EQ(born[0].position, vector3df(3, 0, 0));
+    // The node is not held: a particle system below its model makes no cycle.
+    emitter->setAnimatedMeshNode(nullptr);
+    EXPECT_TRUE(test::emitted(*emitter, 2000, 150).empty());
+}
+
+TEST(ParticleSystemNode, ASteadyFrameAllocatesNothing)
+{
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), core::dimension2du(64, 64)));
+    auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+    scene->addCameraSceneNode(nullptr, vector3df(0, 20, -80), vector3df(0, 10, 0));
+    IParticleSystemSceneNode* node = scene->addParticleSystemSceneNode(false);
+    auto emitter = adopt(node->createBoxEmitter(core::box3df(-20, 0, -20, 20, 5, 20), vector3df(0, 0.02f, 0), 4000,
+                                                4000, SColor(0xFFFF8000), SColor(0xFFFFFF00), 4000, 4000, 20));
+    node->setEmitter(emitter.get());
+    auto gravity = adopt(node->createGravityAffector());
+    node->addAffector(gravity.get());
+    auto counting = makeRef<CountingAffector>();
+    node->addAffector(counting.get());
+    u32 now = 1000;
+    auto frame = [&]
+    {
+        now += 40;
+        SystemClock::setTime(now);
+        scene->drawAll();
+    };
+    for (u32 i = 0; i < 110; ++i)
+        frame();
+    const test::AllocationCounter counter;
+    for (u32 i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_GT(counting->count, 15000u);
 }
 
 } // namespace
