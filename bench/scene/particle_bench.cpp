@@ -17,6 +17,17 @@ using namespace kel;
 namespace
 {
 
+/// Notes how many particles are alive.
+class CountingAffector : public scene::IParticleAffector
+{
+public:
+    void serializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions*) const override {}
+    void deserializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions*) override {}
+    void affect(u32, scene::SParticle*, u32 live) override { count = live; }
+    scene::EParticleAffectorType getType() const override { return scene::PARTICLE_AFFECTOR_NONE; }
+    u32 count = 0;
+};
+
 void steadyFrame(benchmark::State& state)
 {
     auto fileSystem = adopt(io::createFileSystem());
@@ -32,6 +43,8 @@ void steadyFrame(benchmark::State& state)
     node->addAffector(gravity.get());
     auto fade = adopt(node->createFadeOutAffector());
     node->addAffector(fade.get());
+    auto counting = makeRef<CountingAffector>();
+    node->addAffector(counting.get());
 
     u32 now = 1000;
     auto frame = [&]
@@ -51,7 +64,7 @@ void steadyFrame(benchmark::State& state)
         allocated += counter.count();
     }
     state.counters["allocations"] = double(allocated) / double(state.iterations());
-    state.counters["particles"] = double(driver->getPrimitiveCountDrawn()) / 2;
+    state.counters["particles"] = double(counting->count);
 }
 
 } // namespace
