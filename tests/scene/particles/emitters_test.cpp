@@ -139,6 +139,26 @@ TEST(ParticleEmitter, AFixedSeedRepeatsTheStream)
     }
 }
 
+TEST(ParticleEmitter, AFixedSeedGivesTheSameFiguresOnEveryMachine)
+{
+    SystemRandom::reset(1234);
+    auto sphere = adopt(new CSphereParticleEmitter(vector3df(1, 2, 3), 4.0f, vector3df(0, 1, 0), 50, 100,
+                                                   SColor(0xFF000000), SColor(0xFFFFFFFF), 100, 900, 45));
+    const auto first = test::emitted(*sphere, 40, 40);
+    const auto second = test::emitted(*sphere, 80, 40);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(first[0].position, vector3df(-0x1.d7a874p-1f, 0x1.062feep+2f, 0x1.35364cp+2f));
+    EXPECT_EQ(first[0].vector, vector3df(-0x1.484e4ep-2f, 0x1.c2f994p-1f, 0x1.64c29ap-2f));
+    EXPECT_EQ(first[0].endTime, 157u);
+    EXPECT_EQ(first[0].color, SColor(0xFF010101));
+    EXPECT_EQ(first[1].position, vector3df(0x1.12524p+1f, 0x1.d0429cp+1f, 0x1.1fdcfp+2f));
+    EXPECT_EQ(first[1].color, SColor(0xFFB7B7B7));
+    EXPECT_EQ(second[1].position, vector3df(0x1.08719cp+2f, 0x1.107c54p+0f, 0x1.b1ab08p+2f));
+    EXPECT_EQ(second[1].vector, vector3df(-0x1.f62daap-2f, 0x1.a0f184p-1f, 0x1.3dd868p-2f));
+    EXPECT_EQ(second[1].endTime, 243u);
+}
+
 TEST(ParticleEmitter, AMaximumBelowTheMinimumCountsAsTheMinimum)
 {
     auto box = adopt(new CBoxParticleEmitter(core::box3df(0, 0, 0, 1, 1, 1), vector3df(0, 1, 0), 10, 3,
