@@ -28,7 +28,9 @@
 #include "scene/nodes/CLightSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
 #include "scene/nodes/COctreeSceneNode.h"
+#include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
+#include "scene/particles/CParticleSystemSceneNode.h"
 
 #include <cmath>
 
@@ -99,7 +101,8 @@ ISceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight,
                                                     ISceneNode* parent, s32 id, const core::vector3df& position,
                                                     const core::vector3df& rotation, const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CWaterSurfaceSceneNode(mesh, waveHeight, waveSpeed, waveLength, rootOr(parent), this, id,
+                                               position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addOctreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
@@ -195,7 +198,8 @@ IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDef
                                                                     const core::vector3df& rotation,
                                                                     const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(
+        new CParticleSystemSceneNode(withDefaultEmitter, rootOr(parent), this, id, position, rotation, scale));
 }
 
 ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapFileName, ISceneNode* parent, s32 id,
