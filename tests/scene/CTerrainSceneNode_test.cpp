@@ -528,6 +528,25 @@ TEST(TerrainLevelOfDetail, DistancesChooseTheLevelAndTheViewHidesPatches)
     EXPECT_EQ(terrain->getIndexCount(), s32(6 * cells));
 }
 
+TEST(TerrainLevelOfDetail, ADistanceSetBeforeTheLoadKeepsTheOthersComputed)
+{
+    TerrainScene s;
+    ITerrainSceneNode* terrain = s.empty();
+    EXPECT_FALSE(terrain->setLODDistance(1, 5));
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32, s32) { return u8(0); }).get(), 8));
+    EXPECT_TRUE(terrain->setLODDistance(1, 5));
+    const core::vector3df centre = terrain->getPatchBox(0, 0).getCenter();
+    lookFrom(s, centre - core::vector3df(0, 0, 20), centre);
+    core::array<s32> lods;
+    terrain->getPatchLODs(lods);
+    EXPECT_EQ(lods[0], 1);
+    // LOD 2 still starts at the computed 68 units, and the distances stay when the terrain moves.
+    terrain->setPosition({0, 0, 1});
+    lookFrom(s, centre - core::vector3df(0, 0, 70), centre);
+    terrain->getPatchLODs(lods);
+    EXPECT_EQ(lods[0], 2);
+}
+
 TEST(TerrainLevelOfDetail, TheCameraMustMoveTurnOrRollEnough)
 {
     TerrainScene s;

@@ -15,6 +15,17 @@ namespace kel::scene
 class CDynamicMeshBuffer;
 class IMesh;
 
+/// The patch sizes (vertices a side) that limit the number of levels of detail: 9 allows 3, 17 allows 4, 33
+/// allows 5, 65 allows 6 and 129 allows 7. Other sizes work too and impose no limit.
+enum ETerrainPatchSize : s32
+{
+    TERRAIN_PATCH_SIZE_9 = 9,
+    TERRAIN_PATCH_SIZE_17 = 17,
+    TERRAIN_PATCH_SIZE_33 = 33,
+    TERRAIN_PATCH_SIZE_65 = 65,
+    TERRAIN_PATCH_SIZE_129 = 129,
+};
+
 /// A heightmap terrain with a level of detail per patch: a square grid of `Size` x `Size` vertices, one unit
 /// apart in grid space (vertex (i, j) at (i, height, j)), cut into square patches of `PatchSize` vertices a
 /// side that share their borders. Each frame every patch takes a level of detail (LOD) from its distance to

@@ -21,9 +21,13 @@ namespace
 /// The most LODs each listed patch size allows; other sizes impose no cap.
 constexpr struct
 {
-    s32 patchSize;
+    ETerrainPatchSize patchSize;
     s32 lodCap;
-} LODCaps[] = {{9, 3}, {17, 4}, {33, 5}, {65, 6}, {129, 7}};
+} LODCaps[] = {{TERRAIN_PATCH_SIZE_9, 3},
+               {TERRAIN_PATCH_SIZE_17, 4},
+               {TERRAIN_PATCH_SIZE_33, 5},
+               {TERRAIN_PATCH_SIZE_65, 6},
+               {TERRAIN_PATCH_SIZE_129, 7}};
 
 constexpr s32 HighestLOD = 30;
 

@@ -145,8 +145,11 @@ private:
     core::vector3df unturnedCenter() const;
     void smoothHeights(Vertex* vertices, s32 passes) const;
     void computeNormals(Vertex* vertices) const;
-    /// Appends the indices of patch `patch`'s cells walked with step 2^`lod` to `out`, stitched to coarser
-    /// neighbours when `stitch`; the number appended.
+    /// The vertex number of offset (di, dj) within patch (px, pz) whose record is `r`: on an edge towards a
+    /// coarser neighbour (when `stitch`) moved back onto that neighbour's vertices, and kept within the patch.
+    u32 stitchedIndex(const STerrainPatch& r, s32 px, s32 pz, s64 di, s64 dj, bool stitch) const;
+    /// Hands the indices of patch `patch`'s cells, walked with step 2^`lod`, to `out(k, index)` for k = 0, 1, ...;
+    /// stitched to coarser neighbours when `stitch`. The number handed out.
     template <class Out>
     u32 walkPatch(s32 patch, s32 lod, bool stitch, Out&& out) const;
 

@@ -37,29 +37,32 @@ void writeTo(Index* out, u32 at, u32 value)
 
 } // namespace
 
+u32 CTerrainSceneNode::stitchedIndex(const STerrainPatch& r, s32 px, s32 pz, s64 di, s64 dj, bool stitch) const
+{
+    const s64 span = Grid.PatchSpan;
+    // Along an edge shared with a coarser neighbour the vertices collapse onto the neighbour's, so that both
+    // draw the same edge.
+    if (stitch)
+    {
+        const STerrainPatch* n = di == 0 ? r.NeighbourXMinus : di == span ? r.NeighbourXPlus : nullptr;
+        if (n && n->CurrentLOD > r.CurrentLOD)
+            dj -= dj % (s64(1) << n->CurrentLOD);
+        n = dj == 0 ? r.NeighbourZMinus : dj == span ? r.NeighbourZPlus : nullptr;
+        if (n && n->CurrentLOD > r.CurrentLOD)
+            di -= di % (s64(1) << n->CurrentLOD);
+    }
+    di = std::min(di, span);
+    dj = std::min(dj, span);
+    return u32((px * span + di) * Grid.Size + pz * span + dj);
+}
+
 template <class Out>
 u32 CTerrainSceneNode::walkPatch(s32 patch, s32 lod, bool stitch, Out&& out) const
 {
     const STerrainPatch& r = Grid.Patches[u32(patch)];
     const s32 px = patch / Grid.PatchesPerSide, pz = patch % Grid.PatchesPerSide;
     const s64 span = Grid.PatchSpan, step = s64(1) << std::clamp(lod, 0, HighestLOD);
-    auto index = [&](s64 di, s64 dj)
-    {
-        // Along an edge shared with a coarser neighbour the vertices collapse onto the neighbour's, so that
-        // both draw the same edge.
-        if (stitch)
-        {
-            const STerrainPatch* n = di == 0 ? r.NeighbourXMinus : di == span ? r.NeighbourXPlus : nullptr;
-            if (n && n->CurrentLOD > r.CurrentLOD)
-                dj -= dj % (s64(1) << n->CurrentLOD);
-            n = dj == 0 ? r.NeighbourZMinus : dj == span ? r.NeighbourZPlus : nullptr;
-            if (n && n->CurrentLOD > r.CurrentLOD)
-                di -= di % (s64(1) << n->CurrentLOD);
-        }
-        di = std::min(di, span);
-        dj = std::min(dj, span);
-        return u32((px * span + di) * Grid.Size + pz * span + dj);
-    };
+    auto index = [&](s64 di, s64 dj) { return stitchedIndex(r, px, pz, di, dj, stitch); };
     u32 written = 0;
     for (s64 di = 0; di < span; di += step)
         for (s64 dj = 0; dj < span; dj += step)
