@@ -66,17 +66,11 @@ void BuildTerrainSelector(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(LoadTerrain)
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Arg(1025)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BuildTerrainSelector)
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Arg(1025)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+/// From 129 x 129 to 1025 x 1025 vertices.
+void terrainSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(129)->Arg(257)->Arg(513)->Arg(1025)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(LoadTerrain)->Apply(terrainSizes);
+BENCHMARK(BuildTerrainSelector)->Apply(terrainSizes);

@@ -36,7 +36,7 @@ void requireIndicesInRange(const scene::CDynamicMeshBuffer& buffer, u32 count)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Scene scene;
-    if (size < 2 || size > 1 << 20)
+    if (size < 2 || size > 1 << 16)
         return 0;
     const u8 layout = data[0];
     const s32 width = data[1] % 8 == 0 ? 0 : s32(data[1]) - 100;

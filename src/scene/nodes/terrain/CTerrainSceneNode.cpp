@@ -162,8 +162,14 @@ bool CTerrainSceneNode::loadHeightmapImage(io::IReadFile* file, video::SColor ve
         Logging::log("Unable to load heightmap.", LOG_INFORMATION);
         return false;
     }
-    // The image counts as square by its width; rows past its height read as 0.
+    // The image counts as square by its width; rows past its height read as 0. An image far wider than high
+    // would make a grid many times larger than its pixels.
     const s64 size = image->getDimension().Width;
+    if (size > 16 * s64(image->getDimension().Height))
+    {
+        Logging::log("Terrain heightmap image is far wider than high.", file->getFileName(), LOG_INFORMATION);
+        return false;
+    }
     if (!acceptsGridSize(size))
         return false;
 
