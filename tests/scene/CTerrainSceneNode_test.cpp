@@ -610,6 +610,15 @@ TEST(TerrainIndices, PatchIndicesAtAChosenLevelLeaveTheTerrainAlone)
     EXPECT_EQ(lods[5], 3);
     EXPECT_EQ(lods[6], -1);
     EXPECT_EQ(lods[0], 0);
+
+    // A level past what the patch allows leaves one cell of the patch's corners; past 30 it is clamped.
+    terrain->setPatchLOD(2, 2, 99);
+    ASSERT_EQ(terrain->getPatchIndices(indices, 2, 2, -1), 6);
+    const u32 corners[] = {48 * 65 + 32, 32 * 65 + 32, 48 * 65 + 48, 48 * 65 + 48, 32 * 65 + 32, 32 * 65 + 48};
+    for (u32 k = 0; k < 6; ++k)
+        EXPECT_EQ(indices[k], corners[k]);
+    terrain->getPatchLODs(lods);
+    EXPECT_EQ(lods[10], 30);
 }
 
 TEST(TerrainIndices, AnEdgeTowardsACoarserNeighbourTakesItsVertices)
@@ -774,6 +783,12 @@ TEST(TerrainNode, CreationAndItsFailures)
     EXPECT_EQ(made->getParent(), s.scene->getRootSceneNode());
     EXPECT_EQ(made->getAutomaticCulling(), u32(CULLING_OFF));
     EXPECT_EQ(s.scene->createTerrainTriangleSelector(nullptr, 0), nullptr);
+    // A patch needs two vertices a side.
+    log.clear();
+    EXPECT_EQ(
+        s.scene->addTerrainSceneNode(hills(s).get(), nullptr, -1, {}, {}, {1, 1, 1}, video::SColor(0xFFFFFFFF), 4, 1),
+        nullptr);
+    EXPECT_TRUE(log.saw("Terrain patch size is too small."));
 }
 
 /// The attributes a node writes.
