@@ -157,7 +157,7 @@ public:
     ITriangleSelector* createTriangleSelectorFromBoundingBox(ISceneNode* node) override;
     ITriangleSelector* createOctreeTriangleSelector(IMesh* mesh, ISceneNode* node, s32 minimalPolysPerNode) override;
     ICompositeTriangleSelector* createCompositeTriangleSelector() override;
-    ITriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail) override;
+    ITerrainTriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail) override;
 
     // Registries and services.
     void addMeshLoader(IMeshLoader* loader) override { MeshLoaders.add(loader); }

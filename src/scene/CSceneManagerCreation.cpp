@@ -19,6 +19,7 @@
 #include "scene/animators/CTextureAnimator.h"
 #include "scene/collision/CCompositeTriangleSelector.h"
 #include "scene/collision/COctreeTriangleSelector.h"
+#include "scene/collision/CTerrainTriangleSelector.h"
 #include "scene/collision/CTriangleSelector.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
 #include "scene/nodes/CBillboardSceneNode.h"
@@ -31,6 +32,7 @@
 #include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
 #include "scene/particles/CParticleSystemSceneNode.h"
+#include "scene/nodes/terrain/CTerrainSceneNode.h"
 
 #include <cmath>
 
@@ -229,7 +231,14 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFi
         Logging::log("Could not load terrain, because file could not be opened.", LOG_ERROR);
         return nullptr;
     }
-    return nullptr;
+    auto node = adopt(new CTerrainSceneNode(rootOr(parent), this, FileSystem.get(), id, maxLOD, patchSize, position,
+                                            rotation, scale));
+    if (!node->loadHeightmapImage(heightMapFile, vertexColor, smoothFactor) && !addAlsoIfHeightmapEmpty)
+    {
+        node->remove();
+        return nullptr;
+    }
+    return node.get();
 }
 
 IMeshSceneNode* CSceneManager::addQuake3ShaderSceneNode(const IMeshBuffer* meshBuffer, const quake3::SShader* shader,
@@ -426,9 +435,11 @@ ICompositeTriangleSelector* CSceneManager::createCompositeTriangleSelector()
     return new CCompositeTriangleSelector();
 }
 
-ITriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail)
+ITerrainTriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail)
 {
-    return nullptr;
+    if (!node)
+        return nullptr;
+    return new CTerrainTriangleSelector(node, levelOfDetail);
 }
 
 } // namespace kel::scene

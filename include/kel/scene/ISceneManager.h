@@ -74,6 +74,7 @@ class ISceneNodeFactory;
 class ISceneUserDataCallback;
 class ISkinnedMesh;
 class ITerrainSceneNode;
+class ITerrainTriangleSelector;
 class ITextSceneNode;
 class ITriangleSelector;
 class IVolumeLightSceneNode;
@@ -316,7 +317,9 @@ public:
                                                             s32 minimalPolysPerNode = 32) = 0;
     /// An empty selector that answers for the selectors added to it.
     virtual ICompositeTriangleSelector* createCompositeTriangleSelector() = 0;
-    virtual ITriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail = 0) = 0;
+    /// A snapshot of the terrain's triangles, patch by patch, at `levelOfDetail` (-1: as last drawn); null for a
+    /// null terrain. The terrain must outlive the selector's use.
+    virtual ITerrainTriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 levelOfDetail = 0) = 0;
 
     /// Adds a mesh loader, asked before those added earlier; null is ignored.
     virtual void addMeshLoader(IMeshLoader* loader) = 0;

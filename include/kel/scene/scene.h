@@ -51,6 +51,7 @@
 #include "kel/scene/IShadowVolumeSceneNode.h"
 #include "kel/scene/ISkinnedMesh.h"
 #include "kel/scene/ITerrainSceneNode.h"
+#include "kel/scene/ITerrainTriangleSelector.h"
 #include "kel/scene/ITextSceneNode.h"
 #include "kel/scene/ITriangleSelector.h"
 #include "kel/scene/IVertexBuffer.h"

@@ -42,6 +42,10 @@ public:
     ITriangleSelector* getSelector(u32 index) override { return index == 0 ? this : nullptr; }
     const ITriangleSelector* getSelector(u32 index) const override { return index == 0 ? this : nullptr; }
 
+    /// Writes `source` through `matrix` to the front of `out`, at most `room` of them; the number written.
+    static s32 write(std::span<const core::triangle3df> source, core::triangle3df* out, s32 room,
+                     const core::matrix4& matrix);
+
 protected:
     /// Replaces the triangles and the box by those of `mesh`. Indices of either width are read; one or two
     /// trailing indices and triangles naming missing vertices are skipped, buffer by buffer.
@@ -62,10 +66,6 @@ protected:
     /// The world box in the node's space (the box around its transformed self); false when the node's
     /// transformation has no inverse. Without a node the box stays.
     bool toNodeSpace(const core::box3df& worldBox, core::box3df& out) const;
-
-    /// Writes `source` through `matrix` to the front of `out`, at most `room` of them; the number written.
-    static s32 write(std::span<const core::triangle3df> source, core::triangle3df* out, s32 room,
-                     const core::matrix4& matrix);
 
     CSceneNodeLink SceneNode;
     bool HadNode = false;

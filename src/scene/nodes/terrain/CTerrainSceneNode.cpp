@@ -1,0 +1,489 @@
+#include "scene/nodes/terrain/CTerrainSceneNode.h"
+
+#include "kel/core/Logging.h"
+#include "kel/core/SystemClock.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/io/IReadFile.h"
+#include "kel/scene/ISceneManager.h"
+#include "kel/video/IImage.h"
+#include "kel/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kel::scene
+{
+
+namespace
+{
+
+/// The most LODs each listed patch size allows; other sizes impose no cap.
+constexpr struct
+{
+    ETerrainPatchSize patchSize;
+    s32 lodCap;
+} LODCaps[] = {{TERRAIN_PATCH_SIZE_9, 3},
+               {TERRAIN_PATCH_SIZE_17, 4},
+               {TERRAIN_PATCH_SIZE_33, 5},
+               {TERRAIN_PATCH_SIZE_65, 6},
+               {TERRAIN_PATCH_SIZE_129, 7}};
+
+constexpr s32 HighestLOD = 30;
+
+s32 cappedMaxLOD(s32 maxLOD, s32 patchSize)
+{
+    for (const auto& cap : LODCaps)
+        if (cap.patchSize == patchSize)
+            return std::min(maxLOD, cap.lodCap);
+    return maxLOD;
+}
+
+/// The largest n with n * n <= value.
+s64 integerSquareRoot(s64 value)
+{
+    s64 root = s64(std::sqrt(f64(value)));
+    while (root > 0 && root * root > value)
+        --root;
+    while ((root + 1) * (root + 1) <= value)
+        ++root;
+    return root;
+}
+
+/// `n` made of length 1 in double precision; the zero vector stays.
+core::vector3df normalized(const core::vector3df& n)
+{
+    const f64 length = std::sqrt(f64(n.getLengthSQ()));
+    if (length == 0)
+        return n;
+    const f64 inverse = 1.0 / length;
+    return {f32(f64(n.X) * inverse), f32(f64(n.Y) * inverse), f32(f64(n.Z) * inverse)};
+}
+
+/// The unit face normal (v - u) x (w - u), or zero for a degenerate triangle.
+core::vector3df faceNormal(const core::vector3df& u, const core::vector3df& v, const core::vector3df& w)
+{
+    return normalized((v - u).crossProduct(w - u));
+}
+
+/// Gives each vertex of a `size` x `size` grid the texture coordinates (1 - i x step, j x step), the products
+/// accumulated by adding the step.
+template <class Assign>
+void forEachGridCoordinate(s32 size, f32 scale, Assign assign)
+{
+    const f32 step = size > 1 ? scale / f32(size - 1) : 0.0f;
+    f32 along = 0;
+    for (s32 i = 0; i < size; ++i, along += step)
+    {
+        f32 across = 0;
+        for (s32 j = 0; j < size; ++j, across += step)
+            assign(u32(i * size + j), core::vector2df(1.0f - along, across));
+    }
+}
+
+} // namespace
+
+CTerrainSceneNode::CTerrainSceneNode(ISceneNode* parent, ISceneManager* manager, io::IFileSystem* fileSystem, s32 id,
+                                     s32 maxLOD, s32 patchSize, const core::vector3df& position,
+                                     const core::vector3df& rotation, const core::vector3df& scale)
+    : ITerrainSceneNode(parent, manager, id, position, rotation, scale),
+      Mesh(makeRef<CMesh>()),
+      DrawBuffer(makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, video::INDEX_16_BIT)),
+      FileSystem(fileSystem)
+{
+    Grid.Position = position;
+    Grid.Rotation = rotation;
+    Grid.Scale = scale;
+    Grid.PatchSize = patchSize;
+    Grid.PatchSpan = patchSize - 1;
+    Grid.MaxLOD = std::clamp(maxLOD, 1, HighestLOD);
+    DrawBuffer->setHardwareMappingHint(HARDWARE_MAPPING_STATIC, BUFFER_VERTEX);
+    DrawBuffer->setHardwareMappingHint(HARDWARE_MAPPING_DYNAMIC, BUFFER_INDEX);
+    setAutomaticCulling(CULLING_OFF);
+}
+
+CTerrainSceneNode::~CTerrainSceneNode() = default;
+
+video::SMaterial& CTerrainSceneNode::getMaterial(u32 index)
+{
+    if (IMeshBuffer* buffer = Mesh->getMeshBuffer(index))
+        return buffer->getMaterial();
+    return ISceneNode::getMaterial(index);
+}
+
+void CTerrainSceneNode::setPosition(const core::vector3df& position)
+{
+    Grid.Position = position;
+    refreshIfLoaded();
+    ForceLODUpdate = true;
+}
+
+void CTerrainSceneNode::setRotation(const core::vector3df& rotation)
+{
+    Grid.Rotation = rotation;
+    refreshIfLoaded();
+    ForceLODUpdate = true;
+}
+
+void CTerrainSceneNode::setScale(const core::vector3df& scale)
+{
+    Grid.Scale = scale;
+    refreshIfLoaded();
+    ForceLODUpdate = true;
+}
+
+void CTerrainSceneNode::setPivot(const core::vector3df& pivot)
+{
+    Grid.Pivot = pivot;
+    PivotFollowsCenter = false;
+}
+
+void CTerrainSceneNode::refreshIfLoaded()
+{
+    if (Mesh->getMeshBufferCount() > 0)
+        rebuildDrawVertices();
+}
+
+void CTerrainSceneNode::computeLODDistancesUnlessSet()
+{
+    if (!LODDistancesOverridden)
+        computeLODDistances();
+}
+
+bool CTerrainSceneNode::loadHeightmapImage(io::IReadFile* file, video::SColor vertexColor, s32 smoothFactor)
+{
+    if (!file)
+        return false;
+    const u32 start = SystemClock::getRealTime();
+    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    const auto image = adopt(driver ? driver->createImageFromFile(file) : nullptr);
+    if (!image)
+    {
+        Logging::log("Unable to load heightmap.", LOG_INFORMATION);
+        return false;
+    }
+    // The image counts as square by its width; rows past its height read as 0. An image far wider than high
+    // would make a grid many times larger than its pixels.
+    const s64 size = image->getDimension().Width;
+    if (size > 16 * s64(image->getDimension().Height))
+    {
+        Logging::log("Terrain heightmap image is far wider than high.", file->getFileName(), LOG_INFORMATION);
+        return false;
+    }
+    if (!acceptsGridSize(size))
+        return false;
+
+    const s32 n = s32(size);
+    core::array<f32> heights;
+    heights.reallocate(u32(n * n));
+    for (s32 i = 0; i < n; ++i)
+        for (s32 j = 0; j < n; ++j)
+        {
+            const video::SColor pixel = image->getPixel(u32(n - 1 - i), u32(j));
+            const u32 r = pixel.getRed(), g = pixel.getGreen(), b = pixel.getBlue();
+            heights.push_back(f32(std::max({r, g, b}) + std::min({r, g, b})) * 0.5f);
+        }
+    buildFromHeights(heights, n, vertexColor, smoothFactor);
+    HeightmapName = file->getFileName();
+    SmoothFactor = smoothFactor;
+    Logging::logf(LOG_INFORMATION, "Generated terrain data (%dx%d) in %.4f seconds", n, n,
+                  f32(SystemClock::getRealTime() - start) / 1000.0f);
+    return true;
+}
+
+bool CTerrainSceneNode::loadHeightmapRaw(io::IReadFile* file, s32 bitsPerPixel, bool signedData, bool floatValues,
+                                         s32 width, video::SColor vertexColor, s32 smoothFactor)
+{
+    if (!file || (floatValues && bitsPerPixel != 32))
+        return false;
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
+    {
+        Logging::log("Error reading heightmap RAW file", "Unsupported sample width.", LOG_INFORMATION);
+        return false;
+    }
+    const u32 start = SystemClock::getTime();
+    const s64 bytesPerSample = bitsPerPixel / 8;
+    const s64 samplesLeft = std::max<s64>(0, s64(file->getSize()) - s64(file->getPos())) / bytesPerSample;
+    s64 size = width;
+    if (width == 0)
+        size = integerSquareRoot(samplesLeft);
+    else if (width < 0 || samplesLeft < size * size)
+    {
+        Logging::log("Error reading heightmap RAW file", "File is too small.", LOG_INFORMATION);
+        return false;
+    }
+    if (!acceptsGridSize(size))
+        return false;
+
+    const s32 n = s32(size);
+    const u32 count = u32(n) * u32(n);
+    core::array<u8> bytes;
+    bytes.setSize(u32(count * bytesPerSample));
+    if (file->read(bytes.pointer(), bytes.size()) != s32(bytes.size()))
+    {
+        Logging::log("Error reading heightmap RAW file.", LOG_INFORMATION);
+        return false;
+    }
+    core::array<f32> heights;
+    heights.reallocate(count);
+    const u8* sample = bytes.pointer();
+    for (u32 k = 0; k < count; ++k, sample += bytesPerSample)
+    {
+        // The file has no header: samples are in the machine's own byte order.
+        auto take = [sample]<class T>(T value)
+        {
+            std::memcpy(&value, sample, sizeof value);
+            return value;
+        };
+        f32 h = 0;
+        if (bitsPerPixel == 8)
+            h = signedData ? f32(take(s8())) : f32(take(u8()));
+        else if (bitsPerPixel == 16)
+            h = (signedData ? f32(take(s16())) : f32(take(u16()))) / 256.0f;
+        else if (floatValues)
+            h = take(f32());
+        else
+            h = (signedData ? f32(take(s32())) : f32(take(u32()))) * 5.9604645e-08f;
+        heights.push_back(h);
+    }
+    buildFromHeights(heights, n, vertexColor, smoothFactor);
+    // The terrain no longer shows the image of the last image load.
+    HeightmapName = core::stringc();
+    Logging::logf(LOG_INFORMATION, "Generated terrain data (%dx%d) in %.4f seconds", n, n,
+                  f32(SystemClock::getTime() - start) / 1000.0f);
+    return true;
+}
+
+bool CTerrainSceneNode::acceptsGridSize(s64 size) const
+{
+    if (Grid.PatchSize < 2)
+    {
+        Logging::log("Terrain patch size is too small.", core::format("%d", Grid.PatchSize), LOG_INFORMATION);
+        return false;
+    }
+    if (size < 2)
+    {
+        Logging::log("Terrain heightmap is too small.", core::format("%d", size), LOG_INFORMATION);
+        return false;
+    }
+    // Six indices per cell must stay countable in 32 bits.
+    if (6 * (size - 1) * (size - 1) > s64(0xFFFFFFFFu))
+    {
+        Logging::log("Terrain heightmap is too large.", core::format("%d", size), LOG_INFORMATION);
+        return false;
+    }
+    return true;
+}
+
+void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 size, video::SColor vertexColor,
+                                         s32 smoothFactor)
+{
+    const u32 count = u32(size) * u32(size);
+    const video::EIndexType indexType = count <= 65536 ? video::INDEX_16_BIT : video::INDEX_32_BIT;
+    auto grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
+    grid->getVertexBuffer().set_used(count);
+    auto* vertices = static_cast<Vertex*>(grid->getVertices());
+    for (u32 k = 0; k < count; ++k)
+    {
+        Vertex& v = vertices[k];
+        v.position.set(f32(k / u32(size)), heights[k], f32(k % u32(size)));
+        v.normal.set(0, 1, 0);
+        v.color = vertexColor;
+    }
+    forEachGridCoordinate(size, 1.0f,
+                          [&](u32 k, const core::vector2df& coords)
+                          {
+                              vertices[k].texCoords = coords;
+                              vertices[k].texCoords2 = coords;
+                          });
+
+    // The material stays with the terrain across loads.
+    if (IMeshBuffer* old = Mesh->getMeshBuffer(0))
+        grid->getMaterial() = old->getMaterial();
+
+    Grid.Size = size;
+    Grid.MaxLOD = cappedMaxLOD(Grid.MaxLOD, Grid.PatchSize);
+    smoothHeights(vertices, smoothFactor);
+    computeNormals(vertices);
+    Mesh->clear();
+    Mesh->addMeshBuffer(grid.get());
+    Mesh->recalculateBoundingBox();
+
+    DrawBuffer->getIndexBuffer().setType(indexType);
+    DrawBuffer->getVertexBuffer().set_used(0);
+    DrawBuffer->getVertexBuffer().reallocate(count);
+    DrawBuffer->getVertexBuffer().set_used(count);
+    std::copy(vertices, vertices + count, static_cast<Vertex*>(DrawBuffer->getVertices()));
+
+    computeLODDistances();
+    allocatePatches();
+    Grid.Pivot = unturnedCenter();
+    rebuildDrawVertices();
+
+    const u64 cells = u64(Grid.PatchesPerSide) * u64(Grid.PatchSpan);
+    IIndexBuffer& indices = DrawBuffer->getIndexBuffer();
+    indices.set_used(0);
+    indices.reallocate(u32(6 * cells * cells));
+    IndexCount = 0;
+    setTextureScales(TextureScale1, TextureScale2);
+    DrawBuffer->setDirty(BUFFER_VERTEX_AND_INDEX);
+    ForceLODUpdate = true;
+}
+
+void CTerrainSceneNode::smoothHeights(Vertex* vertices, s32 passes) const
+{
+    const s32 n = Grid.Size;
+    auto h = [&](s32 i, s32 j) -> f32& { return vertices[i * n + j].position.Y; };
+    for (s32 pass = 0; pass < passes; ++pass)
+        for (s32 i = 1; i < n - 1; ++i)
+            for (s32 j = 1; j < n - 1; ++j)
+                h(i, j) = (h(i, j - 1) + h(i, j + 1) + h(i - 1, j) + h(i + 1, j)) * 0.25f;
+}
+
+void CTerrainSceneNode::computeNormals(Vertex* vertices) const
+{
+    const s32 n = Grid.Size;
+    if (n == 1)
+    {
+        vertices[0].normal.set(0, 1, 0);
+        return;
+    }
+    auto P = [&](s32 a, s32 b) -> const core::vector3df& { return vertices[a * n + b].position; };
+    for (s32 i = 0; i < n; ++i)
+        for (s32 j = 0; j < n; ++j)
+        {
+            core::vector3df sum;
+            if (i > 0 && j > 0)
+                sum += faceNormal(P(i - 1, j - 1), P(i - 1, j), P(i, j)) +
+                       faceNormal(P(i - 1, j - 1), P(i, j), P(i, j - 1));
+            if (i > 0 && j < n - 1)
+                sum += faceNormal(P(i - 1, j), P(i - 1, j + 1), P(i, j + 1)) +
+                       faceNormal(P(i - 1, j), P(i, j + 1), P(i, j));
+            if (i < n - 1 && j < n - 1)
+                sum += faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i, j)) +
+                       faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j));
+            if (i < n - 1 && j > 0)
+                sum += faceNormal(P(i, j - 1), P(i, j), P(i + 1, j)) +
+                       faceNormal(P(i, j - 1), P(i + 1, j), P(i + 1, j - 1));
+            vertices[i * n + j].normal = normalized(sum);
+        }
+}
+
+void CTerrainSceneNode::computeLODDistances()
+{
+    // Distances set by hand stay; only missing ones are filled.
+    if (!LODDistancesOverridden)
+        Grid.LODDistancesSq.clear();
+    Grid.LODDistancesSq.reallocate(u32(std::max<s32>(Grid.MaxLOD, s32(Grid.LODDistancesSq.size()))));
+    f32 base = f32(Grid.PatchSize * Grid.PatchSize);
+    base *= Grid.Scale.X;
+    base *= Grid.Scale.Z;
+    for (s32 lod = s32(Grid.LODDistancesSq.size()); lod < Grid.MaxLOD; ++lod)
+    {
+        const f64 k = f64(lod + 1 + lod / 2);
+        Grid.LODDistancesSq.push_back(k * k * f64(base));
+    }
+}
+
+void CTerrainSceneNode::allocatePatches()
+{
+    Grid.PatchesPerSide = Grid.PatchSpan > 0 ? (Grid.Size - 1) / Grid.PatchSpan : 0;
+    Grid.Patches.clear();
+    Grid.Patches.setSize(u32(Grid.PatchesPerSide * Grid.PatchesPerSide));
+    linkPatches();
+}
+
+void CTerrainSceneNode::linkPatches()
+{
+    const s32 n = Grid.PatchesPerSide;
+    for (s32 px = 0; px < n; ++px)
+        for (s32 pz = 0; pz < n; ++pz)
+        {
+            STerrainPatch& r = Grid.Patches[u32(px * n + pz)];
+            r.NeighbourXMinus = px > 0 ? &Grid.Patches[u32((px - 1) * n + pz)] : nullptr;
+            r.NeighbourXPlus = px < n - 1 ? &Grid.Patches[u32((px + 1) * n + pz)] : nullptr;
+            r.NeighbourZMinus = pz > 0 ? &Grid.Patches[u32(px * n + pz - 1)] : nullptr;
+            r.NeighbourZPlus = pz < n - 1 ? &Grid.Patches[u32(px * n + pz + 1)] : nullptr;
+        }
+}
+
+void CTerrainSceneNode::computePatchBounds()
+{
+    const auto* vertices = static_cast<const Vertex*>(DrawBuffer->getVertices());
+    const s32 n = Grid.Size, span = Grid.PatchSpan, perSide = Grid.PatchesPerSide;
+    Grid.BoundingBox.reset(vertices[0].position);
+    for (s32 px = 0; px < perSide; ++px)
+        for (s32 pz = 0; pz < perSide; ++pz)
+        {
+            STerrainPatch& r = Grid.Patches[u32(px * perSide + pz)];
+            r.CurrentLOD = 0;
+            const s32 i0 = px * span, j0 = pz * span;
+            r.BoundingBox.reset(vertices[i0 * n + j0].position);
+            for (s32 i = i0; i <= i0 + span; ++i)
+                for (s32 j = j0; j <= j0 + span; ++j)
+                    r.BoundingBox.addInternalPoint(vertices[i * n + j].position);
+            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MinEdge);
+            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MaxEdge);
+            r.Center = r.BoundingBox.getCenter();
+        }
+    Grid.Center = Grid.BoundingBox.getCenter();
+}
+
+core::vector3df CTerrainSceneNode::unturnedCenter() const
+{
+    const auto* vertices = static_cast<const Vertex*>(Mesh->getMeshBuffer(0)->getVertices());
+    const s32 n = Grid.Size;
+    const s32 last = Grid.PatchesPerSide * Grid.PatchSpan;
+    auto place = [&](const core::vector3df& p) { return p * Grid.Scale + Grid.Position; };
+    core::box3df box(place(vertices[0].position));
+    for (s32 i = 0; i <= last; ++i)
+        for (s32 j = 0; j <= last; ++j)
+            box.addInternalPoint(place(vertices[i * n + j].position));
+    return box.getCenter();
+}
+
+void CTerrainSceneNode::rebuildDrawVertices()
+{
+    // The pivot follows the unturned terrain, so that the result depends only on the grid's transform and
+    // not on the one before.
+    if (PivotFollowsCenter)
+        Grid.Pivot = unturnedCenter();
+    core::matrix4 rotation;
+    rotation.setRotationDegrees(Grid.Rotation);
+    const auto* grid = static_cast<const Vertex*>(Mesh->getMeshBuffer(0)->getVertices());
+    auto* drawn = static_cast<Vertex*>(DrawBuffer->getVertices());
+    const u32 count = u32(Grid.Size) * u32(Grid.Size);
+    const core::matrix4& R = rotation;
+    for (u32 k = 0; k < count; ++k)
+    {
+        const core::vector3df p = grid[k].position * Grid.Scale + Grid.Position - Grid.Pivot;
+        // The grid turns by the inverse of the rotation.
+        drawn[k].position.set(R[0] * p.X + R[1] * p.Y + R[2] * p.Z, R[4] * p.X + R[5] * p.Y + R[6] * p.Z,
+                              R[8] * p.X + R[9] * p.Y + R[10] * p.Z);
+        drawn[k].position += Grid.Pivot;
+    }
+    DrawnPivot = Grid.Pivot;
+    // Lighting needs the normals of the drawn, world-space surface.
+    computeNormals(drawn);
+    computeLODDistancesUnlessSet();
+    computePatchBounds();
+    DrawBuffer->setDirty(BUFFER_VERTEX);
+}
+
+void CTerrainSceneNode::setTextureScales(f32 scale1, f32 scale2)
+{
+    TextureScale1 = scale1;
+    TextureScale2 = scale2;
+    if (Mesh->getMeshBufferCount() == 0)
+        return;
+    auto* vertices = static_cast<Vertex*>(DrawBuffer->getVertices());
+    forEachGridCoordinate(Grid.Size, scale1, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords = c; });
+    if (scale2 != 0)
+        forEachGridCoordinate(Grid.Size, scale2, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords2 = c; });
+    else
+        for (u32 k = 0; k < DrawBuffer->getVertexCount(); ++k)
+            vertices[k].texCoords2 = vertices[k].texCoords;
+    DrawBuffer->setDirty(BUFFER_VERTEX);
+}
+
+} // namespace kel::scene
