@@ -31,8 +31,8 @@
 #include "scene/nodes/COctreeSceneNode.h"
 #include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
-#include "scene/particles/CParticleSystemSceneNode.h"
 #include "scene/nodes/terrain/CTerrainSceneNode.h"
+#include "scene/particles/CParticleSystemSceneNode.h"
 
 #include <cmath>
 
