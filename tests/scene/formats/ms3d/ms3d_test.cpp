@@ -5,6 +5,7 @@
 #include "scene/mesh/CSkinnedMesh.h"
 #include "video/CNullVideoDriver.h"
 
+#include "../SkinnedArm.h"
 #include "ByteBuilder.h"
 #include "CapturingLogger.h"
 #include "GeometryAssertions.h"
@@ -210,15 +211,6 @@ vector3df turned(const vector3df& p, f32 angle)
     return engine(elbow + vector3df(c * d.X - s * d.Y, s * d.X + c * d.Y, d.Z));
 }
 
-// The vertex of `buffer` at `place`, or -1.
-s32 vertexAt(const IMeshBuffer& buffer, const vector3df& place)
-{
-    for (u32 i = 0; i < buffer.getVertexCount(); ++i)
-        if (buffer.getPosition(i).equals(place, 1e-4f))
-            return s32(i);
-    return -1;
-}
-
 TEST(MS3D, TwoBoneArmSkinsToTheAnalyticPlacesWithItsSeamClosed)
 {
     const Ms3dModel model = arm();
@@ -240,26 +232,16 @@ TEST(MS3D, TwoBoneArmSkinsToTheAnalyticPlacesWithItsSeamClosed)
         const IMeshBuffer& upper = *mesh->getMeshBuffer(0);
         const IMeshBuffer& fore = *mesh->getMeshBuffer(1);
         for (u32 v = 2; v < 6; ++v)
-            EXPECT_GE(vertexAt(fore, turned(model.vertices[v].position, angle)), 0) << "vertex " << v;
+            EXPECT_GE(test::vertexAt(fore, turned(model.vertices[v].position, angle)), 0) << "vertex " << v;
         // The seam: the upper arm's elbow corners are where the forearm's are.
         for (u32 v = 2; v < 4; ++v)
-            EXPECT_GE(vertexAt(upper, turned(model.vertices[v].position, angle)), 0) << "vertex " << v;
-        EXPECT_GE(vertexAt(upper, engine(model.vertices[0].position)), 0);
+            EXPECT_GE(test::vertexAt(upper, turned(model.vertices[v].position, angle)), 0) << "vertex " << v;
+        EXPECT_GE(test::vertexAt(upper, engine(model.vertices[0].position)), 0);
 
         // Mirrored and with its corners reversed, every face still turns towards its normal (the upper arm
         // only at rest: its elbow edge turns with the forearm).
-        for (const IMeshBuffer* buffer : {&fore, &upper})
-        {
-            if (buffer == &upper && frame != 0)
-                continue;
-            const u16* indices = static_cast<const u16*>(buffer->getIndices());
-            for (u32 i = 0; i < buffer->getIndexCount(); i += 3)
-            {
-                const vector3df p0 = buffer->getPosition(indices[i]), p1 = buffer->getPosition(indices[i + 1]),
-                                p2 = buffer->getPosition(indices[i + 2]);
-                EXPECT_GT((p1 - p0).crossProduct(p2 - p0).dotProduct(buffer->getNormal(indices[i])), 0.0f);
-            }
-        }
+        EXPECT_TRUE(test::facesTurnToTheirNormals(fore));
+        EXPECT_TRUE(frame != 0 || test::facesTurnToTheirNormals(upper));
     }
 }
 
