@@ -504,7 +504,10 @@ bool Reader::readVerticesChunk(SSkinJoint* joint)
     hasVertexColors_ = (flags & 2) != 0;
     const u32 recordSize = 4 * (3 + (normalsInFile_ ? 3 : 0) + (hasVertexColors_ ? 4 : 0) + u32(sets * setSize));
     const size_t expected = (chunks_.back().end - std::min(in_.position(), chunks_.back().end)) / recordSize;
+    for (auto* table : {&vertexLinks_, &bufferLinks_})
+        table->reserve(table->size() + expected);
     baseVertices_.reserve(baseVertices_.size() + expected);
+    firstCopy_.reserve(firstCopy_.size() + expected);
     const core::matrix4& g = joint->globalMatrix;
     while (inChunk())
     {
@@ -703,7 +706,7 @@ bool Reader::readKeysChunk(SSkinJoint* joint)
     auto keepRotation = [](core::quaternion q) { return q.normalize(); };
     while (inChunk())
     {
-        const f32 frame = f32(in_.s32le()) - 1.0f;
+        const f32 frame = f32(s64(in_.s32le()) - 1);
         if ((flags & 1) != 0)
         {
             const core::vector3df value{in_.f32le(), in_.f32le(), in_.f32le()};
