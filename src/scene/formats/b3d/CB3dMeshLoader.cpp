@@ -179,10 +179,11 @@ private:
 
 bool Reader::read()
 {
-    std::optional<std::vector<u8>> bytes = io::readRest(file_);
+    std::vector<u8> storage;
+    const std::optional<std::span<const u8>> bytes = io::viewRest(file_, storage);
     if (!bytes)
         return fail("B3dMeshLoader: Could not read the file. Loading failed");
-    in_ = core::ByteReader(bytes->data(), bytes->size());
+    in_ = core::ByteReader(*bytes);
     if (!enterChunk() || chunks_.back().name != "BB3D")
         return fail("File is not a b3d file. Loading failed (No header found)");
     in_.s32le();
@@ -604,9 +605,17 @@ bool Reader::readTrianglesChunk(u32 bufferNumber, u32 verticesStart)
         mesh_.getMeshBuffers()[bufferNumber]->getMaterial() = brush.material;
         colouring = &brush;
     }
+    // Room for the whole list at once: at most three new vertices per triangle, and no more than the mesh has.
     const size_t expected = (chunks_.back().end - std::min(in_.position(), chunks_.back().end)) / 12;
-    mesh_.getMeshBuffers()[bufferNumber]->indices.reallocate(
-        u32(std::min<size_t>(expected * 3, MaxBufferVertices * 3)));
+    const u32 vertices = u32(
+        std::min<size_t>({expected * 3, baseVertices_.size() - std::min<size_t>(verticesStart, baseVertices_.size()),
+                          MaxBufferVertices}));
+    CSkinMeshBuffer& first = *mesh_.getMeshBuffers()[bufferNumber];
+    first.indices.reallocate(u32(std::min<size_t>(expected * 3, MaxBufferVertices * 3)));
+    (first.vertexType == video::VERTEX_TWO_COORDS ? first.vertices2TCoords.reallocate(vertices)
+                                                  : first.verticesStandard.reallocate(vertices));
+    sources_[bufferNumber].reserve(vertices);
+    copies_.reserve(copies_.size() + vertices);
     while (inChunk())
     {
         u32 corners[3];

@@ -129,10 +129,11 @@ private:
 
 bool Reader::read()
 {
-    std::optional<std::vector<u8>> bytes = io::readRest(file_);
+    std::vector<u8> storage;
+    const std::optional<std::span<const u8>> bytes = io::viewRest(file_, storage);
     if (!bytes)
         return fail("Could not read full file. Loading failed");
-    in_ = core::ByteReader(bytes->data(), bytes->size());
+    in_ = core::ByteReader(*bytes);
     if (!io::bytesEqual(in_.span(Magic.size()), Magic))
         return fail("Not a valid Milkshape3D Model File. Loading failed");
     const s32 version = in_.s32le();
