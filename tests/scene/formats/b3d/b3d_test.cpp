@@ -362,8 +362,11 @@ TEST(B3D, TexturesAreSoughtOnThePathParameterFirstAndTheDriverFlagsComeBack)
     driver->setTextureCreationFlag(video::TEXTURE_OPTIMIZED_FOR_SPEED, true);
     driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
     const io::path modelName = directory / "model/model.b3d";
-    auto besideModel = load(w.bytes(), scene.get(), modelName.chars());
+    // Through the scene manager, which asks this reader for the extension.
+    auto file = test::readFile(w.bytes(), modelName.chars());
+    IAnimatedMesh* besideModel = scene->getMesh(file.get());
     ASSERT_TRUE(besideModel);
+    EXPECT_EQ(besideModel->getMeshType(), ANIMATED_MESH_SKINNED);
     const video::SMaterialLayer& layer = besideModel->getMeshBuffer(0)->getMaterial().TextureLayer[0];
     ASSERT_TRUE(layer.Texture);
     EXPECT_TRUE(layer.Texture->getName().endsWith("model/skin.png"));

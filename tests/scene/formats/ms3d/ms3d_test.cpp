@@ -1,5 +1,6 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IMeshBuffer.h"
+#include "kel/scene/ISceneManager.h"
 #include "kel/video/ITexture.h"
 #include "scene/formats/ms3d/CMS3DMeshLoader.h"
 #include "scene/mesh/CSkinnedMesh.h"
@@ -391,8 +392,12 @@ TEST(MS3D, MaterialsClampTheirColoursAndFindTexturesBesideTheModel)
 
     Ms3dModel model = arm();
     model.materials = {{{1.01f, -0.2f, 0.5f, 1}, " C:\\art\\skin.png\t"}, {{1, 1, 1, 1}, "missing.png"}};
-    auto mesh = load(model.bytes(), (directory / "model.ms3d").chars(), driver.get());
+    // Through the scene manager, which asks this reader for the extension.
+    auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+    auto file = test::readFile(model.bytes(), (directory / "model.ms3d").chars());
+    IAnimatedMesh* mesh = scene->getMesh(file.get());
     ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getMeshType(), ANIMATED_MESH_SKINNED);
     const video::SMaterial& first = mesh->getMeshBuffer(0)->getMaterial();
     EXPECT_EQ(first.DiffuseColor, video::SColor(0xFFFF0080));
     ASSERT_TRUE(first.TextureLayer[0].Texture);
