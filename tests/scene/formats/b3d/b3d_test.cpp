@@ -15,6 +15,7 @@
 #include "MemoryFiles.h"
 #include "TempDirectory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -338,6 +339,23 @@ TEST(B3D, BrushesChooseTheMaterialFromTheirTexturesAlphaAndEffects)
         EXPECT_EQ(material.MaterialType, c.type);
         EXPECT_EQ(material.Lighting, c.lighting);
         EXPECT_EQ(material.ZWriteEnable, c.depthWrites);
+    }
+}
+
+TEST(B3D, TooManyTexturesAreReportedOncePerRead)
+{
+    B3dWriter w;
+    w.begin("BB3D").i(1).begin("BRUS").i(6);
+    for (u32 b = 0; b < 2; ++b)
+        w.brush({1, 1, 1, 1}).i(-1).i(-1).i(-1).i(-1).i(3).i(-1);
+    w.end().end();
+    for (u32 read = 0; read < 2; ++read)
+    {
+        test::CapturingLogger log;
+        ASSERT_TRUE(load(w.bytes()));
+        EXPECT_EQ(
+            std::count(log.messages.begin(), log.messages.end(), "Too many textures used in one material: model.b3d"),
+            1);
     }
 }
 

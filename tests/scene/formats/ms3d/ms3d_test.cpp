@@ -316,6 +316,7 @@ TEST(MS3D, VertexExtrasShareTheWeightsAmongUpToFourBones)
         s32 subVersion;
         Ms3dExtra extra;
         std::vector<std::pair<u32, f32>> weights; // joint, strength
+        s32 version = 4;
     };
     const std::vector<Case> cases = {
         // Percentages, and what is left goes to the fourth bone.
@@ -326,11 +327,14 @@ TEST(MS3D, VertexExtrasShareTheWeightsAmongUpToFourBones)
         // shares the vertex between them).
         {2, {{255, 255, 3}, {0, 0, 0}}, {{3, 0.5f}, {0, 0.5f}}},
         {2, {{255, 255, 255}, {0, 0, 0}}, {{0, 1.0f}}},
+        // Version 3 reads nothing after the joints.
+        {2, {{1, 2, 3}, {50, 30, 10}}, {{0, 1.0f}}, 3},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.subVersion);
         Ms3dModel model;
+        model.version = c.version;
         model.vertices = {{{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{0, 1, 0}, 0}};
         model.triangles = {{{0, 1, 2}, 0}};
         model.groups = {{{0}, 0}};
