@@ -2,9 +2,11 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/b3d/CB3dMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/ms3d/CMS3DMeshLoader.h"
 
 namespace kel::scene
 {
@@ -15,6 +17,8 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CMS3DMeshLoader>(manager.getVideoDriver()).get());
+    manager.addMeshLoader(makeRef<CB3dMeshLoader>(&manager).get());
 }
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
