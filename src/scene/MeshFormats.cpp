@@ -5,6 +5,8 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/stl/CSTLMeshLoader.h"
+#include "scene/formats/stl/CSTLMeshWriter.h"
 
 namespace kel::scene
 {
@@ -12,15 +14,18 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<CSTLMeshLoader>().get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
-IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
+IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType type)
 {
     switch (type)
     {
+    case MESH_WRITER_STL:
+        return new CSTLMeshWriter(&manager);
     default:
         return nullptr;
     }
