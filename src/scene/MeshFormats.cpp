@@ -5,6 +5,8 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/ply/CPLYMeshLoader.h"
+#include "scene/formats/ply/CPLYMeshWriter.h"
 #include "scene/formats/stl/CSTLMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshWriter.h"
 
@@ -15,6 +17,7 @@ namespace kel::scene
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
     manager.addMeshLoader(makeRef<CSTLMeshLoader>().get());
+    manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
@@ -26,6 +29,8 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
     {
     case MESH_WRITER_STL:
         return new CSTLMeshWriter(&manager);
+    case MESH_WRITER_PLY:
+        return new CPLYMeshWriter;
     default:
         return nullptr;
     }

@@ -1,10 +1,18 @@
 #include "scene/formats/common/StaticMesh.h"
 
+#include "kel/core/Logging.h"
+#include "kel/io/IReadFile.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IMeshTools.h"
 
 namespace kel::scene
 {
+
+IAnimatedMesh* refuseMesh(const c8* reason, const io::IReadFile& file)
+{
+    Logging::log(reason, file.getFileName(), LOG_ERROR);
+    return nullptr;
+}
 
 IAnimatedMesh* wrapStaticMesh(CMesh& mesh, EAnimatedMeshType type)
 {

@@ -4,10 +4,18 @@
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IAnimatedMesh.h"
 
+namespace kel::io
+{
+class IReadFile;
+} // namespace kel::io
+
 namespace kel::scene
 {
 
 class IMeshTools;
+
+/// Logs why the file gives no mesh (as an error, with the file's name) and returns null.
+IAnimatedMesh* refuseMesh(const c8* reason, const io::IReadFile& file);
 
 /// What a reader of a static format returns: a new one-frame animated mesh of that type holding `mesh`,
 /// playing at 25 frames per second, with the mesh's box. One reference for the caller.

@@ -96,12 +96,6 @@ bool readText(core::TextScanner& in, MeshBuilder<video::SVertex>& builder)
     }
 }
 
-IAnimatedMesh* refuse(const c8* reason, const io::IReadFile& file)
-{
-    Logging::log(reason, file.getFileName(), LOG_ERROR);
-    return nullptr;
-}
-
 } // namespace
 
 bool CSTLMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "stl"); }
@@ -113,9 +107,9 @@ IAnimatedMesh* CSTLMeshLoader::createMesh(io::IReadFile* file)
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
-        return refuse("Could not read STL file", *file);
+        return refuseMesh("Could not read STL file", *file);
     if (bytes->size() < 6)
-        return refuse("STL file too short", *file);
+        return refuseMesh("STL file too short", *file);
 
     const core::ByteReader whole(*bytes);
     const std::string_view text(reinterpret_cast<const c8*>(bytes->data()), bytes->size());
@@ -133,10 +127,10 @@ IAnimatedMesh* CSTLMeshLoader::createMesh(io::IReadFile* file)
     {
         core::TextScanner in(text.substr(5));
         if (!readText(in, builder))
-            return refuse("STL file: broken facet", *file);
+            return refuseMesh("STL file: broken facet", *file);
     }
     else if (bytes->size() < HeaderSize)
-        return refuse("STL file too short", *file);
+        return refuseMesh("STL file too short", *file);
     else
         readBinary(whole, builder);
 
