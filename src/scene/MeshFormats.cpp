@@ -5,6 +5,8 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/obj/COBJMeshLoader.h"
+#include "scene/formats/obj/COBJMeshWriter.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshWriter.h"
 #include "scene/formats/stl/CSTLMeshLoader.h"
@@ -21,6 +23,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<COBJMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType type)
@@ -29,6 +32,8 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
     {
     case MESH_WRITER_STL:
         return new CSTLMeshWriter(&manager);
+    case MESH_WRITER_OBJ:
+        return new COBJMeshWriter(&manager, manager.getFileSystem());
     case MESH_WRITER_PLY:
         return new CPLYMeshWriter;
     default:
