@@ -7,6 +7,12 @@
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 #include "scene/formats/ms3d/CMS3DMeshLoader.h"
+#include "scene/formats/obj/COBJMeshLoader.h"
+#include "scene/formats/obj/COBJMeshWriter.h"
+#include "scene/formats/ply/CPLYMeshLoader.h"
+#include "scene/formats/ply/CPLYMeshWriter.h"
+#include "scene/formats/stl/CSTLMeshLoader.h"
+#include "scene/formats/stl/CSTLMeshWriter.h"
 
 namespace kel::scene
 {
@@ -14,17 +20,26 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<CSTLMeshLoader>().get());
+    manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CMS3DMeshLoader>(manager.getVideoDriver()).get());
+    manager.addMeshLoader(makeRef<COBJMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CB3dMeshLoader>(&manager).get());
 }
 
-IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
+IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType type)
 {
     switch (type)
     {
+    case MESH_WRITER_STL:
+        return new CSTLMeshWriter(&manager);
+    case MESH_WRITER_OBJ:
+        return new COBJMeshWriter(&manager, manager.getFileSystem());
+    case MESH_WRITER_PLY:
+        return new CPLYMeshWriter;
     default:
         return nullptr;
     }
