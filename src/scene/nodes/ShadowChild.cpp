@@ -33,6 +33,12 @@ void ShadowChild::update(const IMesh* ownMesh)
     node_->updateShadowVolumes();
 }
 
+void ShadowChild::release(const ISceneNode* child)
+{
+    if (child && child == node_.get())
+        node_ = nullptr;
+}
+
 void ShadowChild::copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const
 {
     if (node_)
