@@ -1,6 +1,9 @@
 #include "GeometryAssertions.h"
 #include "ShapeTesting.h"
 #include "kel/scene/ISceneNodeFactory.h"
+#include "kel/video/IImagePresenter.h"
+#include "video/image/CImage.h"
+#include "video/software/CSoftwareDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,82 @@ TEST(SkyBoxSceneNode, TakesTheInsetFromTheFirstTextureInFaceOrder)
                 lowest = std::min({lowest, vertex.texCoords.X, vertex.texCoords.Y});
         EXPECT_EQ(lowest, c.inset) << c.what;
     }
+}
+
+/// The basic software driver of 64 x 48 pixels, a scene over it and textures of one colour each.
+struct PixelFixture
+{
+    struct : video::IImagePresenter
+    {
+        bool present(video::IImage*, void*, const core::rect<s32>*) override { return true; }
+    } presenter;
+    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
+    RefPtr<video::IVideoDriver> driver = adopt(video::createSoftwareDriver({64, 48}, false, nullptr, &presenter));
+    RefPtr<ISceneManager> scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+
+    /// Colours the 16-bit frame buffer keeps exactly.
+    video::ITexture* texture(u32 colour, const core::dimension2d<u32>& size = {16, 16})
+    {
+        auto image = makeRef<video::CImage>(video::A8R8G8B8, size);
+        image->fill(video::SColor(colour));
+        return driver->addTextureFromImage(core::stringc::fromUnsigned(colour).chars(), image.get(), nullptr);
+    }
+    RefPtr<video::IImage> frame()
+    {
+        driver->beginScene(true, true, video::SColor(0xFF000000));
+        scene->drawAll();
+        driver->endScene();
+        return adopt(driver->createScreenShot(video::A8R8G8B8, video::RENDER_TARGET_FRAME_BUFFER));
+    }
+};
+
+/// Each channel of the pixel as full or empty.
+u32 primaries(video::SColor c)
+{
+    return 0xFF000000 | (c.getRed() > 0x80 ? 0xFF0000 : 0) | (c.getGreen() > 0x80 ? 0xFF00 : 0) |
+           (c.getBlue() > 0x80 ? 0xFF : 0);
+}
+
+TEST(SkyBoxSceneNode, ShowsTheFaceAheadInEachDirection)
+{
+    PixelFixture f;
+    const u32 top = 0xFF0000FF, bottom = 0xFF00FF00, left = 0xFFFF0000, right = 0xFFFFFF00, front = 0xFF00FFFF,
+              back = 0xFFFF00FF;
+    f.scene->addSkyBoxSceneNode(f.texture(top), f.texture(bottom), f.texture(left), f.texture(right), f.texture(front),
+                                f.texture(back));
+    ICameraSceneNode* camera = f.scene->addCameraSceneNode();
+    // Wide enough that the face ahead lies wholly in view: this driver draws no triangle that leaves it.
+    camera->setFOV(2.2f);
+    struct Case
+    {
+        vector3df look, up;
+        u32 colour;
+    };
+    const Case cases[] = {{{0, 0, 1}, {0, 1, 0}, back}, {{0, 0, -1}, {0, 1, 0}, front},
+                          {{1, 0, 0}, {0, 1, 0}, left}, {{-1, 0, 0}, {0, 1, 0}, right},
+                          {{0, 1, 0}, {0, 0, 1}, top},  {{0, -1, 0}, {0, 0, 1}, bottom}};
+    for (const Case& c : cases)
+    {
+        camera->setTarget(c.look);
+        camera->setUpVector(c.up);
+        const RefPtr<video::IImage> image = f.frame();
+        // The middle and two points within the face ahead, which ends 45 degrees off the view.
+        for (auto [x, y] : {std::pair(32u, 24u), std::pair(23u, 15u), std::pair(41u, 33u)})
+            EXPECT_EQ(primaries(image->getPixel(x, y)), c.colour) << c.look.X << c.look.Y << c.look.Z << " " << x;
+    }
+}
+
+TEST(SkyBoxSceneNode, AsABackgroundPaintsEveryPixel)
+{
+    PixelFixture f;
+    // This driver draws images unscaled: one of the target's size covers it exactly.
+    f.scene->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, f.texture(0xFFFF0000, {64, 48}), nullptr);
+    ICameraSceneNode* camera = f.scene->addCameraSceneNode(nullptr, vector3df(0, 0, 0), vector3df(1, 0, 0));
+    camera->setProjectionMatrix(core::matrix4(), true);
+    const RefPtr<video::IImage> image = f.frame();
+    for (u32 y = 0; y < 48; ++y)
+        for (u32 x = 0; x < 64; ++x)
+            ASSERT_EQ(primaries(image->getPixel(x, y)), 0xFFFF0000) << x << ", " << y;
 }
 
 TEST(SkyBoxSceneNode, ThroughAnOrthogonalCameraFillsTheTargetWithOneFace)
