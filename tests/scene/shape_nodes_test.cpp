@@ -231,6 +231,7 @@ TEST(GeneratedMeshNodes, CastAStencilShadowThatFollowsANewShape)
     for (f32 size : {10.0f, 20.0f})
     {
         reread(*cube, {{"Size", size}});
+        EXPECT_EQ(shadow->getBoundingBox(), cube->getBoundingBox()) << "at once, not only when next drawn";
         f.driver->volumes.clear();
         f.frame();
         ASSERT_EQ(f.driver->volumes.size(), 1u) << size;

@@ -214,6 +214,8 @@ void CBillboardTextSceneNode::registerForRendering()
 
 void CBillboardTextSceneNode::animate(u32 timeMs)
 {
+    // Held, should an animator remove it.
+    RefPtr<CBillboardTextSceneNode> self(this);
     ISceneNode::animate(timeMs);
     const ICameraSceneNode* camera = SceneManager ? SceneManager->getActiveCamera() : nullptr;
     if (!Visible || !font_ || !camera)
@@ -311,7 +313,7 @@ void CBillboardTextSceneNode::render()
 
 video::SMaterial& CBillboardTextSceneNode::getMaterial(u32 index)
 {
-    return index < buffers_.size() ? buffers_[index]->getMaterial() : material_;
+    return index < buffers_.size() ? buffers_[index]->getMaterial() : ISceneNode::getMaterial(index);
 }
 
 } // namespace kel::scene

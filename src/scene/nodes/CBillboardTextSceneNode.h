@@ -51,7 +51,7 @@ public:
     void render() override;
     /// The box around the quads of the last `animate`, in node coordinates.
     const core::box3df& getBoundingBox() const override { return box_; }
-    /// The material of buffer `index`; past the last, the material new buffers start from.
+    /// The material of buffer `index`; past the last, the base's scratch material.
     video::SMaterial& getMaterial(u32 index) override;
     u32 getMaterialCount() const override { return buffers_.size(); }
     ESceneNodeType getType() const override { return SCENE_NODE_TEXT; }

@@ -27,8 +27,10 @@ CCubeSceneNode::CCubeSceneNode(f32 size, ISceneNode* parent, ISceneManager* mana
 void CCubeSceneNode::build()
 {
     IMeshGenerator* generator = SceneManager ? SceneManager->getMeshGenerator() : nullptr;
-    if (generator)
-        replaceGeneratedMesh(mesh_, adopt(generator->createCubeMesh(core::vector3df(size_, size_, size_))));
+    if (!generator)
+        return;
+    replaceGeneratedMesh(mesh_, adopt(generator->createCubeMesh(core::vector3df(size_, size_, size_))));
+    shadow_.follow(mesh_.get());
 }
 
 void CCubeSceneNode::render()

@@ -46,10 +46,10 @@ CSkyDomeSceneNode::CSkyDomeSceneNode(video::ITexture* texture, u32 horizontalRes
     material = skyMaterial();
     material.TextureLayer[0].Texture = texture;
     buffer_->setBoundingBox(core::box3df(0, 0, 0, 0, 0, 0));
-    buildDome();
+    buildDomeMesh();
 }
 
-void CSkyDomeSceneNode::buildDome()
+void CSkyDomeSceneNode::buildDomeMesh()
 {
     limitResolutions(horizontalResolution_, verticalResolution_);
     const u32 h = horizontalResolution_;
@@ -175,7 +175,7 @@ void CSkyDomeSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttribut
     spherePercentage_ = in->getFloat("SpherePercentage");
     radius_ = in->getFloat("Radius");
     ISceneNode::deserializeAttributes(in, options);
-    buildDome();
+    buildDomeMesh();
 }
 
 ISceneNode* CSkyDomeSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)

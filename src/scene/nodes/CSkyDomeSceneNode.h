@@ -43,7 +43,7 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
 private:
-    void buildDome();
+    void buildDomeMesh();
 
     RefPtr<CMeshBuffer<video::SVertex>> buffer_;
     u32 horizontalResolution_;

@@ -32,8 +32,10 @@ CSphereSceneNode::CSphereSceneNode(f32 radius, u32 polyCountX, u32 polyCountY, I
 void CSphereSceneNode::build()
 {
     IMeshGenerator* generator = SceneManager ? SceneManager->getMeshGenerator() : nullptr;
-    if (generator)
-        replaceGeneratedMesh(mesh_, adopt(generator->createSphereMesh(radius_, polyCountX_, polyCountY_)));
+    if (!generator)
+        return;
+    replaceGeneratedMesh(mesh_, adopt(generator->createSphereMesh(radius_, polyCountX_, polyCountY_)));
+    shadow_.follow(mesh_.get());
 }
 
 void CSphereSceneNode::render()

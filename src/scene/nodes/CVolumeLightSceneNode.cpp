@@ -41,10 +41,10 @@ CVolumeLightSceneNode::CVolumeLightSceneNode(ISceneNode* parent, ISceneManager* 
       footColor_(foot),
       tailColor_(tail)
 {
-    rebuild();
+    rebuildLightMesh();
 }
 
-void CVolumeLightSceneNode::rebuild()
+void CVolumeLightSceneNode::rebuildLightMesh()
 {
     IMeshGenerator* generator = SceneManager ? SceneManager->getMeshGenerator() : nullptr;
     if (generator)
@@ -54,22 +54,22 @@ void CVolumeLightSceneNode::rebuild()
 
 void CVolumeLightSceneNode::setSubDivideU(u32 inU)
 {
-    change(subdivideU_, inU, [this] { rebuild(); });
+    change(subdivideU_, inU, [this] { rebuildLightMesh(); });
 }
 
 void CVolumeLightSceneNode::setSubDivideV(u32 inV)
 {
-    change(subdivideV_, inV, [this] { rebuild(); });
+    change(subdivideV_, inV, [this] { rebuildLightMesh(); });
 }
 
 void CVolumeLightSceneNode::setFootColor(video::SColor inColor)
 {
-    change(footColor_, inColor, [this] { rebuild(); });
+    change(footColor_, inColor, [this] { rebuildLightMesh(); });
 }
 
 void CVolumeLightSceneNode::setTailColor(video::SColor inColor)
 {
-    change(tailColor_, inColor, [this] { rebuild(); });
+    change(tailColor_, inColor, [this] { rebuildLightMesh(); });
 }
 
 void CVolumeLightSceneNode::registerForRendering()
@@ -123,7 +123,7 @@ void CVolumeLightSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttr
     footColor_ = in->getColor("footColor");
     tailColor_ = in->getColor("tailColor");
     lightDimension_ = in->getVector3d("lightDimension");
-    rebuild();
+    rebuildLightMesh();
     ISceneNode::deserializeAttributes(in, options);
 }
 
@@ -140,7 +140,7 @@ ISceneNode* CVolumeLightSceneNode::clone(ISceneNode* newParent, ISceneManager* n
         {
             copy.lpDistance_ = lpDistance_;
             copy.lightDimension_ = lightDimension_;
-            copy.rebuild();
+            copy.rebuildLightMesh();
             if (IMeshBuffer* target = firstBufferOf(copy.mesh_.get()))
                 if (const IMeshBuffer* source = firstBufferOf(mesh_.get()))
                     target->getMaterial() = source->getMaterial();

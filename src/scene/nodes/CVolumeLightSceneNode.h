@@ -46,7 +46,7 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
 private:
-    void rebuild();
+    void rebuildLightMesh();
 
     core::box3df box_{-1, -1, -1, 1, 1, 1};
     RefPtr<IMesh> mesh_;

@@ -33,6 +33,12 @@ void ShadowChild::update(const IMesh* ownMesh)
     node_->updateShadowVolumes();
 }
 
+void ShadowChild::follow(const IMesh* ownMesh)
+{
+    if (node_ && !shadowMesh_)
+        node_->setShadowMesh(ownMesh);
+}
+
 void ShadowChild::release(const ISceneNode* child)
 {
     if (child && child == node_.get())

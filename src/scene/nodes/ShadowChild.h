@@ -18,6 +18,8 @@ public:
                                 f32 infinity);
     /// Rebuilds the volumes from the current lights, following the owner's mesh when asked to.
     void update(const IMesh* ownMesh);
+    /// Hands the owner's new mesh to the shadow node when it follows the owner's mesh.
+    void follow(const IMesh* ownMesh);
     /// Forgets the shadow node when it is `child`, which is leaving the owner: nothing updates it any more.
     void release(const ISceneNode* child);
     /// Gives `copy` a shadow node of its own with the settings of this one.
