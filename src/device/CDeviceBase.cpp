@@ -8,6 +8,7 @@
 #include "video/CNullVideoDriver.h"
 #include "video/CVideoModeList.h"
 #include "video/software/CSoftwareDriver.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -79,7 +80,7 @@ bool CDeviceBase::createPortableDriver()
             adopt(video::createSoftwareDriver(parameters_.WindowSize, parameters_.Fullscreen, fileSystem_, this));
         return true;
     case video::DRIVER_CORVID:
-        // The Corvid rasterizer is not a driver yet: the device stays without one.
+        videoDriver_ = adopt(video::createCorvidDriver(parameters_, fileSystem_, this));
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #include "kel/core/format.h"
 #include "kel/video/IImage.h"
 #include "video/CVideoModeList.h"
+#include "video/opengl/createOpenGLDriver.h"
 
 #include <algorithm>
 #include <bit>
@@ -226,7 +227,9 @@ void CSDLDevice::createDriver(bool windowFailed)
         Logging::log("DIRECT3D9 Driver was not compiled into this dll. Try another one.", LOG_ERROR);
         return;
     case video::DRIVER_OPENGL:
-        // The OpenGL driver is not part of the library yet: the device stays without a driver.
+        // The driver needs the window's context: without SDL or a window there is none.
+        if (!windowFailed && sdlRunning_ && screen_)
+            videoDriver_ = adopt(video::createOpenGLDriver(parameters_, fileSystem_.get(), this));
         return;
     }
     Logging::log("Unable to create video driver of unknown type.", LOG_ERROR);

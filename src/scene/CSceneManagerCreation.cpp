@@ -36,6 +36,7 @@
 #include "scene/nodes/CSphereSceneNode.h"
 #include "scene/nodes/CTextSceneNode.h"
 #include "scene/nodes/CVolumeLightSceneNode.h"
+#include "scene/nodes/quake3/CShaderScriptSceneNode.h"
 
 #include <cmath>
 
@@ -241,9 +242,9 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFi
 IMeshSceneNode* CSceneManager::addQuake3ShaderSceneNode(const IMeshBuffer* meshBuffer, const quake3::SShader* shader,
                                                         ISceneNode* parent, s32 id)
 {
-    if (!shader)
+    if (!CShaderScriptSceneNode::accepts(meshBuffer, shader))
         return nullptr;
-    return nullptr;
+    return attached(new CShaderScriptSceneNode(rootOr(parent), this, id, FileSystem.get(), meshBuffer, *shader));
 }
 
 ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id)

@@ -201,20 +201,25 @@ TEST(ConsoleDevice, InterruptAbortAndTerminationClose)
 
 } // namespace
 
-TEST(ConsoleDevice, ShowsTheBasicSoftwareDriversFrames)
+TEST(ConsoleDevice, ShowsTheFramesOfBothSoftwareDrivers)
 {
-    TerminalPipe terminal;
-    SDeviceCreationParameters parameters = consoleParameters(terminal, 8, 4, nullptr);
-    parameters.DriverType = video::DRIVER_SOFTWARE;
-    auto device = adopt(createDeviceFromParameters(parameters));
-    ASSERT_TRUE(device);
-    video::IVideoDriver* driver = device->getVideoDriver();
-    ASSERT_NE(driver, nullptr);
-    terminal.take();
-    ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0xFFFFFFFF)));
-    EXPECT_TRUE(driver->endScene());
-    // The frame reaches the terminal as text, line by line.
-    const std::string shown = terminal.take();
-    EXPECT_NE(shown.find("\x1b[1;1H"), std::string::npos);
-    EXPECT_NE(shown.find("\x1b[4;1H"), std::string::npos);
+    for (const video::EDriverType type : {video::DRIVER_SOFTWARE, video::DRIVER_CORVID})
+    {
+        SCOPED_TRACE(type);
+        TerminalPipe terminal;
+        SDeviceCreationParameters parameters = consoleParameters(terminal, 8, 4, nullptr);
+        parameters.DriverType = type;
+        auto device = adopt(createDeviceFromParameters(parameters));
+        ASSERT_TRUE(device);
+        video::IVideoDriver* driver = device->getVideoDriver();
+        ASSERT_NE(driver, nullptr);
+        EXPECT_EQ(driver->getDriverType(), type);
+        terminal.take();
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0xFFFFFFFF)));
+        EXPECT_TRUE(driver->endScene());
+        // The frame reaches the terminal as text, line by line.
+        const std::string shown = terminal.take();
+        EXPECT_NE(shown.find("\x1b[1;1H"), std::string::npos);
+        EXPECT_NE(shown.find("\x1b[4;1H"), std::string::npos);
+    }
 }

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -475,6 +476,41 @@ TEST_F(SDLWindow, ModesAreListedUnderTheDepthTheyWereFoundFor)
     EXPECT_EQ(modes->getVideoModeCount(), 4) << "listed once";
 }
 
+TEST(SDLDevice, BothSoftwareDriversShowTheirFramesInTheWindow)
+{
+    if (!test::hasProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.ready());
+    for (const video::EDriverType type : {video::DRIVER_SOFTWARE, video::DRIVER_CORVID})
+    {
+        SCOPED_TRACE(type);
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = DEVICE_SDL;
+        parameters.DriverType = type;
+        parameters.WindowSize = core::dimension2d<u32>(64, 48);
+        auto device = adopt(createDeviceFromParameters(parameters));
+        ASSERT_TRUE(device);
+        video::IVideoDriver* driver = device->getVideoDriver();
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(driver->getDriverType(), type);
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+        EXPECT_TRUE(driver->endScene());
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        ASSERT_TRUE(screen);
+        SDL_LockSurface(screen);
+        Uint8 r = 0, g = 0, b = 0;
+        const u8* row = static_cast<const u8*>(screen->pixels) + 20 * screen->pitch;
+        Uint32 value = 0;
+        std::memcpy(&value, row + 30 * screen->format->BytesPerPixel, screen->format->BytesPerPixel);
+        SDL_GetRGB(value, screen->format, &r, &g, &b);
+        SDL_UnlockSurface(screen);
+        EXPECT_EQ(r, 0);
+        EXPECT_GT(g, 240);
+        EXPECT_EQ(b, 0);
+    }
+}
+
 TEST(SDLDevice, WithoutADisplayWindowsFailWithAReason)
 {
     const EnvironmentVariable display("DISPLAY", nullptr);
@@ -607,29 +643,5 @@ TEST(SDLDevice, JoysticksReportOnceAndPostTheirStateEveryRun)
         EXPECT_EQ(two.POV, JOYSTICK_HAT_CENTRED) << "no hat";
     }
 }
-
-} // namespace
-
-// SDL and the system libraries under it keep some memory until the process ends; what the leak checker finds
-// there is not the engine's. SDL loads and unloads most of those libraries itself, which would leave their
-// frames unnamed, so they are kept loaded here.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libXi.so\nleak:libXcursor.so\n"
-           "leak:libGLX\nleak:libGL.so\nleak:libEGL\n";
-}
-
-namespace
-{
-
-[[maybe_unused]] const bool systemLibrariesKept = []
-{
-    for (const char* library :
-         {"libSDL2-2.0.so.0", "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXss.so.1", "libXfixes.so.3", "libdbus-1.so.3", "libGL.so.1", "libEGL.so.1", "libGLX_mesa.so.0",
-          "libudev.so.1", "/usr/lib/" KEL_LIBRARY_ARCHITECTURE "/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    return true;
-}();
 
 } // namespace

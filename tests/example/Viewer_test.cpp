@@ -198,7 +198,10 @@ TEST_P(ViewerDriver, ShowsTheLevelMovesAndEndsWithZero)
 
 std::string driverName(const ::testing::TestParamInfo<DriverChoice>& choice) { return choice.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ViewerDriver, ::testing::Values(DriverChoice{"e", "Software"}), driverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, ViewerDriver,
+                         ::testing::Values(DriverChoice{"a", "OpenGL"}, DriverChoice{"d", "Corvid"},
+                                           DriverChoice{"e", "Software"}),
+                         driverName);
 
 TEST_F(Viewer, WithoutItsArchiveLogsWhyAndStillRuns)
 {

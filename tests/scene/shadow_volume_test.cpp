@@ -246,6 +246,22 @@ TEST(ShadowVolume, ANodeHoldsOneShadowAndAClonesGetsItsOwn)
     EXPECT_EQ(node->addShadowVolumeSceneNode(), nullptr);
 }
 
+TEST(ShadowVolume, AnOctreeNodeCastsItsMeshsShadowAndLetsGoOfARemovedOne)
+{
+    ShadowFixture f;
+    IMeshSceneNode* node = f.scene->addOctreeSceneNode(f.cube.get());
+    ASSERT_NE(node, nullptr);
+    IShadowVolumeSceneNode* shadow = node->addShadowVolumeSceneNode(nullptr, -1, false, 1000);
+    ASSERT_NE(shadow, nullptr);
+    f.light(vector3df(0, 100, 0));
+    ASSERT_EQ(f.drawn().size(), 1u);
+    EXPECT_EQ(silhouette(f.drawn()[0], vector3df(0, 100, 0), 1000).size(), 4u);
+    shadow->remove();
+    EXPECT_TRUE(f.drawn().empty()) << "the removed shadow is neither kept nor drawn";
+    EXPECT_NE(node->addShadowVolumeSceneNode(nullptr, -1, false, 1000), nullptr);
+    EXPECT_EQ(shadowChildren(*node), 1u);
+}
+
 TEST(ShadowVolume, AnAnimatedNodeCastsTheShadowOfItsFrame)
 {
     ShadowFixture f;

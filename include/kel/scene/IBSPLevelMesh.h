@@ -2,14 +2,13 @@
 
 #include "kel/core/array.h"
 #include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/quake3/SShader.h"
 
 namespace kel::scene
 {
 
 namespace quake3
 {
-
-struct SShader;
 
 /// The load parameters of the level loader and of every level mesh. The file "levelparameter.cfg" is the raw
 /// image of this record: fourteen 32-bit integers in the byte order of the running machine, then the 64 bytes

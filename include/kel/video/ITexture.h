@@ -14,6 +14,8 @@ enum ETextureLockMode : s32
 {
     TEXTURE_LOCK_READ_WRITE = 0,
     TEXTURE_LOCK_READ_ONLY = 1,
+    /// The texels will only be written: a driver need not fetch them first.
+    TEXTURE_LOCK_WRITE_ONLY = 2,
 };
 
 /// A texture of a video driver, which creates, caches and owns it.

@@ -37,6 +37,7 @@ bool CAnimatedMeshSceneNode::removeChild(ISceneNode* child)
     RefPtr<ISceneNode> held(child);
     if (!ISceneNode::removeChild(child))
         return false;
+    shadow_.forget(child);
     // The removed node's bones, and those of every bone below it, are gone from the joint list.
     for (RefPtr<IBoneSceneNode>& bone : jointNodes_)
     {

@@ -34,7 +34,7 @@ void CGeneratedMeshSceneNode::registerForRendering()
 
 bool CGeneratedMeshSceneNode::removeChild(ISceneNode* child)
 {
-    shadow_.release(child);
+    shadow_.forget(child);
     return IMeshSceneNode::removeChild(child);
 }
 

@@ -50,6 +50,12 @@ IShadowVolumeSceneNode* CMeshSceneNode::addShadowVolumeSceneNode(const IMesh* sh
     return shadow_.add(*this, shadowMesh, mesh_.get(), id, zfailMethod, infinity);
 }
 
+bool CMeshSceneNode::removeChild(ISceneNode* child)
+{
+    shadow_.forget(child);
+    return ISceneNode::removeChild(child);
+}
+
 void CMeshSceneNode::copyMaterials() { scene::copyMaterials(mesh_.get(), materials_); }
 
 void CMeshSceneNode::registerForRendering()

@@ -22,6 +22,7 @@ public:
 
     void setMesh(IMesh* mesh) override;
     IMesh* getMesh() override { return mesh_.get(); }
+    bool removeChild(ISceneNode* child) override;
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
                                                      bool zfailMethod = true, f32 infinity = 10000.0f) override;
     void setReadOnlyMaterials(bool readOnly) override { readOnlyMaterials_ = readOnly; }

@@ -279,6 +279,18 @@ void COctreeSceneNode::registerForRendering()
     ISceneNode::registerForRendering();
 }
 
+IShadowVolumeSceneNode* COctreeSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id, bool zfailMethod,
+                                                                   f32 infinity)
+{
+    return Shadow.add(*this, shadowMesh, Mesh.get(), id, zfailMethod, infinity);
+}
+
+bool COctreeSceneNode::removeChild(ISceneNode* child)
+{
+    Shadow.forget(child);
+    return ISceneNode::removeChild(child);
+}
+
 void COctreeSceneNode::render()
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
@@ -288,6 +300,8 @@ void COctreeSceneNode::render()
     const bool transparentPass = SceneManager->getSceneNodeRenderPass() == RENDER_PASS_TRANSPARENT;
     ++FrameRenderCount;
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
+    if (FrameRenderCount == 1)
+        Shadow.update(Mesh.get());
     if (!Tree)
         return;
 

@@ -8,6 +8,7 @@
 #include "kel/video/SVertex.h"
 #include "scene/collision/COctree.h"
 #include "scene/mesh/VariantArray.h"
+#include "scene/nodes/ShadowChild.h"
 
 #include <optional>
 
@@ -34,6 +35,11 @@ public:
     /// The node always draws its own copies of the materials.
     void setReadOnlyMaterials(bool) override {}
     bool isReadOnlyMaterials() const override { return false; }
+
+    /// Without a shadow mesh the shadow follows the node's own mesh.
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
+                                                     bool zfailMethod = true, f32 infinity = 10000.0f) override;
+    bool removeChild(ISceneNode* child) override;
 
     void registerForRendering() override;
     void render() override;
@@ -94,6 +100,7 @@ private:
     s32 MinimalPolysPerNode;
     s32 FrameRenderCount = 0;
     RefPtr<IMesh> Mesh;
+    ShadowChild Shadow;
 };
 
 } // namespace kel::scene

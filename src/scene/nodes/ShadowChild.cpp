@@ -13,9 +13,10 @@ IShadowVolumeSceneNode* ShadowChild::add(ISceneNode& owner, const IMesh* shadowM
     const video::IVideoDriver* driver = manager ? manager->getVideoDriver() : nullptr;
     if (!driver || !driver->queryFeature(video::FEATURE_STENCIL_BUFFER))
         return nullptr;
-    // A replaced shadow node would stay a child that nobody updates.
-    if (node_)
-        owner.removeChild(node_.get());
+    // A replaced shadow node would stay a child that nobody updates. It goes only once the new one exists.
+    const RefPtr<CShadowVolumeSceneNode> replaced = node_;
+    if (replaced)
+        owner.removeChild(replaced.get());
     shadowMesh_ = shadowMesh;
     id_ = id;
     zfail_ = zfail;
@@ -37,12 +38,6 @@ void ShadowChild::follow(const IMesh* ownMesh)
 {
     if (node_ && !shadowMesh_)
         node_->setShadowMesh(ownMesh);
-}
-
-void ShadowChild::release(const ISceneNode* child)
-{
-    if (child && child == node_.get())
-        node_ = nullptr;
 }
 
 void ShadowChild::copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const

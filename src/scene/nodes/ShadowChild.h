@@ -20,8 +20,12 @@ public:
     void update(const IMesh* ownMesh);
     /// Hands the owner's new mesh to the shadow node when it follows the owner's mesh.
     void follow(const IMesh* ownMesh);
-    /// Forgets the shadow node when it is `child`, which is leaving the owner: nothing updates it any more.
-    void release(const ISceneNode* child);
+    /// Lets go of the shadow node when `child`, which its owner is removing, is it.
+    void forget(const ISceneNode* child)
+    {
+        if (node_.get() == child)
+            node_ = nullptr;
+    }
     /// Gives `copy` a shadow node of its own with the settings of this one.
     void copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const;
 

@@ -30,14 +30,14 @@ void eachPixel(const SBlitRequest& r, Operation operation)
         return;
     }
     const u32 sourceWidth = u32(r.sourceRect.getWidth()), sourceHeight = u32(r.sourceRect.getHeight());
-    auto sample = [](u32 i, f32 factor, u32 extent)
+    auto sample = [](u64 i, f32 factor, u32 extent)
     { return std::min(core::saturatingCast<u32>(f32(i) / factor), extent - 1); };
     std::vector<u32> columns(r.width);
     for (u32 x = 0; x < r.width; ++x)
-        columns[x] = sample(x, r.xFactor, sourceWidth) * SourceSize;
+        columns[x] = sample(u64(x) + r.xOffset, r.xFactor, sourceWidth) * SourceSize;
     for (u32 y = 0; y < r.height; ++y, targetRow += r.destinationPitch)
     {
-        sourceRow = r.source + size_t(sample(y, r.yFactor, sourceHeight)) * r.sourcePitch;
+        sourceRow = r.source + size_t(sample(u64(y) + r.yOffset, r.yFactor, sourceHeight)) * r.sourcePitch;
         for (u32 x = 0; x < r.width; ++x)
             operation(sourceRow + columns[x], targetRow + x * TargetSize);
     }
@@ -366,7 +366,7 @@ bool blit(EBlitOperation operation, IImage* destination, const core::vector2d<s3
 }
 
 bool stretchBlit(EBlitOperation operation, IImage* destination, const core::rect<s32>& destinationRect,
-                 const core::rect<s32>& sourceRect, IImage* source, u32 color)
+                 const core::rect<s32>& sourceRect, IImage* source, u32 color, const core::rect<s32>* clip)
 {
     if (!destination || !source || !needsSource(operation))
         return false;
@@ -382,7 +382,8 @@ bool stretchBlit(EBlitOperation operation, IImage* destination, const core::rect
     };
     SBlitRequest r;
     r.sourceRect = clampEdges(sourceRect, areaOf(*source));
-    r.destinationRect = clampEdges(destinationRect, areaOf(*destination));
+    const core::rect<s32> bounds = clip ? cutTo(*clip, areaOf(*destination)) : areaOf(*destination);
+    r.destinationRect = cutTo(destinationRect, bounds);
     if (r.sourceRect.getWidth() <= 0 || r.sourceRect.getHeight() <= 0 || r.destinationRect.getWidth() <= 0 ||
         r.destinationRect.getHeight() <= 0)
         return false;
@@ -390,10 +391,22 @@ bool stretchBlit(EBlitOperation operation, IImage* destination, const core::rect
     r.yFactor = f32(destinationRect.getHeight()) / f32(r.sourceRect.getHeight());
     if (!(r.xFactor > 0.0f) || !(r.yFactor > 0.0f))
         return false;
+    // The area's first pixel lies this far inside the uncut destination, and samples the source accordingly.
+    const u32 xOffset = u32(s64(r.destinationRect.UpperLeftCorner.X) - destinationRect.UpperLeftCorner.X);
+    const u32 yOffset = u32(s64(r.destinationRect.UpperLeftCorner.Y) - destinationRect.UpperLeftCorner.Y);
     r.stretch = r.xFactor != 1.0f || r.yFactor != 1.0f;
-    if (!r.stretch)
+    if (r.stretch)
     {
-        // Unstretched, the uncut destination is as large as the cut source: the area never reads past it.
+        r.xOffset = xOffset;
+        r.yOffset = yOffset;
+    }
+    else
+    {
+        // Unstretched, source and uncut destination are as large: the cut moves the source's origin as far.
+        if (xOffset >= u32(r.sourceRect.getWidth()) || yOffset >= u32(r.sourceRect.getHeight()))
+            return false;
+        r.sourceRect.UpperLeftCorner.X += s32(xOffset);
+        r.sourceRect.UpperLeftCorner.Y += s32(yOffset);
         r.destinationRect.LowerRightCorner.X = std::min(r.destinationRect.LowerRightCorner.X,
                                                         r.destinationRect.UpperLeftCorner.X + r.sourceRect.getWidth());
         r.destinationRect.LowerRightCorner.Y = std::min(r.destinationRect.LowerRightCorner.Y,

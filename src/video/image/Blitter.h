@@ -46,6 +46,10 @@ struct SBlitRequest
     bool stretch = false;
     f32 xFactor = 1.0f;
     f32 yFactor = 1.0f;
+    /// With `stretch`: how far the area's first pixel lies inside the uncut destination; sampling counts from
+    /// there.
+    u32 xOffset = 0;
+    u32 yOffset = 0;
     /// The A1R5G5B5 alpha copy of images: the result's alpha bit is the source's AND the destination's, and
     /// transparent source pixels keep the destination's colour. Without it (the drivers' rule) opaque source
     /// pixels are copied whole and transparent ones leave the destination alone.
@@ -67,11 +71,12 @@ bool blit(EBlitOperation operation, IImage* destination, const core::vector2d<s3
           const core::rect<s32>& extent, u32 color);
 
 /// Copies (`EBO_COPY`) or blends by the source alpha (`EBO_ALPHA_BLEND`) the source rectangle into the
-/// destination rectangle, both cut to their images, scaled to nearest samples by the ratio of the uncut
-/// destination to the cut source. The drivers' rules hold: opaque A1R5G5B5 pixels are copied whole and
-/// transparent ones leave the destination. True when something was drawn.
+/// destination rectangle, scaled to nearest samples by the ratio of the uncut destination to the source cut to
+/// its image. The destination is cut to the image and to `clip` (when not null); each pixel left shows what it
+/// would show uncut. The drivers' rules hold: opaque A1R5G5B5 pixels are copied whole and transparent ones
+/// leave the destination. True when something was drawn.
 bool stretchBlit(EBlitOperation operation, IImage* destination, const core::rect<s32>& destinationRect,
-                 const core::rect<s32>& sourceRect, IImage* source, u32 color);
+                 const core::rect<s32>& sourceRect, IImage* source, u32 color, const core::rect<s32>* clip = nullptr);
 
 /// Draws a one-pixel line with both end pixels, clipped to the image, on A1R5G5B5 and A8R8G8B8 images. Below
 /// full alpha the colour is blended; on A1R5G5B5 a line of alpha below 8 clears the alpha bits it crosses.

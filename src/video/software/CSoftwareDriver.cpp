@@ -2,7 +2,6 @@
 
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
-#include "video/image/CImage.h"
 
 namespace kel::video
 {
@@ -23,11 +22,8 @@ CSoftwareTexture* ownTexture(const ITexture* texture)
 
 CSoftwareDriver::CSoftwareDriver(const core::dimension2d<u32>& windowSize, io::IFileSystem* fileSystem,
                                  IImagePresenter* presenter)
-    : CNullVideoDriver(fileSystem, windowSize),
-      presenter_(presenter)
+    : CSoftwareDriverBase(fileSystem, windowSize, presenter, A1R5G5B5)
 {
-    backBuffer_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, windowSize));
-    backBuffer_->fill(SColor(0));
     zBuffer_ = adopt(createSoftwareZBuffer(backBuffer_->getDimension()));
 
     attributes_->setInt("MaxTextures", 1);
@@ -49,25 +45,6 @@ CSoftwareDriver::CSoftwareDriver(const core::dimension2d<u32>& windowSize, io::I
 
     setRenderSurface(backBuffer_.get());
     selectTriangleRenderer();
-}
-
-bool CSoftwareDriver::beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color,
-                                 const SExposedWindowData& windowData, const core::rect<s32>* sourceRect)
-{
-    CNullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, windowData, sourceRect);
-    windowHandle_ = windowData.Window;
-    presentRect_ = sourceRect ? std::optional(*sourceRect) : std::nullopt;
-    if (clearBackBuffer && backBuffer_)
-        backBuffer_->fill(color);
-    if (clearZBuffer && zBuffer_)
-        zBuffer_->clear();
-    return true;
-}
-
-bool CSoftwareDriver::endScene()
-{
-    CNullVideoDriver::endScene();
-    return presenter_ && presenter_->present(backBuffer_.get(), windowHandle_, presentRect_ ? &*presentRect_ : nullptr);
 }
 
 bool CSoftwareDriver::queryFeature(EVideoDriverFeature feature) const
@@ -165,13 +142,17 @@ bool CSoftwareDriver::setRenderTarget(ITexture* texture, bool clearBackBuffer, b
     return true;
 }
 
-void CSoftwareDriver::setRenderSurface(IImage* surface)
+void CSoftwareDriver::resizeDepth(const core::dimension2d<u32>& size)
 {
-    renderSurface_ = surface;
-    viewPortCenter_ = core::vector2d<s32>(0, 0);
-    renderSurfaceSize_ = surface ? surface->getDimension() : core::dimension2d<u32>(0, 0);
-    setViewPort(core::rect<s32>(0, 0, s32(renderSurfaceSize_.Width), s32(renderSurfaceSize_.Height)));
-    zBuffer_->setSize(renderSurfaceSize_);
+    if (zBuffer_)
+        zBuffer_->setSize(size);
+}
+
+bool CSoftwareDriver::textureImage(const ITexture* texture, IImage*& image) const
+{
+    const CSoftwareTexture* own = ownTexture(texture);
+    image = own ? own->getImage() : nullptr;
+    return own != nullptr;
 }
 
 void CSoftwareDriver::setViewPort(const core::rect<s32>& area)
@@ -185,39 +166,10 @@ void CSoftwareDriver::setViewPort(const core::rect<s32>& area)
         currentRenderer_->setRenderTarget(renderSurface_.get(), viewPort_);
 }
 
-EColorFormat CSoftwareDriver::getColorFormat() const
-{
-    return backBuffer_ ? backBuffer_->getColorFormat() : CNullVideoDriver::getColorFormat();
-}
-
-void CSoftwareDriver::onResize(const core::dimension2d<u32>& size)
-{
-    const core::dimension2d<u32> even(size.Width + (size.Width & 1), size.Height + (size.Height & 1));
-    if (even == screenSize_)
-        return;
-    if (u32(viewPort_.getWidth()) == screenSize_.Width && u32(viewPort_.getHeight()) == screenSize_.Height)
-        viewPort_ = core::rect<s32>(0, 0, s32(even.Width), s32(even.Height));
-    screenSize_ = even;
-    const bool drawingToBackBuffer = renderSurface_ == backBuffer_;
-    backBuffer_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, even));
-    if (drawingToBackBuffer)
-        setRenderSurface(backBuffer_.get());
-}
-
 void CSoftwareDriver::clearZBuffer()
 {
     if (zBuffer_)
         zBuffer_->clear();
-}
-
-IImage* CSoftwareDriver::createScreenShot(EColorFormat, ERenderTarget target)
-{
-    if (target != RENDER_TARGET_FRAME_BUFFER || !backBuffer_)
-        return nullptr;
-    IImage* shot = createImage(backBuffer_->getColorFormat(), backBuffer_->getDimension());
-    if (shot)
-        backBuffer_->copyTo(shot, core::vector2d<s32>(0, 0));
-    return shot;
 }
 
 ITexture* CSoftwareDriver::createDriverTexture(IImage* image, const io::path& name, void* mipmapData)

@@ -191,7 +191,19 @@ TEST(Blitter, DriverStretchesToNearestSamples)
 
     auto copy = makeImage(A8R8G8B8, 3, 3);
     stretchBlit(EBO_COPY, copy.get(), core::rect<s32>(-1, 0, 2, 3), core::rect<s32>(0, 0, 3, 3), source.get(), 0);
-    EXPECT_EQ(copy->getPixel(0, 0), SColor(0xFF000000)); // the source from its origin, moved to the edge
+    // A cut destination shows what the uncut one shows there: pixel 1 is the third of the uncut row.
+    EXPECT_EQ(copy->getPixel(0, 0), source->getPixel(0, 0));
+    EXPECT_EQ(copy->getPixel(1, 0), source->getPixel(1, 0));
+
+    auto clipped = makeImage(A8R8G8B8, 4, 4, 0xFF123456);
+    const core::rect<s32> clip(1, 1, 3, 5);
+    stretchBlit(EBO_COPY, clipped.get(), core::rect<s32>(0, 0, 4, 4), core::rect<s32>(0, 0, 2, 2), source.get(), 0,
+                &clip);
+    EXPECT_EQ(clipped->getPixel(0, 1), SColor(0xFF123456));
+    EXPECT_EQ(clipped->getPixel(3, 1), SColor(0xFF123456));
+    EXPECT_EQ(clipped->getPixel(1, 0), SColor(0xFF123456));
+    EXPECT_EQ(clipped->getPixel(1, 1), source->getPixel(0, 0));
+    EXPECT_EQ(clipped->getPixel(2, 3), source->getPixel(1, 1));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "video/image/CImage.h"
 
 #include "CapturingLogger.h"
+#include "SoftwareDriverTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,7 @@ namespace kel::video
 namespace
 {
 
-/// Keeps what it was asked to show.
-struct SPresenter : IImagePresenter
-{
-    bool present(IImage* image, void* windowId, const core::rect<s32>* source) override
-    {
-        shown = image;
-        window = windowId;
-        hadSource = source != nullptr;
-        return answer;
-    }
-    IImage* shown = nullptr;
-    void* window = nullptr;
-    bool hadSource = false;
-    bool answer = true;
-};
+using kel::test::SPresenter;
 
 /// A driver of 64 x 48 with identity transforms: the view volume is -1 <= x, y <= 1, z >= 0.
 struct Driver
@@ -210,20 +197,7 @@ TEST(SoftwareDriver, RenderTargets)
     EXPECT_EQ(d.countOther(0xFFFF0000), 0u);
 
     auto foreign = makeRef<CImage>(A1R5G5B5, core::dimension2d<u32>(4, 4));
-    struct SForeign : ITexture
-    {
-        SForeign() : ITexture("foreign") {}
-        void* lock(ETextureLockMode, u32) override { return nullptr; }
-        void unlock() override {}
-        const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-        const core::dimension2d<u32>& getSize() const override { return size; }
-        EDriverType getDriverType() const override { return DRIVER_OPENGL; }
-        EColorFormat getColorFormat() const override { return A1R5G5B5; }
-        u32 getPitch() const override { return 0; }
-        void regenerateMipMapLevels(void*) override {}
-        core::dimension2d<u32> size;
-    };
-    auto other = makeRef<SForeign>();
+    auto other = makeRef<kel::test::SForeignTexture>(DRIVER_OPENGL);
     EXPECT_FALSE(d.driver->setRenderTarget(other.get(), true, true, SColor(0)));
     EXPECT_TRUE(log.has("Fatal Error: Tried to set a texture not owned by this driver."));
     EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(64, 48));

@@ -71,6 +71,11 @@ public:
     /// The fog volumes of the level: a null texture and the index of each fog's shader, or -1.
     const std::vector<quake3::STexShader>& getFogs() const { return fogs_; }
 
+    /// The buffers of the parts, and the pieces that build them (defined beside the construction).
+    using Buffer = CMeshBuffer<video::SVertexTwoCoords>;
+    struct SBufferKey;
+    class CPartBuffers;
+
 private:
     using Parts = std::array<RefPtr<CMesh>, quake3::EMP_COUNT>;
     struct SBuild;
@@ -78,6 +83,9 @@ private:
     void initShaders();
     void loadTextures(SBuild& build);
     Parts constructModelMesh(SBuild& build, const quake3::SBSPModel& model);
+    SBufferKey faceKey(const SBuild& build, const quake3::SBSPFace& face) const;
+    void addFace(const SBuild& build, const quake3::SBSPFace& face, const SBufferKey& key, Buffer& buffer,
+                 CPartBuffers& buffers);
     void constructMesh(SBuild& build);
     void cleanMeshes();
     void cleanMeshBuffers(CMesh& mesh, bool textureCheck);

@@ -19,6 +19,7 @@ constexpr size_t PARAMETER_BYTES = PARAMETER_WORDS * 4 + 64;
 s32* words(quake3::SLevelParameters& parameters)
 {
     static_assert(offsetof(quake3::SLevelParameters, scriptDir) == PARAMETER_WORDS * 4);
+    static_assert(sizeof(quake3::SLevelParameters) == PARAMETER_BYTES);
     return &parameters.lightmapMaterialType;
 }
 

@@ -5,14 +5,13 @@
 
 namespace kel::scene
 {
-namespace
-{
 
-using Buffer = CMeshBuffer<video::SVertexTwoCoords>;
-constexpr u32 MAX_VERTICES = 0x10000;
+using Buffer = CBSPLevelMesh::Buffer;
+using SBufferKey = CBSPLevelMesh::SBufferKey;
+using CPartBuffers = CBSPLevelMesh::CPartBuffers;
 
 // Everything that tells one face material from another within a part.
-struct SBufferKey
+struct CBSPLevelMesh::SBufferKey
 {
     u32 part = 0;
     video::ITexture* texture = nullptr;
@@ -22,6 +21,11 @@ struct SBufferKey
 
     bool operator==(const SBufferKey&) const = default;
 };
+
+namespace
+{
+
+constexpr u32 MAX_VERTICES = 0x10000;
 
 struct SBufferKeyHash
 {
@@ -60,9 +64,17 @@ video::SMaterial materialOf(const SBufferKey& key)
     return material;
 }
 
+template <class T>
+bool within(s32 index, const std::vector<T>& list)
+{
+    return index >= 0 && size_t(index) < list.size();
+}
+
+} // namespace
+
 // The buffers of one model's parts: finds the buffer of a material and starts a new one of the same material
 // where the next vertices would not fit 16-bit indices.
-class CPartBuffers
+class CBSPLevelMesh::CPartBuffers
 {
 public:
     CPartBuffers(const std::array<RefPtr<CMesh>, quake3::EMP_COUNT>& parts, bool merge) : parts_(parts), merge_(merge)
@@ -102,102 +114,95 @@ private:
     std::unordered_map<SBufferKey, Buffer*, SBufferKeyHash> last_;
 };
 
-template <class T>
-bool within(s32 index, const std::vector<T>& list)
-{
-    return index >= 0 && size_t(index) < list.size();
-}
-
-} // namespace
-
 CBSPLevelMesh::Parts CBSPLevelMesh::constructModelMesh(SBuild& build, const quake3::SBSPModel& model)
 {
     Parts parts;
     for (auto& part : parts)
         part = makeRef<CMesh>();
     CPartBuffers buffers(parts, loadParam_.mergeBuffers == 1);
-    const quake3::SBSPFile& file = build.file;
-    const s32 level = std::clamp(loadParam_.tessellation, 1, 255);
-
     for (s32 f = model.firstFace; f < model.firstFace + model.faceCount; ++f)
     {
-        const quake3::SBSPFace& face = file.faces[size_t(f)];
-
-        SBufferKey key;
-        key.shaderIndex = -1;
-        if (within(face.textureIndex, build.textures))
-        {
-            const quake3::STexShader& entry = build.textures[size_t(face.textureIndex)];
-            key.texture = entry.texture;
-            key.shaderIndex = entry.shaderIndex;
-        }
-        if (within(face.lightmapIndex, build.lightmaps))
-        {
-            key.lightmap = build.lightmaps[size_t(face.lightmapIndex)];
-            key.materialType = loadParam_.lightmapMaterialType;
-        }
-        const bool hasShader = key.shaderIndex >= 0 && getShader(u32(key.shaderIndex)) != nullptr;
-        key.part = hasShader                                          ? quake3::EMP_SHADER
-                   : loadParam_.cleanMeshes || key.texture != nullptr ? quake3::EMP_GEOMETRY
-                                                                      : quake3::EMP_UNRESOLVED;
-
+        const quake3::SBSPFace& face = build.file.faces[size_t(f)];
         // A face in a fog is built twice: first into the fog part, then into its own.
-        SBufferKey entries[2];
-        u32 entryCount = 0;
         if (face.fogIndex >= 0)
         {
-            SBufferKey& fog = entries[entryCount++];
+            SBufferKey fog;
             fog.part = quake3::EMP_FOG;
             if (within(face.fogIndex, fogs_))
                 fog.texture = fogs_[size_t(face.fogIndex)].texture;
+            addFace(build, face, fog, buffers.bufferFor(fog), buffers);
         }
         if (face.hasGeometry())
-            entries[entryCount++] = key;
-
-        for (u32 e = 0; e < entryCount; ++e)
         {
-            const SBufferKey& entryKey = entries[e];
-            Buffer& buffer = buffers.bufferFor(entryKey);
-            if (face.faceType == quake3::FACE_PATCH)
-            {
-                const s32 width = face.patchSize[0], height = face.patchSize[1];
-                if (width == 0 || height == 0)
-                    continue;
-                const u32 patchStart = loadParam_.verbose > 1 ? SystemClock::getRealTime() : 0;
-                Buffer* target = &buffer;
-                bezier_.tessellatePatch(file.vertices.data() + face.firstVertex, width, height, level,
-                                        loadParam_.colorMultiplier,
-                                        [&](u32 vertexCount) -> Buffer&
-                                        { return *(target = &buffers.withRoom(*target, entryKey, vertexCount)); });
-                if (loadParam_.verbose > 1)
-                {
-                    loadParam_.endTime = s32(SystemClock::getRealTime());
-                    Logging::logf(LOG_INFORMATION,
-                                  "quake3::createCurvedSurface_bezier needed %04d ms to create bezier patch.(%dx%d)",
-                                  loadParam_.endTime - s32(patchStart), (width - 1) / 2, (height - 1) / 2);
-                }
-            }
-            else if (face.faceType == quake3::FACE_POLYGON || face.faceType == quake3::FACE_MESH)
-            {
-                if (u32(face.vertexCount) > MAX_VERTICES)
-                {
-                    Logging::log("quake3::constructMesh skips a face of more than 65536 vertices", levelName_,
-                                 LOG_WARNING);
-                    continue;
-                }
-                Buffer& target = buffers.withRoom(buffer, entryKey, u32(face.vertexCount));
-                const u32 base = target.vertices.size();
-                quake3::reserveMore(target.indices, u32(face.meshVertexCount));
-                quake3::reserveMore(target.vertices, u32(face.vertexCount));
-                for (s32 j = 0; j < face.meshVertexCount; ++j)
-                    target.indices.push_back(u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)])));
-                for (s32 j = 0; j < face.vertexCount; ++j)
-                    target.vertices.push_back(quake3::toVertexTwoCoords(quake3::toPatchVertex(
-                        file.vertices[size_t(face.firstVertex + j)], loadParam_.colorMultiplier)));
-            }
+            const SBufferKey key = faceKey(build, face);
+            addFace(build, face, key, buffers.bufferFor(key), buffers);
         }
     }
     return parts;
+}
+
+SBufferKey CBSPLevelMesh::faceKey(const SBuild& build, const quake3::SBSPFace& face) const
+{
+    SBufferKey key;
+    key.shaderIndex = -1;
+    if (within(face.textureIndex, build.textures))
+    {
+        const quake3::STexShader& entry = build.textures[size_t(face.textureIndex)];
+        key.texture = entry.texture;
+        // Shader indices of texture entries always name an entry of the table.
+        key.shaderIndex = entry.shaderIndex;
+    }
+    if (within(face.lightmapIndex, build.lightmaps))
+    {
+        key.lightmap = build.lightmaps[size_t(face.lightmapIndex)];
+        key.materialType = loadParam_.lightmapMaterialType;
+    }
+    key.part = key.shaderIndex >= 0                               ? quake3::EMP_SHADER
+               : loadParam_.cleanMeshes || key.texture != nullptr ? quake3::EMP_GEOMETRY
+                                                                  : quake3::EMP_UNRESOLVED;
+    return key;
+}
+
+void CBSPLevelMesh::addFace(const SBuild& build, const quake3::SBSPFace& face, const SBufferKey& key, Buffer& buffer,
+                            CPartBuffers& buffers)
+{
+    const quake3::SBSPFile& file = build.file;
+    if (face.faceType == quake3::FACE_PATCH)
+    {
+        const s32 width = face.patchSize[0], height = face.patchSize[1];
+        if (width == 0 || height == 0)
+            return;
+        const u32 patchStart = loadParam_.verbose > 1 ? SystemClock::getRealTime() : 0;
+        Buffer* target = &buffer;
+        bezier_.tessellatePatch(file.vertices.data() + face.firstVertex, width, height,
+                                std::clamp(loadParam_.tessellation, 1, 255), loadParam_.colorMultiplier,
+                                [&](u32 vertexCount) -> Buffer&
+                                { return *(target = &buffers.withRoom(*target, key, vertexCount)); });
+        if (loadParam_.verbose > 1)
+        {
+            loadParam_.endTime = s32(SystemClock::getRealTime());
+            Logging::logf(LOG_INFORMATION,
+                          "quake3::createCurvedSurface_bezier needed %04d ms to create bezier patch.(%dx%d)",
+                          loadParam_.endTime - s32(patchStart), (width - 1) / 2, (height - 1) / 2);
+        }
+    }
+    else if (face.faceType == quake3::FACE_POLYGON || face.faceType == quake3::FACE_MESH)
+    {
+        if (u32(face.vertexCount) > MAX_VERTICES)
+        {
+            Logging::log("quake3::constructMesh skips a face of more than 65536 vertices", levelName_, LOG_WARNING);
+            return;
+        }
+        Buffer& target = buffers.withRoom(buffer, key, u32(face.vertexCount));
+        const u32 base = target.vertices.size();
+        quake3::reserveMore(target.indices, u32(face.meshVertexCount));
+        quake3::reserveMore(target.vertices, u32(face.vertexCount));
+        for (s32 j = 0; j < face.meshVertexCount; ++j)
+            target.indices.push_back(u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)])));
+        for (s32 j = 0; j < face.vertexCount; ++j)
+            target.vertices.push_back(quake3::toVertexTwoCoords(
+                quake3::toPatchVertex(file.vertices[size_t(face.firstVertex + j)], loadParam_.colorMultiplier)));
+    }
 }
 
 void CBSPLevelMesh::constructMesh(SBuild& build)

@@ -178,8 +178,17 @@ void CCorvidVertexPipeline::project(SCorvidClipVertex& v) const
 
 void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
 {
-    const auto* source = reinterpret_cast<const SVertex*>(vertices_ + size_t(index) * pitch_);
     const core::matrix4& m = state_->worldViewProjection;
+    if (positionsOnly_)
+    {
+        const auto* position = reinterpret_cast<const core::vector3df*>(vertices_ + size_t(index) * pitch_);
+        out = SCorvidClipVertex();
+        for (u32 i = 0; i < 4; ++i)
+            out.position[i] = position->X * m[i] + position->Y * m[4 + i] + position->Z * m[8 + i] + m[12 + i];
+        classify(out);
+        return;
+    }
+    const auto* source = reinterpret_cast<const SVertex*>(vertices_ + size_t(index) * pitch_);
     const f32 x = source->position.X, y = source->position.Y, z = source->position.Z;
     for (u32 i = 0; i < 4; ++i)
         out.position[i] = x * m[i] + y * m[4 + i] + z * m[8 + i] + m[12 + i];
@@ -263,6 +272,11 @@ void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
         }
     }
 
+    classify(out);
+}
+
+void CCorvidVertexPipeline::classify(SCorvidClipVertex& out) const
+{
     const f32 w = out.position[3];
     out.inside = (w >= out.position[2] ? 1u : 0u) | (w >= -out.position[2] ? 2u : 0u) |
                  (w >= out.position[0] ? 4u : 0u) | (w >= -out.position[0] ? 8u : 0u) |
@@ -340,12 +354,11 @@ u32 CCorvidVertexPipeline::clipToFrustum(SCorvidClipVertex* a, SCorvidClipVertex
     return count;
 }
 
-u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex* a,
-                                        const SCorvidClipVertex* b, const SCorvidClipVertex* c)
+u32 CCorvidVertexPipeline::clipAndProject(const SCorvidClipVertex* a, const SCorvidClipVertex* b,
+                                          const SCorvidClipVertex* c)
 {
     if (((a->inside | b->inside | c->inside) & AllInside) != AllInside)
         return 0;
-    SCorvidClipVertex* polygon = clipA_;
     u32 count = 3;
     clipA_[0] = *a;
     clipA_[1] = *b;
@@ -358,13 +371,68 @@ u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const
     }
     for (u32 i = 0; i < count; ++i)
     {
-        SCorvidClipVertex& v = polygon[i];
+        SCorvidClipVertex& v = clipA_[i];
         if (!v.projected)
             project(v);
         if (!(v.position[3] > 0.0f) || !std::isfinite(v.screen.x) || !std::isfinite(v.screen.y) ||
             !std::isfinite(v.screen.iw))
             return 0;
     }
+    return count;
+}
+
+u32 CCorvidVertexPipeline::drawPlain(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex& a,
+                                     const SCorvidClipVertex& b, const SCorvidClipVertex& c)
+{
+    const u32 count = clipAndProject(&a, &b, &c);
+    for (u32 k = 1; k + 1 < count; ++k)
+        renderer.drawTriangle(clipA_[0].screen, clipA_[k].screen, clipA_[k + 1].screen);
+    return count < 3 ? 0 : count - 2;
+}
+
+u32 CCorvidVertexPipeline::drawLine(ICorvidTriangleRenderer& renderer, const core::matrix4& m,
+                                    const core::vector3df& start, const core::vector3df& end, const f32 (&color)[4])
+{
+    const core::vector3df* ends[2] = {&start, &end};
+    for (u32 k = 0; k < 2; ++k)
+    {
+        clipA_[k] = SCorvidClipVertex();
+        const core::vector3df& p = *ends[k];
+        for (u32 i = 0; i < 4; ++i)
+            clipA_[k].position[i] = p.X * m[i] + p.Y * m[4 + i] + p.Z * m[8 + i] + m[12 + i];
+    }
+    // A segment is a polygon of two vertices: each plane's walk runs from 0 to 1 and back.
+    u32 count = 2;
+    SCorvidClipVertex* points = clipA_;
+    for (u32 plane = 0; plane < 6 && count > 1; ++plane)
+    {
+        SCorvidClipVertex* to = points == clipA_ ? clipB_ : clipA_;
+        count = clipToPlane(to, points, count, plane);
+        points = to;
+    }
+    if (count <= 1)
+        return 0;
+    for (u32 i = 0; i < count; ++i)
+    {
+        project(points[i]);
+        if (!(points[i].position[3] > 0.0f) || !std::isfinite(points[i].screen.x) ||
+            !std::isfinite(points[i].screen.y) || !std::isfinite(points[i].screen.iw))
+            return 0;
+        for (u32 c = 0; c < 4; ++c)
+            points[i].screen.color[c] = color[c];
+    }
+    for (u32 i = 0; i + 1 < count; ++i)
+        renderer.drawLine(points[i].screen, points[i + 1].screen);
+    return count - 1;
+}
+
+u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex* a,
+                                        const SCorvidClipVertex* b, const SCorvidClipVertex* c)
+{
+    const u32 count = clipAndProject(a, b, c);
+    if (count == 0)
+        return 0;
+    SCorvidClipVertex* polygon = clipA_;
     // The first fan triangle with an area decides culling and the level of detail: a vertex on a clip plane
     // can make the first three coincide.
     u32 first = 1;
@@ -412,21 +480,17 @@ u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const
     return count - 2;
 }
 
-u32 CCorvidVertexPipeline::draw(ICorvidTriangleRenderer& renderer, const SMaterial& material,
-                                const SCorvidDrawState& state, const void* vertices, u32 vertexCount,
-                                const void* indices, u32 primitiveCount, EVertexType vertexType,
-                                EPrimitiveType primitiveType, EIndexType indexType)
+bool CCorvidVertexPipeline::prepare(const SMaterial& material, const SCorvidDrawState& state, const void* vertices,
+                                    u32 vertexCount, u32 pitch, EVertexType vertexType)
 {
-    const u32 pitch = getVertexPitch(vertexType);
-    if (!vertices || pitch == 0 || primitiveCount == 0)
-        return 0;
+    if (!vertices || pitch == 0)
+        return false;
     material_ = &material;
     state_ = &state;
     vertices_ = static_cast<const u8*>(vertices);
     vertexCount_ = vertexCount;
     pitch_ = pitch;
     vertexType_ = vertexType;
-    pairs_ = vertexType == VERTEX_STANDARD && !state.twoPairsFromStandard ? 1 : 2;
     if (transformed_.size() < vertexCount)
     {
         transformed_.resize(vertexCount);
@@ -437,7 +501,34 @@ u32 CCorvidVertexPipeline::draw(ICorvidTriangleRenderer& renderer, const SMateri
         std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
+    return true;
+}
 
+u32 CCorvidVertexPipeline::draw(ICorvidTriangleRenderer& renderer, const SMaterial& material,
+                                const SCorvidDrawState& state, const void* vertices, u32 vertexCount,
+                                const void* indices, u32 primitiveCount, EVertexType vertexType,
+                                EPrimitiveType primitiveType, EIndexType indexType)
+{
+    if (primitiveCount == 0 || !prepare(material, state, vertices, vertexCount, getVertexPitch(vertexType), vertexType))
+        return 0;
+    positionsOnly_ = false;
+    pairs_ = vertexType == VERTEX_STANDARD && !state.twoPairsFromStandard ? 1 : 2;
+    return walk(renderer, indices, primitiveCount, primitiveType, indexType);
+}
+
+u32 CCorvidVertexPipeline::drawPositions(ICorvidTriangleRenderer& renderer, const SMaterial& material,
+                                         const SCorvidDrawState& state, const core::vector3df* positions, u32 count)
+{
+    if (count < 3 || !prepare(material, state, positions, count, sizeof(core::vector3df), VERTEX_STANDARD))
+        return 0;
+    positionsOnly_ = true;
+    pairs_ = 0;
+    return walk(renderer, nullptr, count / 3, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+}
+
+u32 CCorvidVertexPipeline::walk(ICorvidTriangleRenderer& renderer, const void* indices, u32 primitiveCount,
+                                EPrimitiveType primitiveType, EIndexType indexType)
+{
     auto indexAt = [&](u32 position) -> u32
     {
         if (!indices)

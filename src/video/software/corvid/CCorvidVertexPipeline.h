@@ -90,6 +90,23 @@ public:
              const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount, EVertexType vertexType,
              EPrimitiveType primitiveType, EIndexType indexType);
 
+    /// Draws a triangle list of bare positions (no index list), as the shadow volumes come: no colour, no
+    /// texture. Returns the triangles handed to the renderer.
+    u32 drawPositions(ICorvidTriangleRenderer& renderer, const SMaterial& material, const SCorvidDrawState& state,
+                      const core::vector3df* positions, u32 count);
+    /// Clips, projects and draws the triangle of three clip-space vertices (positions and colours set) as a fan,
+    /// neither culled nor textured. Returns the triangles handed to the renderer.
+    u32 drawPlain(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex& a, const SCorvidClipVertex& b,
+                  const SCorvidClipVertex& c);
+    /// Draws the segment from `start` to `end`, taken to clip space by `transformation` and clipped to the view
+    /// volume, with the renderer's `drawLine`; `color` (alpha, red, green, blue in 0..1) is not divided by w.
+    /// Returns the lines handed to the renderer.
+    u32 drawLine(ICorvidTriangleRenderer& renderer, const core::matrix4& transformation, const core::vector3df& start,
+                 const core::vector3df& end, const f32 (&color)[4]);
+
+    /// Sets the inside bits from the position and projects a vertex that lies inside all six planes.
+    void classify(SCorvidClipVertex& vertex) const;
+
     /// Clips a polygon of `count` vertices in `source` against one plane into `destination`; returns the count.
     static u32 clipToPlane(SCorvidClipVertex* destination, const SCorvidClipVertex* source, u32 count, u32 plane);
     /// Clips the triangle in `a` (three vertices, room for 12) against all six planes, using `b` as scratch;
@@ -106,6 +123,13 @@ private:
                SColor source) const;
     u32 drawTriangle(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex* a, const SCorvidClipVertex* b,
                      const SCorvidClipVertex* c);
+    /// Clips the triangle into `clipA_` and projects what is left; 0 when nothing visible remains.
+    u32 clipAndProject(const SCorvidClipVertex* a, const SCorvidClipVertex* b, const SCorvidClipVertex* c);
+    /// Takes the vertices of one call; false when there is nothing to draw.
+    bool prepare(const SMaterial& material, const SCorvidDrawState& state, const void* vertices, u32 vertexCount,
+                 u32 pitch, EVertexType vertexType);
+    u32 walk(ICorvidTriangleRenderer& renderer, const void* indices, u32 primitiveCount, EPrimitiveType primitiveType,
+             EIndexType indexType);
 
     f32 scaleX_ = 0, scaleY_ = 0, offsetX_ = 0, offsetY_ = 0;
 
@@ -117,6 +141,7 @@ private:
     u32 pitch_ = 0;
     EVertexType vertexType_ = VERTEX_STANDARD;
     u32 pairs_ = 1;
+    bool positionsOnly_ = false;
 
     // A vertex is transformed when its stamp is not the call's.
     std::vector<SCorvidClipVertex> transformed_;

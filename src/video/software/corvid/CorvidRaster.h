@@ -4,6 +4,8 @@
 #include "ICorvidTriangleRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -70,7 +72,14 @@ namespace kel::video::corvid
 /// What the per-pixel combines read besides the attributes.
 struct SShadeContext
 {
-    const SCorvidTextureStage* stages = nullptr;
+    SShadeContext(const SCorvidTextureStage* textureStages, u32 reference)
+        : stages{textureStages[0], textureStages[1]},
+          alphaReference(reference)
+    {
+    }
+
+    /// Copies, so that the pixel stores of a span cannot be taken to change them.
+    SCorvidSampler stages[2];
     /// Alpha-test threshold in the scale of a filtered alpha sum.
     u32 alphaReference = 0;
 };
@@ -195,6 +204,10 @@ struct NoDepth
     static constexpr bool Uses = false;
     static constexpr bool Writes = false;
     bool pass(f32, f32) { return true; }
+#if KEL_CORVID_WIDE
+    /// `pass` of four pixels as bits 0 to 3, in order.
+    u32 passQuad(__m128, __m128) { return 0xF; }
+#endif
 };
 
 struct DepthTest
@@ -202,6 +215,9 @@ struct DepthTest
     static constexpr bool Uses = true;
     static constexpr bool Writes = false;
     bool pass(f32 stored, f32 iw) { return stored <= iw; }
+#if KEL_CORVID_WIDE
+    u32 passQuad(__m128 stored, __m128 iw) { return u32(_mm_movemask_ps(_mm_cmple_ps(stored, iw))); }
+#endif
 };
 
 struct DepthTestAndWrite : DepthTest
@@ -238,13 +254,113 @@ struct DepthLeadingStrictAndWrite
         }
         return stored <= iw;
     }
+#if KEL_CORVID_WIDE
+    /// Before the first strictly nearer pixel nothing passes; from it on the common test holds.
+    u32 passQuad(__m128 stored, __m128 iw)
+    {
+        const u32 common = u32(_mm_movemask_ps(_mm_cmple_ps(stored, iw)));
+        if (!leading)
+            return common;
+        const u32 strict = u32(_mm_movemask_ps(_mm_cmplt_ps(stored, iw)));
+        if (strict == 0)
+            return 0;
+        leading = false;
+        return common & (0xFu << std::countr_zero(strict));
+    }
+#endif
 };
 
-/// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
-/// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn.
-template <u32 Carried, class Depth, class Shade>
-void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& context)
+#if KEL_CORVID_WIDE
+/// Four neighbouring pixels' attributes: lane k of each vector is pixel k.
+using SQuadAttributes = __m128[ATTRIBUTE_COUNT];
+
+/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` and the depth rule
+/// `passQuad`.
+template <class Depth, class Shade>
+constexpr bool drawsQuads()
 {
+    return requires { &Shade::applyQuad; }
+    &&requires(Depth rule) { rule.passQuad(__m128(), __m128()); };
+}
+
+/// Draws the whole groups of four pixels from column `x` on and returns the column after them, leaving `value`
+/// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
+/// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
+template <u32 Mask, class Depth, class Shade>
+s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth, Depth& rule,
+              const SShadeContext& context)
+{
+    constexpr u32 Count = std::popcount(Mask);
+    constexpr u32 Vectors = (Count + 3) / 4;
+    constexpr auto Order = []
+    {
+        std::array<u32, Vectors * 4> order{};
+        u32 n = 0;
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if ((Mask >> i) & 1)
+                order[n++] = i;
+        return order;
+    }();
+    alignas(16) f32 values[Vectors * 4] = {}, steps[Vectors * 4] = {};
+    for (u32 j = 0; j < Count; ++j)
+    {
+        values[j] = value[Order[j]];
+        steps[j] = step[Order[j]];
+    }
+    __m128 packed[Vectors], packedStep[Vectors];
+    for (u32 q = 0; q < Vectors; ++q)
+    {
+        packed[q] = _mm_load_ps(values + 4 * q);
+        packedStep[q] = _mm_load_ps(steps + 4 * q);
+    }
+    for (; x + 4 <= end; x += 4)
+    {
+        __m128 rows[Vectors][4];
+        for (u32 k = 0; k < 4; ++k)
+            for (u32 q = 0; q < Vectors; ++q)
+            {
+                rows[q][k] = packed[q];
+                packed[q] = _mm_add_ps(packed[q], packedStep[q]);
+            }
+        // Attributes not carried read 0, as in the walk a pixel at a time.
+        SQuadAttributes lanes;
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if (((Mask >> i) & 1) == 0)
+                lanes[i] = _mm_setzero_ps();
+        for (u32 q = 0; q < Vectors; ++q)
+        {
+            _MM_TRANSPOSE4_PS(rows[q][0], rows[q][1], rows[q][2], rows[q][3]);
+            for (u32 j = 0; j < 4 && 4 * q + j < Count; ++j)
+                lanes[Order[4 * q + j]] = rows[q][j];
+        }
+        const u32 mask = rule.passQuad(Depth::Uses ? _mm_loadu_ps(depth + x) : _mm_setzero_ps(), lanes[ATTRIBUTE_IW]);
+        if (mask == 0)
+            continue;
+        Shade::applyQuad(lanes, pixel + x, mask, context);
+        if constexpr (Depth::Writes)
+        {
+            alignas(16) f32 iw[4];
+            _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    depth[x + s32(k)] = iw[k];
+        }
+    }
+    for (u32 q = 0; q < Vectors; ++q)
+        _mm_store_ps(values + 4 * q, packed[q]);
+    for (u32 j = 0; j < Count; ++j)
+        value[Order[j]] = values[j];
+    return x;
+}
+#endif
+
+/// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
+/// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn; where the machine and
+/// the combine allow, whole groups of four pixels go to `Shade::applyQuad` first, with the same results.
+template <u32 Carried, class Depth, class Shade, bool Quads = true>
+void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& shared)
+{
+    const SShadeContext context = shared;
     const f32* left = span.side[0];
     const f32* right = span.side[1];
     constexpr u32 Mask = Carried & ~1u;
@@ -264,8 +380,13 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     const size_t row = size_t(span.y) * size_t(target.width);
     u32* pixel = target.pixels + row;
     f32* depth = Depth::Uses ? target.depth + row : nullptr;
+    s32 x = first;
     Depth rule;
-    for (s32 x = first; x < end; ++x)
+#if KEL_CORVID_WIDE
+    if constexpr (Quads && drawsQuads<Depth, Shade>())
+        x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, rule, context);
+#endif
+    for (; x < end; ++x)
     {
         if (rule.pass(Depth::Uses ? depth[x] : 0.0f, value[ATTRIBUTE_IW]) && Shade::apply(value, pixel[x], context))
         {

@@ -49,16 +49,105 @@ bool twoTextures(const f32* v, u32& pixel, const SShadeContext& context, F&& cha
     return true;
 }
 
-/// Texel times vertex colour.
-struct ShadeTexture
+#if KEL_CORVID_WIDE
+inline __m128i bilinearLanes(const SShadeContext& context, u32 stage, const f32* v, f32 s)
+{
+    const u32 u = ATTRIBUTE_U0 + 2 * stage;
+    return bilinearLanes(context.stages[stage], truncToS32(v[u] * s), truncToS32(v[u + 1] * s));
+}
+
+/// trunc(a x s) of four pixels, as `truncToS32` gives it one at a time.
+inline __m128i truncatedProducts(__m128 a, __m128 s) { return _mm_cvttps_epi32(_mm_mul_ps(a, s)); }
+
+inline void truncatedProducts(__m128 a, __m128 s, s32 (&out)[4])
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), truncatedProducts(a, s));
+}
+
+/// `colorFactor` of four pixels: trunc(c x s) kept to 0..1024.
+inline void colorFactors(__m128 c, __m128 s, s32 (&out)[4])
+{
+    const __m128i x = _mm_cvttps_epi32(_mm_mul_ps(c, s));
+    const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+    const __m128i one = _mm_set1_epi32(1024);
+    const __m128i above = _mm_cmpgt_epi32(positive, one);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(above, one), _mm_andnot_si128(above, positive)));
+}
+
+/// 1024 / (1/w) of four pixels.
+inline __m128 perspective(const SQuadAttributes& a) { return _mm_div_ps(_mm_set1_ps(1024.0f), a[ATTRIBUTE_IW]); }
+#endif
+
+/// A combine with a wide form runs it where the machine has one, else its scalar form.
+template <class Combine>
+struct WithWideForm
 {
     static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+#if KEL_CORVID_WIDE
+        return Combine::applyWide(v, pixel, context);
+#else
+        return Combine::applyScalar(v, pixel, context);
+#endif
+    }
+};
+
+/// Texel times vertex colour.
+struct ShadeTexture : WithWideForm<ShadeTexture>
+{
+    static bool applyScalar(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
         const SSample t = bilinear(context, 0, v, s);
         pixel = packChannels(255, [&](u32 i) { return ((t.c[i] * u32(colorFactor(v, i, s))) >> 20) & 255; });
         return true;
     }
+
+#if KEL_CORVID_WIDE
+    /// Sums of at most 261120 times factors of at most 1024 stay below 2^28, so the 32 x 32-bit products of the
+    /// even and the odd lanes are exact and each shifted result is a byte. `f` holds the factors of blue,
+    /// green and red.
+    static u32 combine(__m128i t, __m128i f)
+    {
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, f), 20);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(f, 32)), 20);
+        return packOpaque(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+    }
+
+    static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        pixel = combine(bilinearLanes(context, 0, v, s),
+                        _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s)));
+        return true;
+    }
+
+    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    {
+        const __m128 s = perspective(a);
+        s32 red[4], green[4], blue[4];
+        colorFactors(a[ATTRIBUTE_RED], s, red);
+        colorFactors(a[ATTRIBUTE_GREEN], s, green);
+        colorFactors(a[ATTRIBUTE_BLUE], s, blue);
+        const SCorvidSampler& stage = context.stages[0];
+        if (stage.powerOfTwo)
+        {
+            SQuadTaps taps;
+            quadTaps(stage, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    pixels[k] = combine(tapLanes(stage, taps, k), _mm_set_epi32(0, red[k], green[k], blue[k]));
+            return;
+        }
+        s32 u[4], v[4];
+        truncatedProducts(a[ATTRIBUTE_U0], s, u);
+        truncatedProducts(a[ATTRIBUTE_V0], s, v);
+        for (u32 k = 0; k < 4; ++k)
+            if ((mask >> k) & 1)
+                pixels[k] = combine(bilinearLanes(stage, u[k], v[k]), _mm_set_epi32(0, red[k], green[k], blue[k]));
+    }
+#endif
 };
 
 /// The vertex colour alone.
@@ -137,14 +226,56 @@ struct ShadeAlphaChannel
 
 /// Two textures multiplied, times 1, 2 or 4 and saturated.
 template <u32 Factor>
-struct ShadeModulate
+struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
 {
-    static bool apply(const f32* v, u32& pixel, const SShadeContext& context)
+    static constexpr u32 Shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
+
+    static bool applyScalar(const f32* v, u32& pixel, const SShadeContext& context)
     {
-        constexpr u32 shift = Factor == 1 ? 24 : (Factor == 2 ? 23 : 22);
         return twoTextures(v, pixel, context,
-                           [](u32 s0, u32 s1, u32, f32) { return std::min(((s0 >> 2) * (s1 >> 2)) >> shift, 255u); });
+                           [](u32 s0, u32 s1, u32, f32) { return std::min(((s0 >> 2) * (s1 >> 2)) >> Shift, 255u); });
     }
+
+#if KEL_CORVID_WIDE
+    /// Quartered sums fit 16 bits, so one unsigned high multiply gives each product shifted by 16; saturating
+    /// packs keep the result to 255.
+    static u32 combine(__m128i t0, __m128i t1)
+    {
+        return packOpaque(_mm_srli_epi32(_mm_mulhi_epu16(_mm_srli_epi32(t0, 2), _mm_srli_epi32(t1, 2)), Shift - 16));
+    }
+
+    static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
+    {
+        const f32 s = perspective(v);
+        pixel = combine(bilinearLanes(context, 0, v, s), bilinearLanes(context, 1, v, s));
+        return true;
+    }
+
+    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    {
+        const __m128 s = perspective(a);
+        const SCorvidSampler& first = context.stages[0];
+        const SCorvidSampler& second = context.stages[1];
+        if (first.powerOfTwo && second.powerOfTwo)
+        {
+            SQuadTaps taps0, taps1;
+            quadTaps(first, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps0);
+            quadTaps(second, truncatedProducts(a[ATTRIBUTE_U1], s), truncatedProducts(a[ATTRIBUTE_V1], s), taps1);
+            for (u32 k = 0; k < 4; ++k)
+                if ((mask >> k) & 1)
+                    pixels[k] = combine(tapLanes(first, taps0, k), tapLanes(second, taps1, k));
+            return;
+        }
+        s32 u0[4], v0[4], u1[4], v1[4];
+        truncatedProducts(a[ATTRIBUTE_U0], s, u0);
+        truncatedProducts(a[ATTRIBUTE_V0], s, v0);
+        truncatedProducts(a[ATTRIBUTE_U1], s, u1);
+        truncatedProducts(a[ATTRIBUTE_V1], s, v1);
+        for (u32 k = 0; k < 4; ++k)
+            if ((mask >> k) & 1)
+                pixels[k] = combine(bilinearLanes(first, u0[k], v0[k]), bilinearLanes(second, u1[k], v1[k]));
+    }
+#endif
 };
 
 /// Two nearest texels multiplied, times 4 and saturated.

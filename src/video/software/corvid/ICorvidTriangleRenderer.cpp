@@ -37,8 +37,7 @@ void ICorvidTriangleRenderer::setTexture(u32 index, ITexture* texture, s32 lodLe
     const SCorvidTextureLevel level = corvid->getLevel(u32(std::clamp(lodLevel, 0, 7)));
     if (!level.texels || level.width == 0 || level.height == 0)
     {
-        stage = SCorvidTextureStage{
-            .texels = &WhiteTexel, .texture = stage.texture, .texelOwner = stage.texelOwner, .lodLevel = lodLevel};
+        static_cast<SCorvidSampler&>(stage) = SCorvidSampler{.texels = &WhiteTexel};
         return;
     }
     stage.texels = level.texels;

@@ -4,12 +4,21 @@
 #include "kel/core/RefPtr.h"
 #include "kel/video/ITexture.h"
 
+// The wide forms run where the vector unit of every such machine has them; elsewhere the scalar ones, which
+// give the same integers.
+#if defined(__SSE2__)
+#define KEL_CORVID_WIDE 1
+#include <emmintrin.h>
+#else
+#define KEL_CORVID_WIDE 0
+#endif
+
 namespace kel::video
 {
 
 /// Sampling state of one texture stage: the chosen level's texels and how 22.10 fixed-point coordinates
 /// address them.
-struct SCorvidTextureStage
+struct SCorvidSampler
 {
     /// (width - 1) << 10 and (height - 1) << 10 of the level, within 0x7FFFFC00.
     u32 maskU = 0;
@@ -22,6 +31,11 @@ struct SCorvidTextureStage
     u32 height = 1;
     u32 pitch = 4;
     bool powerOfTwo = true;
+};
+
+/// A texture stage: its sampler and what keeps the texels alive.
+struct SCorvidTextureStage : SCorvidSampler
+{
     RefPtr<ITexture> texture;
     /// Keeps the texels alive after the stage is emptied, since the stage goes on describing them.
     RefPtr<ITexture> texelOwner;
@@ -51,24 +65,33 @@ struct STexelOffsets
     u32 x0, x1, r0, r1;
 };
 
-inline STexelOffsets texelOffsets(const SCorvidTextureStage& stage, s32 u, s32 v)
+/// The offsets in a level whose sides are not both powers of two, by true modulo; kept out of line so that the
+/// common path stays small.
+[[gnu::noinline]] inline STexelOffsets moduloOffsets(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const u32 u1 = u32(u) + 1024u;
     const u32 v1 = u32(v) + 1024u;
-    if (stage.powerOfTwo)
-        return {(u32(u) & stage.maskU) >> 8, (u1 & stage.maskU) >> 8, ((u32(v) & stage.maskV) >> 10) << stage.rowShift,
-                ((v1 & stage.maskV) >> 10) << stage.rowShift};
     return {wrap(u >> 10, stage.width) * 4, wrap(s32(u1) >> 10, stage.width) * 4,
             wrap(v >> 10, stage.height) * stage.pitch, wrap(s32(v1) >> 10, stage.height) * stage.pitch};
 }
 
-inline u32 texelAt(const SCorvidTextureStage& stage, u32 offset)
+[[gnu::always_inline]] inline STexelOffsets texelOffsets(const SCorvidSampler& stage, s32 u, s32 v)
+{
+    if (!stage.powerOfTwo)
+        return moduloOffsets(stage, u, v);
+    const u32 u1 = u32(u) + 1024u;
+    const u32 v1 = u32(v) + 1024u;
+    return {(u32(u) & stage.maskU) >> 8, (u1 & stage.maskU) >> 8, ((u32(v) & stage.maskV) >> 10) << stage.rowShift,
+            ((v1 & stage.maskV) >> 10) << stage.rowShift};
+}
+
+[[gnu::always_inline]] inline u32 texelAt(const SCorvidSampler& stage, u32 offset)
 {
     return *reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(stage.texels) + offset);
 }
 
 /// The single texel at U, V.
-inline u32 pointSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline u32 pointSample(const SCorvidSampler& stage, s32 u, s32 v)
 {
     if (stage.powerOfTwo)
         return texelAt(stage, (((u32(v) & stage.maskV) >> 10) << stage.rowShift) | ((u32(u) & stage.maskU) >> 8));
@@ -77,26 +100,131 @@ inline u32 pointSample(const SCorvidTextureStage& stage, s32 u, s32 v)
 
 /// Four texels weighted by separately truncated 10-bit weights, which sum to 1022 or 1024. The alpha sum is
 /// formed only `WithAlpha`.
+/// The four bilinear weights of a texel position's 10-bit fractions, each truncated on its own (they sum to
+/// 1022 or 1024).
+struct SBilinearWeights
+{
+    u32 w00, w10, w01, w11;
+};
+
+[[gnu::always_inline]] inline SBilinearWeights bilinearWeights(s32 u, s32 v)
+{
+    const u32 fu = u32(u) & 1023;
+    const u32 fv = u32(v) & 1023;
+    return {((1024 - fu) * (1024 - fv)) >> 10, (fu * (1024 - fv)) >> 10, ((1024 - fu) * fv) >> 10, (fu * fv) >> 10};
+}
+
+/// Alpha (0 unless `WithAlpha`), red, green and blue of the four texels, each summed with its weight: one
+/// channel at a time. The judge of the wide form.
+template <bool WithAlpha>
+inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    auto channel = [&](u32 shift)
+    {
+        return w.w00 * ((t00 >> shift) & 255) + w.w10 * ((t10 >> shift) & 255) + w.w01 * ((t01 >> shift) & 255) +
+               w.w11 * ((t11 >> shift) & 255);
+    };
+    return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
+}
+
+#if KEL_CORVID_WIDE
+/// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
+/// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
+/// Lanes blue, green, red, alpha of texels t00 and t10 weighted by `top` (w00 | w10 << 16) plus t01 and t11 by
+/// `bottom` (w01 | w11 << 16).
+[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, u32 top, u32 bottom)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto bytes = [&](u32 texel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texel)), zero); };
+    // Each channel as (texel of one column, texel of the other).
+    const __m128i upper = _mm_unpacklo_epi16(bytes(t00), bytes(t10));
+    const __m128i lower = _mm_unpacklo_epi16(bytes(t01), bytes(t11));
+    return _mm_add_epi32(_mm_madd_epi16(upper, _mm_set1_epi32(s32(top))),
+                         _mm_madd_epi16(lower, _mm_set1_epi32(s32(bottom))));
+}
+
+/// The same sums, all four channels at once, in lanes blue, green, red, alpha: texel bytes and weights (at most
+/// 1024) fit 16-bit lanes, and each 16-bit multiply-add gives two exact products summed in 32 bits.
+[[gnu::always_inline]] inline __m128i weightedLanes(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    return weightedLanes(t00, t10, t01, t11, w.w00 | w.w10 << 16, w.w01 | w.w11 << 16);
+}
+
+/// Where four texel positions of a power-of-two level read (byte offsets of both columns and rows) and their
+/// weights packed for `weightedLanes`.
+struct SQuadTaps
+{
+    alignas(16) u32 x0[4], x1[4], r0[4], r1[4], top[4], bottom[4];
+};
+
+/// `texelOffsets` and `bilinearWeights` of four positions at once; 16-bit multiply-adds with zero upper halves
+/// give the weight products exactly.
+[[gnu::always_inline]] inline void quadTaps(const SCorvidSampler& stage, __m128i u, __m128i v, SQuadTaps& taps)
+{
+    auto store = [](u32* to, __m128i value) { _mm_store_si128(reinterpret_cast<__m128i*>(to), value); };
+    const __m128i maskU = _mm_set1_epi32(s32(stage.maskU)), maskV = _mm_set1_epi32(s32(stage.maskV));
+    const __m128i one = _mm_set1_epi32(1024);
+    const __m128i rowShift = _mm_cvtsi32_si128(s32(stage.rowShift));
+    store(taps.x0, _mm_srli_epi32(_mm_and_si128(u, maskU), 8));
+    store(taps.x1, _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8));
+    store(taps.r0, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, maskV), 10), rowShift));
+    store(taps.r1, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(_mm_add_epi32(v, one), maskV), 10), rowShift));
+    const __m128i fraction = _mm_set1_epi32(1023);
+    const __m128i fu = _mm_and_si128(u, fraction), fv = _mm_and_si128(v, fraction);
+    const __m128i gu = _mm_sub_epi32(one, fu), gv = _mm_sub_epi32(one, fv);
+    auto weight = [](__m128i a, __m128i b) { return _mm_srli_epi32(_mm_madd_epi16(a, b), 10); };
+    store(taps.top, _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16)));
+    store(taps.bottom, _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16)));
+}
+
+/// The bilinear sums of tap `k`, in lanes blue, green, red, alpha.
+[[gnu::always_inline]] inline __m128i tapLanes(const SCorvidSampler& stage, const SQuadTaps& taps, u32 k)
+{
+    return weightedLanes(texelAt(stage, taps.r0[k] + taps.x0[k]), texelAt(stage, taps.r0[k] + taps.x1[k]),
+                         texelAt(stage, taps.r1[k] + taps.x0[k]), texelAt(stage, taps.r1[k] + taps.x1[k]), taps.top[k],
+                         taps.bottom[k]);
+}
+
+template <bool WithAlpha>
+inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)
+{
+    SSample result;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result.c),
+                     _mm_shuffle_epi32(weightedLanes(t00, t10, t01, t11, w), _MM_SHUFFLE(0, 1, 2, 3)));
+    if constexpr (!WithAlpha)
+        result.c[0] = 0;
+    return result;
+}
+
+/// The bilinear sums of a texel position in lanes blue, green, red, alpha.
+[[gnu::always_inline]] inline __m128i bilinearLanes(const SCorvidSampler& stage, s32 u, s32 v)
+{
+    const STexelOffsets o = texelOffsets(stage, u, v);
+    return weightedLanes(texelAt(stage, o.r0 + o.x0), texelAt(stage, o.r0 + o.x1), texelAt(stage, o.r1 + o.x0),
+                         texelAt(stage, o.r1 + o.x1), bilinearWeights(u, v));
+}
+
+/// An opaque pixel from channel values of at most 255 in lanes blue, green, red (alpha ignored).
+[[gnu::always_inline]] inline u32 packOpaque(__m128i lanes)
+{
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    return u32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) | 0xFF000000u;
+}
+#endif
+
 template <bool WithAlpha = false>
-SSample bilinearSample(const SCorvidTextureStage& stage, s32 u, s32 v)
+inline SSample bilinearSample(const SCorvidSampler& stage, s32 u, s32 v)
 {
     const STexelOffsets o = texelOffsets(stage, u, v);
     const u32 t00 = texelAt(stage, o.r0 + o.x0);
     const u32 t10 = texelAt(stage, o.r0 + o.x1);
     const u32 t01 = texelAt(stage, o.r1 + o.x0);
     const u32 t11 = texelAt(stage, o.r1 + o.x1);
-    const u32 fu = u32(u) & 1023;
-    const u32 fv = u32(v) & 1023;
-    const u32 w00 = ((1024 - fu) * (1024 - fv)) >> 10;
-    const u32 w10 = (fu * (1024 - fv)) >> 10;
-    const u32 w01 = ((1024 - fu) * fv) >> 10;
-    const u32 w11 = (fu * fv) >> 10;
-    auto channel = [&](u32 shift)
-    {
-        return w00 * ((t00 >> shift) & 255) + w10 * ((t10 >> shift) & 255) + w01 * ((t01 >> shift) & 255) +
-               w11 * ((t11 >> shift) & 255);
-    };
-    return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
+#if KEL_CORVID_WIDE
+    return weightedSumWide<WithAlpha>(t00, t10, t01, t11, bilinearWeights(u, v));
+#else
+    return weightedSumScalar<WithAlpha>(t00, t10, t01, t11, bilinearWeights(u, v));
+#endif
 }
 
 } // namespace corvid

@@ -76,6 +76,22 @@ TEST_F(ShaderTable, LoadingAFileByNameStoresItsShaders)
     EXPECT_FALSE(first->getGroup(1)->hasKey("sort"));
     EXPECT_EQ(table.get(2)->id, 2);
     EXPECT_EQ(table.get(3), nullptr);
+
+    // Only archive entries and regular files are read.
+    EXPECT_EQ(table.getShader("/dev/zero", true), nullptr);
+    EXPECT_EQ(table.size(), 3u);
+}
+
+TEST_F(ShaderTable, VerboseLookupsAreLogged)
+{
+    mount();
+    test::CapturingLogger log;
+    CShaderTable table(fileSystem.get(), "scripts", 2);
+    table.add("known", nullptr);
+    EXPECT_NE(table.getShader("KNOWN"), nullptr);
+    EXPECT_EQ(table.getShader("textures/gone/x"), nullptr);
+    EXPECT_TRUE(log.saw("KNOWN found known"));
+    EXPECT_TRUE(log.saw("scripts/gone.shader for textures/gone/x failed"));
 }
 
 TEST(ShaderTableEntries, StayInPlaceWhileTheTableGrows)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace kel::video
 {
 namespace
@@ -109,6 +111,32 @@ TEST(CorvidStages, SetTextureClampsTheLevelAndKeepsStateWhenEmptied)
     EXPECT_EQ(renderer->getStage(0).lodLevel, 12);
     EXPECT_NE(renderer->getStage(0).texels, nullptr);
 }
+
+#if KEL_CORVID_WIDE
+TEST(CorvidStages, TheWideBilinearSumsAreTheScalarOnes)
+{
+    std::mt19937 random(17);
+    for (u32 n = 0; n < 200000; ++n)
+    {
+        // Extreme texels and fractions come up often: all bytes 0 or 255, fractions 0 and 1023.
+        auto texel = [&] { return n % 5 == 0 ? (random() & 1 ? 0xFFFFFFFFu : 0u) : u32(random()); };
+        const u32 t00 = texel(), t10 = texel(), t01 = texel(), t11 = texel();
+        const s32 u = n % 7 == 0 ? s32(random() % 2 ? 0 : 1023) : s32(random());
+        const s32 v = n % 11 == 0 ? s32(random() % 2 ? 0 : 1023) : s32(random());
+        const corvid::SBilinearWeights w = corvid::bilinearWeights(u, v);
+        for (const bool alpha : {false, true})
+        {
+            const corvid::SSample wide = alpha ? corvid::weightedSumWide<true>(t00, t10, t01, t11, w)
+                                               : corvid::weightedSumWide<false>(t00, t10, t01, t11, w);
+            const corvid::SSample scalar = alpha ? corvid::weightedSumScalar<true>(t00, t10, t01, t11, w)
+                                                 : corvid::weightedSumScalar<false>(t00, t10, t01, t11, w);
+            for (u32 c = 0; c < 4; ++c)
+                ASSERT_EQ(wide.c[c], scalar.c[c])
+                    << std::hex << t00 << " " << t10 << " " << t01 << " " << t11 << " at " << u << ", " << v;
+        }
+    }
+}
+#endif
 
 TEST(CorvidStages, TexturesThatAreNotPowersOfTwoWrapByTrueModulo)
 {

@@ -1,0 +1,63 @@
+// Typing into a long edit box: the cost of a keystroke in a box of 5,000 lines against one of 500. A keystroke
+// breaks the whole text again, so ten times the lines should cost about ten times as much ("ratio"); a
+// quadratic step would show as a hundred.
+#include "kel/core/SEvent.h"
+#include "kel/gui/IGUIEditBox.h"
+#include "kel/gui/IGUIEnvironment.h"
+#include "video/CNullVideoDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+using namespace kel;
+
+namespace
+{
+
+/// Seconds for typing `count` characters at the end of a box of `lines` lines.
+double typeInto(u32 lines, u32 count)
+{
+    auto driver = adopt(video::createNullDriver(nullptr, core::dimension2du(640, 480)));
+    auto environment = adopt(gui::createGUIEnvironment(nullptr, driver.get(), nullptr));
+    std::wstring text;
+    for (u32 i = 0; i < lines; ++i)
+        text += L"a line of some words that fit\n";
+    gui::IGUIEditBox* box = environment->addEditBox(text.c_str(), {0, 0, 400, 300});
+    box->setMultiLine(true);
+    box->setWordWrap(true);
+    environment->setFocus(box);
+    SEvent key{};
+    key.EventType = EVENT_KEY_INPUT;
+    key.KeyInput.PressedDown = true;
+    key.KeyInput.Key = KEY_END;
+    key.KeyInput.Control = true;
+    environment->postEventFromUser(key);
+    key.KeyInput.Control = false;
+    key.KeyInput.Key = KEY_X;
+    const auto start = std::chrono::steady_clock::now();
+    for (u32 i = 0; i < count; ++i)
+    {
+        key.KeyInput.Char = wchar(L'a' + i % 26);
+        environment->postEventFromUser(key);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TypingIntoFiveThousandLines(benchmark::State& state)
+{
+    double large = 0, small = 0;
+    for (auto _ : state)
+    {
+        large = typeInto(5000, 50);
+        small = typeInto(500, 50);
+        state.SetIterationTime(large);
+    }
+    state.counters["per_key_ms"] = large / 50 * 1000;
+    state.counters["ratio"] = large / small;
+}
+
+BENCHMARK(TypingIntoFiveThousandLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

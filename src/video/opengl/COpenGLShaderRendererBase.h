@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kel/core/RefPtr.h"
+#include "kel/video/IMaterialRenderer.h"
+#include "kel/video/IShaderConstantCallback.h"
+#include "kel/video/SMaterial.h"
+
+namespace kel::video
+{
+
+class COpenGLDriver;
+
+/// What the assembly and the high-level shader renderers share: the driver, the application's constant callback,
+/// the built-in renderer whose blending and alpha state a shader material borrows, and the binding of all four
+/// texture layers.
+class COpenGLShaderRendererBase : public IMaterialRenderer
+{
+public:
+    bool isTransparent() const override { return BaseMaterial && BaseMaterial->isTransparent(); }
+
+protected:
+    /// `callback` and `baseMaterial` may be null; both are held.
+    COpenGLShaderRendererBase(COpenGLDriver* driver, IShaderConstantCallback* callback, IMaterialRenderer* baseMaterial,
+                              s32 userData);
+
+    /// True when the program and the base renderer's state must be applied again: another type, a pending reset,
+    /// or a change of what the base renderer or the fog variant reads from the material.
+    static bool needsFullSetup(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates);
+    /// Lets the base renderer apply its blending and alpha state for `material`.
+    void setBaseMaterial(const SMaterial& material, IMaterialRendererServices* services);
+    /// The steps after the program is bound: the callback hears of the material, the four layers are bound and
+    /// the basic render states applied.
+    void finishSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates);
+    /// Calls the constant callback when there is one and `hasProgram`.
+    void setConstants(IMaterialRendererServices* services, bool hasProgram);
+    /// The callback in force; a renderer that is its own callback sets it without holding itself.
+    void setOwnCallback(IShaderConstantCallback* callback)
+    {
+        heldCallBack_ = nullptr;
+        CallBack = callback;
+    }
+
+    COpenGLDriver* Driver;
+    IShaderConstantCallback* CallBack = nullptr;
+    RefPtr<IMaterialRenderer> BaseMaterial;
+    s32 UserData;
+
+private:
+    RefPtr<IShaderConstantCallback> heldCallBack_;
+};
+
+} // namespace kel::video

@@ -1,0 +1,235 @@
+#include "OpenGLFixture.h"
+
+#include "video/image/CImage.h"
+
+using namespace kel;
+using namespace kel::video;
+
+namespace
+{
+
+/// Counts what the driver asks of it; draws with whatever state is current.
+class CountingRenderer : public IMaterialRenderer
+{
+public:
+    void onSetMaterial(const SMaterial&, const SMaterial&, bool, IMaterialRendererServices*) override { ++set; }
+    bool onRender(IMaterialRendererServices*, EVertexType) override
+    {
+        ++rendered;
+        return true;
+    }
+    void onUnsetMaterial() override { ++unset; }
+
+    u32 set = 0;
+    u32 rendered = 0;
+    u32 unset = 0;
+};
+
+class OpenGLDrawingTest : public test::OpenGLDriverTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenGLDriverTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+    }
+
+    /// A quad over the whole window, in clip space, in one colour.
+    void quad(SColor color, EVertexType type = VERTEX_STANDARD)
+    {
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        const core::vector3df corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        if (type == VERTEX_TANGENTS)
+        {
+            SVertexTangents vertices[4];
+            for (u32 i = 0; i < 4; ++i)
+            {
+                vertices[i].position = corners[i];
+                vertices[i].color = color;
+            }
+            driver_->drawVertexPrimitiveList(vertices, 4, indices, 2, type, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+            return;
+        }
+        SVertex vertices[4];
+        for (u32 i = 0; i < 4; ++i)
+            vertices[i] = SVertex(corners[i], {0, 0, 1}, color, {0, 0});
+        driver_->drawVertexPrimitiveList(vertices, 4, indices, 2, type, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+    }
+
+    static SMaterial unlit()
+    {
+        SMaterial m;
+        m.Lighting = false;
+        m.BackfaceCulling = false;
+        return m;
+    }
+};
+
+TEST_F(OpenGLDrawingTest, EqualMaterialsAreAppliedOnceAndRenderedEachDraw)
+{
+    const auto counting = makeRef<CountingRenderer>();
+    const s32 type = driver_->addMaterialRenderer(counting.get(), "counting");
+    ASSERT_EQ(type, 24);
+    SMaterial m = unlit();
+    m.MaterialType = type;
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    EXPECT_EQ(counting->set, 1u);
+    EXPECT_EQ(counting->rendered, 2u);
+
+    // A texture matrix that was missing before and is the identity now changes nothing.
+    m.TextureLayer[0].setTextureMatrix(core::matrix4());
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    EXPECT_EQ(counting->set, 1u);
+
+    m.Thickness = 3;
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    EXPECT_EQ(counting->set, 2u);
+
+    // 2D drawing in between asks for every state again, and the renderer in force is unset once.
+    driver_->draw2DRectangle(SColor(0xFF000000), core::rect<s32>(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(counting->unset, 1u);
+    quad(SColor(0xFFFFFFFF));
+    EXPECT_EQ(counting->set, 3u);
+    driver_->setMaterial(unlit());
+    quad(SColor(0xFFFFFFFF));
+    EXPECT_EQ(counting->unset, 2u);
+}
+
+TEST_F(OpenGLDrawingTest, BeginSceneClearsOnlyWhatItIsAsked)
+{
+    driver_->beginScene(true, true, SColor(0xFF00FF00), SExposedWindowData(), nullptr);
+    SMaterial noDepthWrites = unlit();
+    noDepthWrites.ZWriteEnable = false;
+    driver_->setMaterial(noDepthWrites);
+    quad(SColor(0xFFFF0000));
+    driver_->beginScene(false, false, SColor(0xFF0000FF), SExposedWindowData(), nullptr);
+    EXPECT_EQ(pixel(1, 1), SColor(0xFFFF0000)) << "nothing was cleared";
+    driver_->beginScene(false, true, SColor(0xFF0000FF), SExposedWindowData(), nullptr);
+    EXPECT_EQ(pixel(1, 1), SColor(0xFFFF0000)) << "only depth was cleared";
+    EXPECT_TRUE(driver_->getLastMaterial().ZWriteEnable);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_TRUE);
+}
+
+TEST_F(OpenGLDrawingTest, VertexColoursArriveWithAndWithoutBGRAArrays)
+{
+    driver_->setMaterial(unlit());
+    quad(SColor(0xFF102030));
+    EXPECT_EQ(pixel(2, 2), SColor(0xFF102030));
+    driver_->extensionsForTesting().setExtension(EXTENSION_ARB_vertex_array_bgra, false);
+    driver_->extensionsForTesting().setExtension(EXTENSION_EXT_vertex_array_bgra, false);
+    quad(SColor(0xFF405060));
+    EXPECT_EQ(pixel(2, 2), SColor(0xFF405060));
+}
+
+TEST_F(OpenGLDrawingTest, PrimitiveCountsBecomeIndexCounts)
+{
+    driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+    driver_->setMaterial(unlit());
+    // A strip of two triangles passes 4 indices, the whole quad.
+    const SVertex strip[4] = {
+        {{-1, -1, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0}},
+        {{-1, 1, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0}},
+        {{1, -1, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0}},
+        {{1, 1, 0}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0}},
+    };
+    const u16 indices[4] = {0, 1, 2, 3};
+    driver_->drawVertexPrimitiveList(strip, 4, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLE_STRIP, INDEX_16_BIT);
+    EXPECT_EQ(pixel(1, 1), SColor(0xFFFFFFFF));
+    EXPECT_EQ(pixel(Width - 2, Height - 2), SColor(0xFFFFFFFF));
+    driver_->endScene();
+    EXPECT_EQ(driver_->getPrimitiveCountDrawn(0), 2u);
+
+    // Points draw the first vertices in order, whatever the indices say.
+    driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+    const f32 x = 1.0f / f32(Width);
+    const f32 y = 1.0f / f32(Height);
+    const SVertex points[2] = {
+        {{x, y, 0}, {0, 0, 1}, SColor(0xFFFF0000), {0, 0}},
+        {{-1 + x, 1 - y, 0}, {0, 0, 1}, SColor(0xFF00FF00), {0, 0}},
+    };
+    const u16 backwards[2] = {1, 1};
+    driver_->drawVertexPrimitiveList(points, 2, backwards, 1, VERTEX_STANDARD, PRIMITIVE_POINTS, INDEX_16_BIT);
+    EXPECT_EQ(pixel(Width / 2, Height / 2 - 1), SColor(0xFFFF0000));
+    EXPECT_EQ(pixel(0, 0), SColor(0xFF000000)) << "the second vertex is not drawn";
+
+    // Nothing at all for empty lists.
+    driver_->drawVertexPrimitiveList(points, 0, backwards, 1, VERTEX_STANDARD, PRIMITIVE_POINTS, INDEX_16_BIT);
+    driver_->drawVertexPrimitiveList(points, 2, backwards, 0, VERTEX_STANDARD, PRIMITIVE_POINTS, INDEX_16_BIT);
+    driver_->endScene();
+    EXPECT_EQ(driver_->getPrimitiveCountDrawn(0), 1u);
+}
+
+TEST_F(OpenGLDrawingTest, TangentArraysAreSwitchedOffAfterTheDraw)
+{
+    driver_->setMaterial(unlit());
+    quad(SColor(0xFF808080), VERTEX_TANGENTS);
+    EXPECT_EQ(pixel(3, 3), SColor(0xFF808080));
+    for (const GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2})
+    {
+        driver_->extensions().glClientActiveTextureARB(unit);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << unit - GL_TEXTURE0;
+    }
+    driver_->extensions().glClientActiveTextureARB(GL_TEXTURE0);
+    driver_->stateCache().invalidate();
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+}
+
+TEST_F(OpenGLDrawingTest, MaterialColoursGoToGL)
+{
+    SMaterial m;
+    m.ColorMaterial = COLOR_MATERIAL_NONE;
+    m.AmbientColor = SColor(0xFF112233);
+    m.EmissiveColor = SColor(0xFF445566);
+    m.Shininess = 0;
+    m.SpecularColor = SColor(0xFFFFFFFF);
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    GLfloat color[4] = {};
+    glGetMaterialfv(GL_FRONT, GL_AMBIENT, color);
+    EXPECT_FLOAT_EQ(color[0], 0x11 / 255.0f);
+    glGetMaterialfv(GL_FRONT, GL_EMISSION, color);
+    EXPECT_FLOAT_EQ(color[2], 0x66 / 255.0f);
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, color);
+    EXPECT_FLOAT_EQ(color[0], 0.0f) << "no shininess, no highlight";
+    EXPECT_FLOAT_EQ(color[3], 1.0f);
+
+    m.Shininess = 20;
+    driver_->setMaterial(m);
+    quad(SColor(0xFFFFFFFF));
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, color);
+    EXPECT_FLOAT_EQ(color[0], 1.0f);
+}
+
+TEST_F(OpenGLDrawingTest, WithoutMultitexturingTwoLayerTypesDrawTheirFirstLayer)
+{
+    const auto image = makeRef<CImage>(A8R8G8B8, core::dimension2d<u32>(2, 2));
+    image->fill(SColor(0xFF804020));
+    ITexture* first = driver_->addTextureFromImage("first", image.get(), nullptr);
+    image->fill(SColor(0xFFFFFFFF));
+    ITexture* second = driver_->addTextureFromImage("second", image.get(), nullptr);
+    driver_->extensionsForTesting().multiTexture = false;
+    driver_->extensionsForTesting().maxTextureUnits = 1;
+    for (const s32 type : {MATERIAL_SOLID_2_LAYER, MATERIAL_DETAIL_MAP, MATERIAL_LIGHTMAP_M4})
+    {
+        SMaterial m = unlit();
+        m.MaterialType = type;
+        m.TextureLayer[0].Texture = first;
+        m.TextureLayer[1].Texture = second;
+        driver_->setMaterial(m);
+        quad(SColor(0xFFFFFFFF));
+        const SColor seen = pixel(4, 4);
+        EXPECT_NEAR(seen.getRed(), 0x80, 2) << type;
+        EXPECT_NEAR(seen.getGreen(), 0x40, 2) << type;
+    }
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "AllocationCounter.h"
+#include "OpenGLShaderTesting.h"
+#include "kel/scene/CMeshBuffer.h"
+#include "video/CNullTexture.h"
+#include "video/opengl/COpenGLTexture.h"
+#include "video/opengl/SOpenGLBufferLink.h"
+
+using namespace kel;
+using namespace kel::video;
+
+namespace
+{
+
+using test::expectColor;
+
+class BufferAndTargetTest : public test::OpenGLDrawingTest
+{
+protected:
+    /// A quad over the frame at depth 0.5 in one colour, for drawing as a mesh buffer under identity matrices.
+    RefPtr<scene::CMeshBuffer<SVertex>> quadBuffer(SColor color, scene::EHardwareMappingHint vertexHint,
+                                                   scene::EHardwareMappingHint indexHint)
+    {
+        auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
+        const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& corner : corners)
+            buffer->vertices.push_back(SVertex(corner[0], corner[1], 0.5f, 0, 0, -1, color, 0, 0));
+        for (u16 index : {0, 1, 2, 0, 2, 3})
+            buffer->indices.push_back(index);
+        buffer->getMaterial().Lighting = false;
+        buffer->setHardwareMappingHint(vertexHint, scene::BUFFER_VERTEX);
+        buffer->setHardwareMappingHint(indexHint, scene::BUFFER_INDEX);
+        return buffer;
+    }
+
+    void drawBuffer(const scene::IMeshBuffer* buffer)
+    {
+        for (ETransformationState state : {TRANSFORM_VIEW, TRANSFORM_WORLD, TRANSFORM_PROJECTION})
+            api()->setTransform(state, core::matrix4());
+        api()->setMaterial(buffer->getMaterial());
+        api()->drawMeshBuffer(buffer);
+    }
+
+    /// Bytes the GL allocated for a buffer object.
+    GLint bufferSize(GLenum target, GLuint name)
+    {
+        const auto& gl = driver_->extensions();
+        GLint size = -1;
+        gl.glBindBufferARB(target, name);
+        gl.glGetBufferParameterivARB(target, GL_BUFFER_SIZE_ARB, &size);
+        gl.glBindBufferARB(target, 0);
+        return size;
+    }
+
+    /// The texel at (x, y) of a render target, read back through a lock.
+    SColor texel(ITexture* texture, u32 x, u32 y)
+    {
+        const auto* texels = static_cast<const u8*>(texture->lock(TEXTURE_LOCK_READ_ONLY, 0));
+        if (!texels)
+            return SColor(0);
+        u32 value = 0;
+        std::memcpy(&value, texels + y * texture->getPitch() + x * 4, 4);
+        texture->unlock();
+        return SColor(value);
+    }
+};
+
+TEST_F(BufferAndTargetTest, MeshBuffersDrawFromTheirBufferObjects)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    auto buffer = quadBuffer(SColor(0xFFFF0000), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC);
+    auto* link = static_cast<SOpenGLBufferLink*>(api()->getHardwareBuffer(buffer.get()));
+    ASSERT_TRUE(link);
+    ASSERT_NE(link->vertexBufferId, 0u);
+    ASSERT_NE(link->indexBufferId, 0u);
+    EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER_ARB, link->vertexBufferId), 4 * 36);
+    EXPECT_EQ(bufferSize(GL_ELEMENT_ARRAY_BUFFER_ARB, link->indexBufferId), 6 * 2);
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    // A change the mesh buffer did not report stays in memory: the GL's copy is drawn.
+    buffer->vertices[0].color = buffer->vertices[1].color = buffer->vertices[2].color = buffer->vertices[3].color =
+        SColor(0xFF00FF00);
+    drawBuffer(buffer.get());
+    expectColor(pixel(32, 32), 255, 0, 0);
+    buffer->setDirty(scene::BUFFER_VERTEX);
+    drawBuffer(buffer.get());
+    expectColor(pixel(32, 32), 0, 255, 0);
+
+    // Fewer vertices reuse the buffer object, more make it grow.
+    const GLuint name = link->vertexBufferId;
+    buffer->vertices.erase(3);
+    buffer->indices.erase(3, 3);
+    buffer->setDirty();
+    drawBuffer(buffer.get());
+    EXPECT_EQ(link->vertexBufferId, name);
+    EXPECT_EQ(link->vertexBufferSize, 4u * 36);
+    for (u32 i = 0; i < 3; ++i)
+        buffer->vertices.push_back(buffer->vertices[0]);
+    buffer->setDirty();
+    drawBuffer(buffer.get());
+    EXPECT_EQ(link->vertexBufferSize, 6u * 36);
+    EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER_ARB, link->vertexBufferId), 6 * 36);
+    api()->endScene();
+}
+
+TEST_F(BufferAndTargetTest, ASteadyFrameOfBufferObjectsAllocatesNothing)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    std::vector<RefPtr<scene::CMeshBuffer<SVertex>>> buffers;
+    for (u32 i = 0; i < 20; ++i)
+        buffers.push_back(
+            quadBuffer(SColor(0xFF000000 | (i * 10)), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC));
+    SMaterial materials[2] = {unlit(MATERIAL_SOLID), unlit(MATERIAL_TRANSPARENT_VERTEX_ALPHA)};
+    auto frame = [&]
+    {
+        api()->beginScene(true, true, SColor(0xFF000000));
+        for (u32 i = 0; i < buffers.size(); ++i)
+        {
+            api()->setMaterial(materials[i % 2]);
+            api()->setTransform(TRANSFORM_WORLD, core::matrix4());
+            api()->drawMeshBuffer(buffers[i].get());
+        }
+        api()->endScene();
+    };
+    frame();
+    test::AllocationCounter allocations;
+    frame();
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+TEST_F(BufferAndTargetTest, HintsDecideWhatLivesInBufferObjects)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    auto never = quadBuffer(SColor(0xFFFF0000), scene::HARDWARE_MAPPING_NEVER, scene::HARDWARE_MAPPING_NEVER);
+    EXPECT_FALSE(api()->getHardwareBuffer(never.get()));
+
+    auto verticesOnly = quadBuffer(SColor(0xFF0000FF), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_NEVER);
+    auto* link = static_cast<SOpenGLBufferLink*>(api()->getHardwareBuffer(verticesOnly.get()));
+    ASSERT_TRUE(link);
+    EXPECT_NE(link->vertexBufferId, 0u);
+    EXPECT_EQ(link->indexBufferId, 0u);
+    api()->beginScene(true, true, SColor(0xFF000000));
+    drawBuffer(verticesOnly.get());
+    expectColor(pixel(10, 40), 0, 0, 255);
+    api()->endScene();
+}
+
+TEST_F(BufferAndTargetTest, AFailedUploadDrawsFromMemory)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    auto buffer = quadBuffer(SColor(0xFFFF0000), scene::HARDWARE_MAPPING_DYNAMIC, scene::HARDWARE_MAPPING_DYNAMIC);
+    ASSERT_TRUE(api()->getHardwareBuffer(buffer.get()));
+    driver_->extensionsForTesting().setExtension(EXTENSION_ARB_vertex_buffer_object, false);
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    buffer->vertices[0].color = buffer->vertices[1].color = buffer->vertices[2].color = buffer->vertices[3].color =
+        SColor(0xFFFFFF00);
+    buffer->setDirty();
+    drawBuffer(buffer.get());
+    expectColor(pixel(32, 32), 255, 255, 0);
+    api()->endScene();
+
+    // Without buffer objects no link is made at all.
+    auto other = quadBuffer(SColor(0xFFFF0000), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC);
+    EXPECT_FALSE(api()->getHardwareBuffer(other.get()));
+}
+
+TEST_F(BufferAndTargetTest, FrameBufferTargetsReceiveTheDrawing)
+{
+    ITexture* target = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "target");
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->isRenderTarget());
+    EXPECT_TRUE(dynamic_cast<COpenGLTexture*>(target)->isFrameBufferObject());
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    ASSERT_TRUE(api()->setRenderTarget(target, true, true, SColor(0xFF0000FF)));
+    EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(16, 8));
+    EXPECT_EQ(api()->getViewPort(), core::rect<s32>(0, 0, 16, 8));
+    // The clear opens the colour planes, whatever the last material masked.
+    SMaterial masked = unlit(MATERIAL_SOLID);
+    masked.ColorMask = COLOR_PLANE_NONE;
+    drawQuad(masked);
+    ASSERT_TRUE(api()->setRenderTarget(target, true, true, SColor(0xFF00FF00)));
+    ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+    EXPECT_EQ(api()->getViewPort(), core::rect<s32>(0, 0, s32(Width), s32(Height)));
+    expectColor(texel(target, 3, 3), 0, 255, 0);
+
+    // A second target of the same size gets a depth attachment too.
+    ITexture* second = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "second");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(api()->setRenderTarget(second, true, true, SColor(0xFFFF0000)));
+    drawQuad(unlit(MATERIAL_SOLID), SColor(0xFFFFFFFF));
+    ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+    expectColor(texel(second, 15, 7), 255, 255, 255);
+    api()->endScene();
+
+    // Both share the depth attachment of their size; an unshared request, or another size, gets its own.
+    const auto shared = adopt(driver_->obtainDepthTexture(target, true));
+    EXPECT_EQ(adopt(driver_->obtainDepthTexture(second, true)), shared);
+    EXPECT_NE(adopt(driver_->obtainDepthTexture(second, false)), shared);
+    ITexture* other = api()->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "other");
+    ASSERT_TRUE(other);
+    EXPECT_NE(adopt(driver_->obtainDepthTexture(other, true)), shared);
+}
+
+TEST_F(BufferAndTargetTest, RenderTargetRequestsThatCannotBeServed)
+{
+    test::CapturingLogger log;
+    auto foreign = makeRef<CNullTexture>("foreign");
+    EXPECT_FALSE(api()->setRenderTarget(foreign.get(), true, true, SColor(0)));
+    EXPECT_TRUE(log.has("Fatal Error: Tried to set a texture not owned by this driver."));
+
+    EXPECT_FALSE(api()->setRenderTarget(RENDER_TARGET_RENDER_TEXTURE, true, true, SColor(0)));
+    EXPECT_FALSE(api()->setRenderTarget(RENDER_TARGET_MULTIPLE_RENDER_TEXTURES, true, true, SColor(0)));
+    EXPECT_TRUE(log.has("For render textures call setRenderTarget with the actual texture as first parameter."));
+    EXPECT_FALSE(api()->setRenderTarget(RENDER_TARGET_STEREO_LEFT_BUFFER, false, false, SColor(0)));
+    EXPECT_FALSE(api()->setRenderTarget(ERenderTarget(RENDER_TARGET_AUX_BUFFER_0 + 40), false, false, SColor(0)));
+    EXPECT_TRUE(api()->setRenderTarget(RENDER_TARGET_FRAME_BUFFER, false, false, SColor(0)));
+
+    EXPECT_FALSE(api()->setRenderTarget(core::array<SRenderTarget>{SRenderTarget(nullptr)}, false, false, SColor(0)));
+    EXPECT_TRUE(log.has("Missing render texture for MRT."));
+    EXPECT_EQ(driver_->obtainDepthTexture(foreign.get(), true), nullptr);
+}
+
+TEST_F(BufferAndTargetTest, MultipleTargetsTakeOneFragmentOutputEach)
+{
+    if (driver_->extensions().maxMultipleRenderTargets < 2)
+        GTEST_SKIP() << "the GL has one draw buffer";
+    ITexture* first = api()->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "first");
+    ITexture* second = api()->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "second");
+    ITexture* small = api()->addRenderTargetTexture(core::dimension2d<u32>(4, 4), "small");
+    ASSERT_TRUE(first && second && small);
+    const s32 type = api()->addHighLevelShaderMaterial(
+        "void main() { gl_Position = ftransform(); }", "main", 0,
+        "void main() { gl_FragData[0] = vec4(1.0, 0.0, 0.0, 1.0); gl_FragData[1] = vec4(1.0, 1.0, 0.0, 1.0); }");
+    ASSERT_GE(type, 0);
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    // The second target takes only green, whatever the material's mask, which the first draw applies anew.
+    const core::array<SRenderTarget> targets{SRenderTarget(first), SRenderTarget(second, COLOR_PLANE_GREEN),
+                                             SRenderTarget(small)};
+    test::CapturingLogger log;
+    ASSERT_TRUE(api()->setRenderTarget(targets, true, true, SColor(0xFF000000)));
+    EXPECT_TRUE(log.has("Render target texture has wrong size."));
+    drawQuad(unlit(type));
+    // The same array again only clears.
+    ASSERT_TRUE(api()->setRenderTarget(targets, false, false, SColor(0)));
+    drawQuad(unlit(type));
+    ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+    expectColor(texel(first, 4, 4), 255, 0, 0);
+    expectColor(texel(second, 4, 4), 0, 255, 0);
+
+    // A one-target array is forgotten when another target is set, so setting it again switches back.
+    ASSERT_TRUE(api()->setRenderTarget(core::array<SRenderTarget>{SRenderTarget(first)}, false, false, SColor(0)));
+    ASSERT_TRUE(api()->setRenderTarget(small, false, false, SColor(0)));
+    ASSERT_TRUE(api()->setRenderTarget(core::array<SRenderTarget>{SRenderTarget(first)}, false, false, SColor(0)));
+    EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(8, 8));
+    ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+    api()->endScene();
+}
+
+TEST_F(BufferAndTargetTest, WithoutFrameBufferObjectsTargetsCopyTheFrame)
+{
+    api()->disableFeature(FEATURE_FRAME_BUFFER_OBJECT);
+    const struct
+    {
+        core::dimension2d<u32> asked, given;
+    } sizes[] = {{{32, 32}, {32, 32}},
+                 {{128, 128}, {64, 32}},
+                 {{128, 16}, {64, 16}},
+                 {{50, 20}, {50, 20}},
+                 {{100, 20}, {64, 20}}};
+    u32 number = 0;
+    ITexture* target = nullptr;
+    for (const auto& size : sizes)
+    {
+        ITexture* texture = api()->addRenderTargetTexture(size.asked, core::stringc(core::format("plain%u", ++number)));
+        ASSERT_TRUE(texture);
+        if (!target)
+            target = texture;
+        EXPECT_EQ(texture->getSize(), size.given) << size.asked.Width << " x " << size.asked.Height;
+        EXPECT_TRUE(texture->isRenderTarget());
+    }
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    ASSERT_TRUE(api()->setRenderTarget(target, true, true, SColor(0xFF00FF00)));
+    ASSERT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), true, true, SColor(0xFF000000)));
+    expectColor(texel(target, 1, 1), 0, 255, 0);
+    api()->endScene();
+}
+
+/// A single-buffered window: what is drawn is the front buffer, which screenshots read. (A swapped front buffer
+/// cannot be read back on every GL.)
+class ScreenshotTest : public BufferAndTargetTest
+{
+protected:
+    SDeviceCreationParameters creationParameters() const override
+    {
+        SDeviceCreationParameters parameters = BufferAndTargetTest::creationParameters();
+        parameters.DoubleBuffer = false;
+        return parameters;
+    }
+};
+
+TEST_F(ScreenshotTest, ScreenshotsShowTheWindowTopRowFirst)
+{
+    api()->beginScene(true, true, SColor(0xFF0000FF));
+    api()->draw2DRectangle(SColor(0xFFFF0000), core::rect<s32>(0, 0, s32(Width), s32(Height / 2)));
+    api()->endScene();
+
+    auto shot = adopt(api()->createScreenShot());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->getColorFormat(), R8G8B8);
+    EXPECT_EQ(shot->getDimension(), core::dimension2d<u32>(Width, Height));
+    // With the GL turning the rows and without.
+    for (const bool packInvert : {true, false})
+        for (EColorFormat format : {R8G8B8, A8R8G8B8, R5G6B5, A1R5G5B5})
+        {
+            SCOPED_TRACE(format);
+            driver_->extensionsForTesting().setExtension(EXTENSION_MESA_pack_invert, packInvert);
+            auto image = adopt(api()->createScreenShot(format));
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->getColorFormat(), format);
+            expectColor(image->getPixel(1, 0), 255, 0, 0, 8);
+            expectColor(image->getPixel(Width - 1, Height / 2 - 1), 255, 0, 0, 8);
+            expectColor(image->getPixel(1, Height / 2), 0, 0, 255, 8);
+            expectColor(image->getPixel(1, Height - 1), 0, 0, 255, 8);
+        }
+    EXPECT_FALSE(adopt(api()->createScreenShot(R8G8B8, RENDER_TARGET_RENDER_TEXTURE)));
+    EXPECT_FALSE(adopt(api()->createScreenShot(R8G8B8, RENDER_TARGET_STEREO_BOTH_BUFFERS)));
+    EXPECT_FALSE(adopt(api()->createScreenShot(R8G8B8, RENDER_TARGET_STEREO_RIGHT_BUFFER)));
+    // The float formats have no image.
+    EXPECT_FALSE(adopt(api()->createScreenShot(R32F)));
+}
+
+} // namespace
