@@ -1,7 +1,9 @@
 // Typing into a long edit box: the cost of a keystroke in a box of 5,000 lines against one of 500. A keystroke
 // breaks the whole text again, so ten times the lines should cost about ten times as much ("ratio"); a
-// quadratic step would show as a hundred.
+// quadratic step would show as a hundred. Filling a menu: 1,000 items against 100, where a linear fill shows a
+// ratio of about ten.
 #include "kel/core/SEvent.h"
+#include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "video/CNullVideoDriver.h"
@@ -59,5 +61,32 @@ void TypingIntoFiveThousandLines(benchmark::State& state)
 }
 
 BENCHMARK(TypingIntoFiveThousandLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// Seconds for adding `count` items to a new menu and drawing it once.
+double fillMenu(u32 count)
+{
+    auto driver = adopt(video::createNullDriver(nullptr, core::dimension2du(640, 480)));
+    auto environment = adopt(gui::createGUIEnvironment(nullptr, driver.get(), nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    gui::IGUIContextMenu* menu = environment->addContextMenu({10, 10, 200, 20});
+    for (u32 i = 0; i < count; ++i)
+        menu->addItem(core::stringw(i).chars(), s32(i));
+    environment->drawAll();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void FillingAThousandItemMenu(benchmark::State& state)
+{
+    double large = 0, small = 0;
+    for (auto _ : state)
+    {
+        large = fillMenu(1000);
+        small = fillMenu(100);
+        state.SetIterationTime(large);
+    }
+    state.counters["ratio"] = large / small;
+}
+
+BENCHMARK(FillingAThousandItemMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,16 +8,26 @@
 #include "CGUISpriteBank.h"
 #include "controls/CGUIButton.h"
 #include "controls/CGUICheckBox.h"
+#include "controls/CGUIComboBox.h"
+#include "controls/CGUIContextMenu.h"
 #include "controls/CGUIEditBox.h"
 #include "controls/CGUIImage.h"
 #include "controls/CGUIInOutFader.h"
+#include "controls/CGUIMenu.h"
 #include "controls/CGUIModalScreen.h"
 #include "controls/CGUIScrollBar.h"
+#include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
+#include "views/CGUIListBox.h"
+#include "views/CGUIMeshViewer.h"
+#include "views/CGUITabControl.h"
+#include "views/CGUITable.h"
+#include "views/CGUITreeView.h"
+#include "views/CGUIWindow.h"
 
 namespace kel::gui
 {
@@ -551,6 +561,90 @@ IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
 IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
 {
     return attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10}));
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar* text, const core::recti& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    return attached(new CGUISpinBox(text, border, this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+}
+
+void CGUIEnvironment::makeModal(IGUIElement* element, IGUIElement* parent)
+{
+    attached(new CGUIModalScreen(this, parentOrRoot(parent), -1))->addChild(element);
+}
+
+IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal, const wchar* text, IGUIElement* parent,
+                                       s32 id)
+{
+    auto* window = attached(new CGUIWindow(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        window->setText(text);
+    if (modal)
+        makeModal(window, parent);
+    return window;
+}
+
+IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::dimension2di size = owner->getAbsolutePosition().getSize();
+    return attached(new CGUIMenu(this, owner, id, {0, 0, size.Width, size.Height}));
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
+{
+    auto* list = attached(new CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    IGUISpriteBank* bank = skin_ ? skin_->getSpriteBank() : nullptr;
+    if (!bank)
+        if (IGUIFont* font = getBuiltInFont(); font && font->getType() == GUI_FONT_TYPE_BITMAP)
+            bank = static_cast<IGUIBitmapFont*>(font)->getSpriteBank();
+    list->setSpriteBank(bank);
+    return list;
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::recti& rectangle, IGUIElement* parent, bool fillBackground,
+                                               bool border, s32 id)
+{
+    return attached(new CGUITabControl(this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::recti& rectangle, IGUIElement* parent, s32 id)
+{
+    return attached(new CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
+{
+    return attached(new CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+}
+
+IGUITreeView* CGUIEnvironment::addTreeView(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                           bool drawBackground, bool scrollBarVertical, bool scrollBarHorizontal)
+{
+    auto* tree = attached(new CGUITreeView(this, parentOrRoot(parent), id, rectangle, true, drawBackground,
+                                           scrollBarVertical, scrollBarHorizontal));
+    tree->setIconFont(getBuiltInFont());
+    return tree;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::recti& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar* text)
+{
+    auto* viewer = attached(new CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    if (text)
+        viewer->setText(text);
+    return viewer;
 }
 
 } // namespace kel::gui

@@ -81,6 +81,25 @@ public:
                                   s32 id = -1) override;
     IGUIElement* addModalScreen(IGUIElement* parent = nullptr) override;
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
+                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                            bool drawBackground = false) override;
+    IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                            IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUITabControl* addTabControl(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                  bool fillBackground = false, bool border = true, s32 id = -1) override;
+    IGUITab* addTab(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUITable* addTable(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        bool drawBackground = false) override;
+    IGUITreeView* addTreeView(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                              bool drawBackground = false, bool scrollBarVertical = true,
+                              bool scrollBarHorizontal = false) override;
+    IGUIMeshViewer* addMeshViewer(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar* text = nullptr) override;
 
     /// The root's handler: passes GUI events from other elements to the application's receiver.
     bool OnEvent(const SEvent& event) override;
@@ -104,6 +123,8 @@ private:
     void removeToolTip();
     /// `parent`, or the root for null.
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
+    /// Moves `element` into a new modal screen under `parent` (the root for null).
+    void makeModal(IGUIElement* element, IGUIElement* parent);
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;

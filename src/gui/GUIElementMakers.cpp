@@ -1,14 +1,25 @@
 #include "GUIElementMakers.h"
 
+#include "controls/CGUIContextMenu.h"
+
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
+#include "kel/gui/IGUIListBox.h"
+#include "kel/gui/IGUIMeshViewer.h"
 #include "kel/gui/IGUIScrollBar.h"
+#include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIStaticText.h"
+#include "kel/gui/IGUITab.h"
+#include "kel/gui/IGUITabControl.h"
+#include "kel/gui/IGUITable.h"
 #include "kel/gui/IGUIToolBar.h"
+#include "kel/gui/IGUITreeView.h"
+#include "kel/gui/IGUIWindow.h"
 
 #include <array>
 
@@ -45,6 +56,28 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addScrollBar(false, R, parent, -1); };
     makers[GUI_ELEMENT_STATIC_TEXT] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addStaticText(nullptr, R, false, true, parent, -1, false); };
+    makers[GUI_ELEMENT_SPIN_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addSpinBox(nullptr, R, true, parent, -1); };
+    makers[GUI_ELEMENT_CONTEXT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return adopt(new CGUIContextMenu(&e, parent, -1, R, false, true)).get(); };
+    makers[GUI_ELEMENT_WINDOW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addWindow(R, false, nullptr, parent, -1); };
+    makers[GUI_ELEMENT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMenu(parent, -1); };
+    makers[GUI_ELEMENT_LIST_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addListBox(R, parent, -1, false); };
+    makers[GUI_ELEMENT_COMBO_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addComboBox(R, parent, -1); };
+    makers[GUI_ELEMENT_MESH_VIEWER] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMeshViewer(R, parent, -1); };
+    makers[GUI_ELEMENT_TAB] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTab(R, parent, -1); };
+    makers[GUI_ELEMENT_TAB_CONTROL] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTabControl(R, parent, false, true, -1); };
+    makers[GUI_ELEMENT_TABLE] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTable(R, parent, -1, false); };
+    makers[GUI_ELEMENT_TREE_VIEW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addTreeView(R, parent, -1, false, true, false); };
     return makers;
 }
 

@@ -36,7 +36,9 @@
 #include "scene/nodes/CSphereSceneNode.h"
 #include "scene/nodes/CTextSceneNode.h"
 #include "scene/nodes/CVolumeLightSceneNode.h"
+#include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
+#include "scene/particles/CParticleSystemSceneNode.h"
 
 #include <cmath>
 
@@ -109,7 +111,8 @@ ISceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight,
                                                     ISceneNode* parent, s32 id, const core::vector3df& position,
                                                     const core::vector3df& rotation, const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CWaterSurfaceSceneNode(mesh, waveHeight, waveSpeed, waveLength, rootOr(parent), this, id,
+                                               position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addOctreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
@@ -206,7 +209,8 @@ IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDef
                                                                     const core::vector3df& rotation,
                                                                     const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(
+        new CParticleSystemSceneNode(withDefaultEmitter, rootOr(parent), this, id, position, rotation, scale));
 }
 
 ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapFileName, ISceneNode* parent, s32 id,

@@ -265,6 +265,12 @@ TEST(ScrollBar, KeysWheelAndRanges)
     EXPECT_EQ(bar->getSmallStep(), 10);
     EXPECT_EQ(bar->getLargeStep(), 50);
 
+    // Arrows someone took away stay the bar's own to enable and disable.
+    while (!bar->getChildren().empty())
+        bar->getChildren().front()->remove();
+    bar->setMax(200);
+    bar->setMax(-5);
+
     // The widest range neither wraps nor leaves its bounds.
     bar->setMin(INT_MIN);
     bar->setMax(INT_MAX);

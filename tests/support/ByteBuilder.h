@@ -44,9 +44,9 @@ public:
     /// `text` in a field of `width` bytes, padded with zeros (cut when longer).
     ByteBuilder& field(std::string_view text, size_t width)
     {
-        const size_t start = bytes_.size();
-        bytes_.resize(start + width);
-        std::copy_n(text.begin(), std::min(text.size(), width), bytes_.begin() + std::ptrdiff_t(start));
+        const size_t kept = std::min(text.size(), width);
+        bytes_.insert(bytes_.end(), text.begin(), text.begin() + std::ptrdiff_t(kept));
+        bytes_.resize(bytes_.size() + (width - kept));
         return *this;
     }
     ByteBuilder& zeros(size_t count)

@@ -36,13 +36,23 @@ namespace kel::gui
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIComboBox;
+class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUIListBox;
 class IGUIToolBar;
+class IGUIWindow;
+class IGUIMeshViewer;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
+class IGUITreeView;
 class IGUIScrollBar;
+class IGUISpinBox;
 class IGUIStaticText;
 class IGUIFont;
 class IGUIImageList;
@@ -163,6 +173,34 @@ public:
     virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// The text is shown as given until the value first changes.
+    /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
+    virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
+                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
+    virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
+    /// Takes the focus, and reports and closes itself when it loses it.
+    virtual IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
+    /// A menu bar across the top of `parent`, as wide as it; it takes the height of the skin's menu font.
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A tab control without tabs; add pages with its own `addTab`.
+    virtual IGUITabControl* addTabControl(const core::recti& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    /// A page with number -1 that no tab control lists yet.
+    virtual IGUITab* addTab(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUITable* addTable(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
+    /// Its icon font is the built-in font.
+    virtual IGUITreeView* addTreeView(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                      bool drawBackground = false, bool scrollBarVertical = true,
+                                      bool scrollBarHorizontal = false) = 0;
+    virtual IGUIMeshViewer* addMeshViewer(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                          const wchar* text = nullptr) = 0;
 };
 
 /// A new environment with one reference for the caller. Every argument may be null; the non-null ones are

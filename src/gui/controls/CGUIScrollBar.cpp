@@ -79,7 +79,7 @@ void CGUIScrollBar::refreshControls()
     const s32 w = relativeRect_.getWidth(), h = relativeRect_.getHeight();
     struct SPlace
     {
-        IGUIButton*& button;
+        RefPtr<IGUIButton>& button;
         core::recti rect;
         EGUIDefaultIcon icon;
         EGUIAlignment left, right, top, bottom;
@@ -95,11 +95,9 @@ void CGUIScrollBar::refreshControls()
     {
         if (!place.button)
         {
-            auto button = makeRef<CGUIButton>(environment_, this, -1, place.rect, noClip_);
-            button->setSubElement(true);
-            button->setTabStop(false);
-            // The child list holds the button; this bar only points at it.
-            place.button = button.get();
+            place.button = adopt<IGUIButton>(new CGUIButton(environment_, this, -1, place.rect, noClip_));
+            place.button->setSubElement(true);
+            place.button->setTabStop(false);
         }
         if (bank)
         {
@@ -194,9 +192,9 @@ bool CGUIScrollBar::OnEvent(const SEvent& event)
     case EVENT_GUI:
         if (event.GUIEvent.EventType == GUI_EVENT_BUTTON_CLICKED)
         {
-            if (event.GUIEvent.Caller == upButton_)
+            if (event.GUIEvent.Caller == upButton_.get())
                 moveBy(-s64(smallStep_));
-            else if (event.GUIEvent.Caller == downButton_)
+            else if (event.GUIEvent.Caller == downButton_.get())
                 moveBy(smallStep_);
             changed();
             return true;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "kel/core/SColor.h"
+#include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIScrollBar.h"
 
 namespace kel::gui
 {
-
-class IGUIButton;
 
 class CGUIScrollBar : public IGUIScrollBar
 {
@@ -44,8 +43,9 @@ private:
     s32 thickness() const { return horizontal_ ? relativeRect_.getHeight() : relativeRect_.getWidth(); }
     s32 length() const { return horizontal_ ? relativeRect_.getWidth() : relativeRect_.getHeight(); }
 
-    IGUIButton* upButton_ = nullptr;
-    IGUIButton* downButton_ = nullptr;
+    // Held, so that a button someone removes from the bar stays valid for it.
+    RefPtr<IGUIButton> upButton_;
+    RefPtr<IGUIButton> downButton_;
     core::recti sliderRect_{0, 0, 0, 0};
     bool dragging_ = false;
     bool horizontal_;
