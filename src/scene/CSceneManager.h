@@ -99,9 +99,10 @@ public:
     IDummyTransformationSceneNode* addDummyTransformationSceneNode(ISceneNode* parent, s32 id) override;
     ITextSceneNode* addTextSceneNode(gui::IGUIFont* font, const wchar* text, video::SColor color, ISceneNode* parent,
                                      const core::vector3df& position, s32 id) override;
-    IBillboardSceneNode* addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text, ISceneNode* parent,
-                                                   const core::dimension2df& size, const core::vector3df& position,
-                                                   s32 id, video::SColor colorTop, video::SColor colorBottom) override;
+    IBillboardTextSceneNode* addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text, ISceneNode* parent,
+                                                       const core::dimension2df& size, const core::vector3df& position,
+                                                       s32 id, video::SColor colorTop,
+                                                       video::SColor colorBottom) override;
 
     // Generated meshes.
     IAnimatedMesh* addHillPlaneMesh(const io::path& name, const core::dimension2df& tileSize,

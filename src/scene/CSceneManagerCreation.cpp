@@ -4,6 +4,7 @@
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/core/math.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMesh.h"
@@ -23,12 +24,19 @@
 #include "scene/collision/CTriangleSelector.h"
 #include "scene/nodes/CAnimatedMeshSceneNode.h"
 #include "scene/nodes/CBillboardSceneNode.h"
+#include "scene/nodes/CBillboardTextSceneNode.h"
 #include "scene/nodes/CCameraSceneNode.h"
+#include "scene/nodes/CCubeSceneNode.h"
 #include "scene/nodes/CDummyTransformationSceneNode.h"
 #include "scene/nodes/CEmptySceneNode.h"
 #include "scene/nodes/CLightSceneNode.h"
 #include "scene/nodes/CMeshSceneNode.h"
 #include "scene/nodes/COctreeSceneNode.h"
+#include "scene/nodes/CSkyBoxSceneNode.h"
+#include "scene/nodes/CSkyDomeSceneNode.h"
+#include "scene/nodes/CSphereSceneNode.h"
+#include "scene/nodes/CTextSceneNode.h"
+#include "scene/nodes/CVolumeLightSceneNode.h"
 #include "scene/nodes/CWaterSurfaceSceneNode.h"
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
 #include "scene/nodes/terrain/CTerrainSceneNode.h"
@@ -63,20 +71,22 @@ IVolumeLightSceneNode* CSceneManager::addVolumeLightSceneNode(ISceneNode* parent
                                                               const core::vector3df& rotation,
                                                               const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CVolumeLightSceneNode(rootOr(parent), this, id, subdivideU, subdivideV, footColor, tailColor,
+                                              position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addCubeSceneNode(f32 size, ISceneNode* parent, s32 id, const core::vector3df& position,
                                                 const core::vector3df& rotation, const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CCubeSceneNode(size, rootOr(parent), this, id, position, rotation, scale));
 }
 
 IMeshSceneNode* CSceneManager::addSphereSceneNode(f32 radius, s32 polyCount, ISceneNode* parent, s32 id,
                                                   const core::vector3df& position, const core::vector3df& rotation,
                                                   const core::vector3df& scale)
 {
-    return nullptr;
+    return attached(new CSphereSceneNode(radius, u32(polyCount), u32(polyCount), rootOr(parent), this, id, position,
+                                         rotation, scale));
 }
 
 IAnimatedMeshSceneNode* CSceneManager::addAnimatedMeshSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
@@ -185,14 +195,15 @@ ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::IText
                                               video::ITexture* right, video::ITexture* front, video::ITexture* back,
                                               ISceneNode* parent, s32 id)
 {
-    return nullptr;
+    return attached(new CSkyBoxSceneNode(top, bottom, left, right, front, back, rootOr(parent), this, id));
 }
 
 ISceneNode* CSceneManager::addSkyDomeSceneNode(video::ITexture* texture, u32 horizontalResolution,
                                                u32 verticalResolution, f32 texturePercentage, f32 spherePercentage,
                                                f32 radius, ISceneNode* parent, s32 id)
 {
-    return nullptr;
+    return attached(new CSkyDomeSceneNode(texture, horizontalResolution, verticalResolution, texturePercentage,
+                                          spherePercentage, radius, rootOr(parent), this, id));
 }
 
 IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDefaultEmitter, ISceneNode* parent, s32 id,
@@ -264,18 +275,21 @@ ITextSceneNode* CSceneManager::addTextSceneNode(gui::IGUIFont* font, const wchar
 {
     if (!font)
         return nullptr;
-    return nullptr;
+    return attached(new CTextSceneNode(rootOr(parent), this, id, font, CollisionManager.get(), position, text, color));
 }
 
-IBillboardSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text,
-                                                              ISceneNode* parent, const core::dimension2df& size,
-                                                              const core::vector3df& position, s32 id,
-                                                              video::SColor colorTop, video::SColor colorBottom)
+IBillboardTextSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text,
+                                                                  ISceneNode* parent, const core::dimension2df& size,
+                                                                  const core::vector3df& position, s32 id,
+                                                                  video::SColor colorTop, video::SColor colorBottom)
 {
     // Without a font the GUI environment's built-in one is taken; without that there is no node.
-    if (!font && !GUIEnvironment)
+    if (!font && GUIEnvironment)
+        font = GUIEnvironment->getBuiltInFont();
+    if (!font)
         return nullptr;
-    return nullptr;
+    return attached(
+        new CBillboardTextSceneNode(rootOr(parent), this, id, font, text, position, size, colorTop, colorBottom));
 }
 
 template <class Build>

@@ -51,6 +51,7 @@ struct SShader;
 class IAnimatedMesh;
 class IAnimatedMeshSceneNode;
 class IBillboardSceneNode;
+class IBillboardTextSceneNode;
 class ICameraSceneNode;
 class ICollisionManager;
 class ICollisionResponseAnimator;
@@ -219,13 +220,12 @@ public:
                                              const core::vector3df& position = core::vector3df(0, 0, 0),
                                              s32 id = -1) = 0;
     /// Without a font the GUI environment's built-in one; null when there is none.
-    virtual IBillboardSceneNode* addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text,
-                                                           ISceneNode* parent = nullptr,
-                                                           const core::dimension2df& size = core::dimension2df(10, 10),
-                                                           const core::vector3df& position = core::vector3df(0, 0, 0),
-                                                           s32 id = -1,
-                                                           video::SColor colorTop = video::SColor(0xFFFFFFFF),
-                                                           video::SColor colorBottom = video::SColor(0xFFFFFFFF)) = 0;
+    virtual IBillboardTextSceneNode*
+    addBillboardTextSceneNode(gui::IGUIFont* font, const wchar* text, ISceneNode* parent = nullptr,
+                              const core::dimension2df& size = core::dimension2df(10, 10),
+                              const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+                              video::SColor colorTop = video::SColor(0xFFFFFFFF),
+                              video::SColor colorBottom = video::SColor(0xFFFFFFFF)) = 0;
 
     /// A generated mesh, cached under `name`: when the cache has that name, the cached mesh is returned
     /// whatever the other arguments. Null when the generator makes nothing. No reference for the caller.

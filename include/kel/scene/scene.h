@@ -17,6 +17,7 @@
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/IBSPLevelMesh.h"
 #include "kel/scene/IBillboardSceneNode.h"
+#include "kel/scene/IBillboardTextSceneNode.h"
 #include "kel/scene/IBoneSceneNode.h"
 #include "kel/scene/ICameraFPSAnimator.h"
 #include "kel/scene/ICameraMayaAnimator.h"

@@ -45,14 +45,33 @@ video::SMaterial debugMaterial()
     return material;
 }
 
-void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh)
+namespace
+{
+template <class Draw>
+void withNormalStyle(ISceneManager& manager, Draw draw)
 {
     io::IAttributes* parameters = manager.getParameters();
     const f32 length = parameters ? parameters->getFloat("DEBUG_Normal_Length") : 1.0f;
     const video::SColor colour = parameters ? parameters->getColor("DEBUG_Normal_Color") : video::SColor(0xFF22DDDD);
-    for (u32 g = 0; g < mesh.getMeshBufferCount(); ++g)
-        if (const IMeshBuffer* buffer = mesh.getMeshBuffer(g))
-            driver.drawMeshBufferNormals(buffer, length, colour);
+    draw(length, colour);
+}
+} // namespace
+
+void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh)
+{
+    withNormalStyle(manager,
+                    [&](f32 length, video::SColor colour)
+                    {
+                        for (u32 g = 0; g < mesh.getMeshBufferCount(); ++g)
+                            if (const IMeshBuffer* buffer = mesh.getMeshBuffer(g))
+                                driver.drawMeshBufferNormals(buffer, length, colour);
+                    });
+}
+
+void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMeshBuffer& buffer)
+{
+    withNormalStyle(manager,
+                    [&](f32 length, video::SColor colour) { driver.drawMeshBufferNormals(&buffer, length, colour); });
 }
 
 void drawMeshDebugData(const ISceneNode& node, video::IVideoDriver& driver, const core::box3df& box, const IMesh& mesh)
@@ -101,6 +120,12 @@ core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& na
     if (!fileSystem || !options || !options->Filename)
         return name;
     return core::stringc(io::fileNameForReading(*fileSystem, name, io::path(options->Filename)));
+}
+
+void registerWhenVisible(ISceneNode& node, ERenderPass pass)
+{
+    if (node.isVisible() && node.getSceneManager())
+        node.getSceneManager()->registerForRenderPass(&node, pass);
 }
 
 void registerMeshNodeForPasses(ISceneNode& node, ISceneManager& manager, const IMesh* mesh, bool readOnly,

@@ -3,6 +3,7 @@
 #include "kel/core/array.h"
 #include "kel/core/box3d.h"
 #include "kel/core/string.h"
+#include "kel/scene/ERenderPass.h"
 #include "kel/video/SMaterial.h"
 
 namespace kel::io
@@ -38,6 +39,10 @@ bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& ma
 template <class MaterialAt>
 void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt);
 
+/// Registers `node` for `pass` when it is visible and has a scene manager; its children are left to the
+/// base's `registerForRendering`.
+void registerWhenVisible(ISceneNode& node, ERenderPass pass);
+
 /// Registers a mesh node for the passes of the materials it draws: the buffers' own when `readOnly` and there is
 /// a mesh, else its `copies`.
 void registerMeshNodeForPasses(ISceneNode& node, ISceneManager& manager, const IMesh* mesh, bool readOnly,
@@ -49,6 +54,8 @@ video::SMaterial debugMaterial();
 /// Draws normals of every buffer with the length and colour of the scene parameters "DEBUG_Normal_Length"
 /// and "DEBUG_Normal_Color".
 void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMesh& mesh);
+/// The same for one buffer.
+void drawNormals(ISceneManager& manager, video::IVideoDriver& driver, const IMeshBuffer& buffer);
 
 /// Draws what `node`'s debug bits ask for around `mesh` in the driver's current world transformation, with the
 /// debug material: `DEBUG_BOX` draws `box` in white, `DEBUG_BUFFER_BOXES` each buffer's box, `DEBUG_NORMALS`

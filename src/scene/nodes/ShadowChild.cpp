@@ -34,6 +34,12 @@ void ShadowChild::update(const IMesh* ownMesh)
     node_->updateShadowVolumes();
 }
 
+void ShadowChild::follow(const IMesh* ownMesh)
+{
+    if (node_ && !shadowMesh_)
+        node_->setShadowMesh(ownMesh);
+}
+
 void ShadowChild::copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const
 {
     if (node_)

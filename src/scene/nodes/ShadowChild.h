@@ -18,6 +18,8 @@ public:
                                 f32 infinity);
     /// Rebuilds the volumes from the current lights, following the owner's mesh when asked to.
     void update(const IMesh* ownMesh);
+    /// Hands the owner's new mesh to the shadow node when it follows the owner's mesh.
+    void follow(const IMesh* ownMesh);
     /// Lets go of the shadow node when `child`, which its owner is removing, is it.
     void forget(const ISceneNode* child)
     {
