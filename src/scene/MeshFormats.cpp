@@ -2,6 +2,7 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
@@ -15,6 +16,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
