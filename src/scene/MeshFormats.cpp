@@ -1,6 +1,7 @@
 #include "scene/MeshFormats.h"
 
 #include "kel/core/RefPtr.h"
+#include "kel/scene/COCTMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
@@ -13,6 +14,7 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
