@@ -13,6 +13,8 @@
 #include "kel/video/IVideoDriver.h"
 #include "video/CNullVideoDriver.h"
 
+#include <cmath>
+
 namespace kel::fuzz
 {
 
@@ -31,6 +33,10 @@ inline void walkMesh(scene::IAnimatedMesh& animated)
     core::box3df box = mesh->getBoundingBox();
     box.MinEdge -= core::vector3df(1e-3f);
     box.MaxEdge += core::vector3df(1e-3f);
+    auto finite = [](const core::vector3df& p)
+    { return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z) && p.getLengthSQ() < 1e30f; };
+    // A box grown from a vertex that is not a number says nothing about the others.
+    const bool boxKnown = finite(box.MinEdge) && finite(box.MaxEdge);
     for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
     {
         scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
@@ -46,8 +52,7 @@ inline void walkMesh(scene::IAnimatedMesh& animated)
         for (u32 i = 0; i < vertices; ++i)
         {
             const core::vector3df& p = buffer->getPosition(i);
-            if (p.X == p.X && p.Y == p.Y && p.Z == p.Z && std::abs(p.X) < 1e30f && std::abs(p.Y) < 1e30f &&
-                std::abs(p.Z) < 1e30f)
+            if (boxKnown && finite(p))
                 require(box.isPointInside(p));
         }
     }

@@ -7,6 +7,7 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/smf/CSMFMeshLoader.h"
 
 namespace kel::scene
 {
@@ -14,6 +15,7 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());

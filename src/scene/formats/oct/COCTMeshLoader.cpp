@@ -24,7 +24,7 @@ namespace
 using Buffer = CMeshBuffer<video::SVertexTwoCoords>;
 
 // Every number of the file is 32 bits wide and little-endian.
-constexpr size_t HeaderSize = 20, VertexSize = 28, FaceSize = 32, TextureSize = 68, LightSize = 28;
+constexpr size_t VertexSize = 28, FaceSize = 32, TextureSize = 68, LightSize = 28;
 constexpr size_t LightmapSide = 128, LightmapSize = 4 + LightmapSide * LightmapSide * 3;
 constexpr u32 MaxBufferVertices = 65536;
 
