@@ -25,18 +25,26 @@ struct StaticMeshScene
     RefPtr<scene::ISceneManager> manager = adopt(scene::createSceneManager(driver.get(), fileSystem.get()));
 };
 
+// A box grown from a vertex that is not a finite number says nothing about the other vertices.
+inline bool finite(const core::vector3df& p)
+{
+    return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z) && p.getLengthSQ() < 1e30f;
+}
+
+inline core::box3df widened(core::box3df box)
+{
+    box.MinEdge -= core::vector3df(1e-3f);
+    box.MaxEdge += core::vector3df(1e-3f);
+    return box;
+}
+
 inline void walkMesh(scene::IAnimatedMesh& animated)
 {
     require(animated.getFrameCount() == 1);
     scene::IMesh* mesh = animated.getMesh(0);
     require(mesh != nullptr);
-    core::box3df box = mesh->getBoundingBox();
-    box.MinEdge -= core::vector3df(1e-3f);
-    box.MaxEdge += core::vector3df(1e-3f);
-    auto finite = [](const core::vector3df& p)
-    { return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z) && p.getLengthSQ() < 1e30f; };
-    // A box grown from a vertex that is not a number says nothing about the others.
-    const bool boxKnown = finite(box.MinEdge) && finite(box.MaxEdge);
+    const core::box3df meshBox = widened(mesh->getBoundingBox());
+    bool boxesKnown = finite(meshBox.MinEdge) && finite(meshBox.MaxEdge);
     for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
     {
         scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
@@ -49,12 +57,16 @@ inline void walkMesh(scene::IAnimatedMesh& animated)
                                   : static_cast<const u32*>(buffer->getIndices())[i];
             require(index < vertices);
         }
-        for (u32 i = 0; i < vertices; ++i)
+        const core::box3df box = widened(buffer->getBoundingBox());
+        if (!boxesKnown || !finite(box.MinEdge) || !finite(box.MaxEdge))
         {
-            const core::vector3df& p = buffer->getPosition(i);
-            if (boxKnown && finite(p))
-                require(box.isPointInside(p));
+            boxesKnown = false; // the union is unknown from here on
+            continue;
         }
+        require(meshBox.isPointInside(box.MinEdge) && meshBox.isPointInside(box.MaxEdge));
+        for (u32 i = 0; i < vertices; ++i)
+            if (finite(buffer->getPosition(i)))
+                require(box.isPointInside(buffer->getPosition(i)));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
+#include "scene/formats/kelmesh/CKelMeshLoader.h"
+#include "scene/formats/kelmesh/CKelMeshWriter.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 #include "scene/formats/smf/CSMFMeshLoader.h"
@@ -19,14 +21,17 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
+    manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
-IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
+IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType type)
 {
     switch (type)
     {
+    case MESH_WRITER_KELMESH:
+        return new CKelMeshWriter(manager.getVideoDriver(), manager.getFileSystem());
     default:
         return nullptr;
     }
