@@ -1,7 +1,8 @@
 #pragma once
-// The scene that the static mesh fuzz targets load into, and the walk over what a reader returns.
+// The scene that the fuzz targets of the static mesh readers load into, and the checks on what they return.
 
 #include "FuzzChecks.h"
+#include "MeshWalk.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
@@ -38,7 +39,8 @@ inline core::box3df widened(core::box3df box)
     return box;
 }
 
-inline void walkMesh(scene::IAnimatedMesh& animated)
+// Each buffer's box holds its vertices and lies in the mesh's box.
+inline void requireBoxesHold(scene::IAnimatedMesh& animated)
 {
     require(animated.getFrameCount() == 1);
     scene::IMesh* mesh = animated.getMesh(0);
@@ -50,13 +52,6 @@ inline void walkMesh(scene::IAnimatedMesh& animated)
         scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
         require(buffer != nullptr);
         const u32 vertices = buffer->getVertexCount();
-        for (u32 i = 0; i < buffer->getIndexCount(); ++i)
-        {
-            const u32 index = buffer->getIndexType() == video::INDEX_16_BIT
-                                  ? static_cast<const u16*>(buffer->getIndices())[i]
-                                  : static_cast<const u32*>(buffer->getIndices())[i];
-            require(index < vertices);
-        }
         const core::box3df box = widened(buffer->getBoundingBox());
         if (!boxesKnown || !finite(box.MinEdge) || !finite(box.MaxEdge))
         {
@@ -74,8 +69,10 @@ inline void loadAndWalk(scene::IMeshLoader& loader, const uint8_t* data, size_t 
 {
     auto file = adopt(io::createMemoryReadFile(data, s32(size), name, false));
     auto mesh = adopt(loader.createMesh(file.get()));
-    if (mesh)
-        walkMesh(*mesh);
+    if (!mesh)
+        return;
+    walkMesh(mesh.get());
+    requireBoxesHold(*mesh);
 }
 
 } // namespace kel::fuzz

@@ -9,7 +9,11 @@
 #include "scene/formats/kelmesh/CKelMeshWriter.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/ply/CPLYMeshLoader.h"
+#include "scene/formats/ply/CPLYMeshWriter.h"
 #include "scene/formats/smf/CSMFMeshLoader.h"
+#include "scene/formats/stl/CSTLMeshLoader.h"
+#include "scene/formats/stl/CSTLMeshWriter.h"
 
 namespace kel::scene
 {
@@ -17,6 +21,8 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<CSTLMeshLoader>().get());
+    manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
@@ -32,6 +38,10 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
     {
     case MESH_WRITER_KELMESH:
         return new CKelMeshWriter(manager.getVideoDriver(), manager.getFileSystem());
+    case MESH_WRITER_STL:
+        return new CSTLMeshWriter(&manager);
+    case MESH_WRITER_PLY:
+        return new CPLYMeshWriter;
     default:
         return nullptr;
     }

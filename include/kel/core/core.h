@@ -37,3 +37,4 @@
 #include "kel/core/types.h"
 #include "kel/core/vector2d.h"
 #include "kel/core/vector3d.h"
+#include "kel/core/version.h"

@@ -3,14 +3,12 @@
 #include "kel/core/ILogger.h"
 #include "kel/core/SEvent.h"
 #include "kel/core/dimension2d.h"
+#include "kel/core/version.h"
 #include "kel/device/EDeviceType.h"
 #include "kel/video/EDriverType.h"
 
 namespace kel
 {
-
-/// The library's own version text.
-inline constexpr const c8* KEL_VERSION_TEXT = "1.8.4";
 
 /// Everything a device is created from. The device copies the record; the drivers read their fields from the
 /// device's copy. The defaults are those `createDevice` uses.

@@ -6,14 +6,14 @@
 #include "kel/core/math.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
-#include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/IMeshTools.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/ITexture.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/StaticMesh.h"
 
 #include <cmath>
 #include <span>
@@ -380,6 +380,10 @@ private:
     video::ITexture* findMapTexture(const core::stringc& mapFile, bool& fresh)
     {
         video::IVideoDriver* driver = manager_->getVideoDriver();
+        fresh = false;
+        if (!driver)
+            return nullptr;
+        // The second name is tried also when the first exists but does not load.
         const io::path candidates[2] = {mapFile, fileSystem_->getDirectoryPart(fileName_) + "/" +
                                                      fileSystem_->getBaseName(mapFile, true)};
         for (const io::path& name : candidates)
@@ -555,14 +559,10 @@ IAnimatedMesh* Load::finish()
         IMeshTools* tools = manager_->getMeshTools();
         if (buffer->getMaterial().MaterialType == video::MATERIAL_PARALLAX_MAP_SOLID && tools)
         {
-            auto single = makeRef<CMesh>();
-            single->addMeshBuffer(buffer.get());
-            auto withTangents = adopt(tools->createMeshWithTangents(single.get(), false, false, false, true));
-            if (withTangents && withTangents->getMeshBufferCount() == 1)
+            if (RefPtr<IMeshBuffer> converted = convertToTangents(*tools, *buffer))
             {
-                IMeshBuffer* converted = withTangents->getMeshBuffer(0);
                 converted->recalculateBoundingBox();
-                mesh->addMeshBuffer(converted);
+                mesh->addMeshBuffer(converted.get());
                 continue;
             }
         }
@@ -570,9 +570,7 @@ IAnimatedMesh* Load::finish()
         mesh->addMeshBuffer(buffer.get());
     }
     mesh->recalculateBoundingBox();
-    auto result = makeRef<CFrameListMesh>(mesh.get(), ANIMATED_MESH_3DS);
-    result->recalculateBoundingBox();
-    return result.release();
+    return wrapStaticMesh(*mesh, ANIMATED_MESH_3DS);
 }
 
 } // namespace
@@ -583,10 +581,7 @@ C3DSMeshLoader::C3DSMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool C3DSMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "3ds", "3ds", "3ds");
-}
+bool C3DSMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "3ds"); }
 
 IAnimatedMesh* C3DSMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -4,13 +4,14 @@
 #include "kel/core/ByteReader.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
-#include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/Polygons.h"
+#include "scene/formats/common/StaticMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,10 +100,7 @@ COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "oct", "oct", "oct");
-}
+bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "oct"); }
 
 IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 {
@@ -201,10 +199,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
         Buffer& buffer = *pieces.back();
 
         const Vertex* v = &vertices[first];
-        core::vector3df normal = (v[1].position - v[0].position).crossProduct(v[2].position - v[0].position);
-        const f32 lengthSquared = normal.dotProduct(normal);
-        if (lengthSquared != 0.0f)
-            normal /= std::sqrt(lengthSquared);
+        const core::vector3df normal = faceNormal(v[0].position, v[1].position, v[2].position);
         // Faces whose texture is missing show their lightmap in layer 0, so they take its coordinates there.
         const bool textured = textures[textureSlot] != nullptr;
         const u32 k = buffer.vertices.size();
@@ -218,18 +213,12 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
             out.texCoords2 = textured ? v[i].lightmapCoords : core::vector2df(0, 0);
             buffer.vertices.push_back(out);
         }
-        // Triangles taken from both ends of the polygon in turn.
-        u32 lo = 0, hi = count - 1;
-        for (u32 m = 0; m + 2 < count; ++m)
-        {
-            const u32 third = m % 2 ? hi - 1 : lo + 1;
-            for (u32 corner : {hi, lo, third})
-                buffer.indices.push_back(u16(k + corner));
-            if (m % 2)
-                --hi;
-            else
-                ++lo;
-        }
+        triangulateBothEnds(count,
+                            [&](u32 a, u32 b, u32 c)
+                            {
+                                for (u32 corner : {a, b, c})
+                                    buffer.indices.push_back(u16(k + corner));
+                            });
     }
 
     auto mesh = makeRef<CMesh>();
@@ -241,9 +230,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
                 mesh->addMeshBuffer(buffer.get());
             }
     mesh->recalculateBoundingBox();
-    auto result = makeRef<CFrameListMesh>(mesh.get(), ANIMATED_MESH_OCT);
-    result->recalculateBoundingBox();
-    return result.release();
+    return wrapStaticMesh(*mesh, ANIMATED_MESH_OCT);
 }
 
 void COCTMeshLoader::loadLights(io::IReadFile* file, ISceneNode* parent, f32 radius, f32 intensityScale, bool rewind)

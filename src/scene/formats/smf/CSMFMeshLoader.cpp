@@ -4,11 +4,11 @@
 #include "kel/core/ByteReader.h"
 #include "kel/core/matrix4.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
-#include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/StaticMesh.h"
 
 #include <cmath>
 #include <numbers>
@@ -94,9 +94,7 @@ public:
             mesh->addMeshBuffer(buffer.get());
         }
         mesh->recalculateBoundingBox();
-        auto result = makeRef<CFrameListMesh>(mesh.get(), ANIMATED_MESH_UNKNOWN);
-        result->recalculateBoundingBox();
-        return result.release();
+        return wrapStaticMesh(*mesh, ANIMATED_MESH_UNKNOWN);
     }
 
 private:
@@ -171,7 +169,7 @@ private:
         auto buffer = makeRef<Buffer>();
         video::SMaterial& material = buffer->getMaterial();
         material.TextureLayer[0].Texture = texture;
-        if (io::matchFileExtension(textureName, "tga", "png", "png"))
+        if (hasExtension(textureName, "tga", "png"))
             material.MaterialType = video::MATERIAL_TRANSPARENT_ALPHA_CHANNEL;
         buffers_.push_back(buffer);
         return *buffer;
@@ -186,10 +184,7 @@ private:
 
 CSMFMeshLoader::CSMFMeshLoader(video::IVideoDriver* driver) : driver_(driver) {}
 
-bool CSMFMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "smf", "smf", "smf");
-}
+bool CSMFMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "smf"); }
 
 IAnimatedMesh* CSMFMeshLoader::createMesh(io::IReadFile* file)
 {
