@@ -7,6 +7,7 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshWriter.h"
+#include "scene/formats/lwo/CLWOMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
@@ -26,6 +27,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
+    manager.addMeshLoader(makeRef<CLWOMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
