@@ -39,7 +39,7 @@ enum MapSlot : u32
     MAP_BUMP = 4,
 };
 
-struct MaterialEntry
+struct S3DSMaterialEntry
 {
     video::SMaterial material;
     core::stringc name;
@@ -47,10 +47,10 @@ struct MaterialEntry
     f32 mapAmounts[MapSlots] = {};
 };
 
-struct FaceGroup
+struct S3DSFaceGroup
 {
     core::stringc materialName;
-    std::vector<u16> faces;
+    std::vector<u16> faceNumbers;
 };
 
 struct Object
@@ -58,7 +58,7 @@ struct Object
     std::vector<f32> positions; // x, y, z as stored
     std::vector<u16> faces;     // a, b, c, flags
     std::vector<f32> texCoords; // u, v as stored
-    std::vector<FaceGroup> groups;
+    std::vector<S3DSFaceGroup> groups;
 };
 
 // One chunk: its id, where its payload starts and where it ends (never past its parent's end).
@@ -183,13 +183,13 @@ private:
         }
         case 0x4130:
         {
-            FaceGroup group;
+            S3DSFaceGroup group;
             group.materialName = in.zeroTerminated();
             const u16 declared = in.u16le();
-            group.faces.resize(std::min<size_t>(declared, in.remaining() / 2));
-            for (u16& face : group.faces)
+            group.faceNumbers.resize(std::min<size_t>(declared, in.remaining() / 2));
+            for (u16& face : group.faceNumbers)
                 face = in.u16le();
-            if (in.ok() || !group.materialName.empty() || !group.faces.empty())
+            if (in.ok() || !group.materialName.empty() || !group.faceNumbers.empty())
                 object.groups.push_back(std::move(group));
             return c.end;
         }
@@ -252,7 +252,7 @@ private:
 
     void readMaterial(const Chunk& chunk)
     {
-        MaterialEntry entry;
+        S3DSMaterialEntry entry;
         u16 currentMap = 0;
         walkChunks(bytes_, chunk.payload, chunk.end,
                    [&](const Chunk& c)
@@ -397,7 +397,7 @@ private:
         return nullptr;
     }
 
-    void applyMapTextures(video::SMaterial& material, const MaterialEntry& entry)
+    void applyMapTextures(video::SMaterial& material, const S3DSMaterialEntry& entry)
     {
         for (u32 slot : {MAP_TEXTURE, MAP_OPACITY, MAP_REFLECTION, MAP_BUMP})
         {
@@ -444,7 +444,7 @@ private:
     io::IFileSystem* fileSystem_;
     std::span<const u8> bytes_;
     io::path fileName_;
-    std::vector<MaterialEntry> materials_;
+    std::vector<S3DSMaterialEntry> materials_;
     std::vector<Object> objects_;
     // One current buffer per material, then one for faces of no group; the buffers that filled up follow.
     std::vector<RefPtr<Buffer>> current_;
@@ -503,7 +503,7 @@ void Load::buildObject(const Object& object)
 {
     const u32 faceCount = u32(object.faces.size() / 4);
     std::vector<bool> listed(faceCount, false);
-    for (const FaceGroup& group : object.groups)
+    for (const S3DSFaceGroup& group : object.groups)
     {
         u32 slot = 0;
         while (slot < materials_.size() && !(materials_[slot].name == group.materialName))
@@ -511,7 +511,7 @@ void Load::buildObject(const Object& object)
         if (slot == materials_.size())
         {
             Logging::log("Found no matching material for Group in 3ds file.", LOG_WARNING);
-            for (u16 face : group.faces)
+            for (u16 face : group.faceNumbers)
                 if (face < faceCount)
                     listed[face] = true;
             continue;
@@ -521,7 +521,7 @@ void Load::buildObject(const Object& object)
         if (material.MaterialType == video::MATERIAL_TRANSPARENT_VERTEX_ALPHA)
             color.setAlpha(
                 u32(255 - std::clamp(core::saturatingCast<s32>(material.MaterialTypeParam * 255.0f), 0, 255)));
-        for (u16 face : group.faces)
+        for (u16 face : group.faceNumbers)
             if (face < faceCount)
             {
                 listed[face] = true;

@@ -49,7 +49,7 @@ enum ESlot : u32
 
 constexpr u8 ProjectionUV = 5;
 
-struct TextureSlot
+struct SLWOTextureSlot
 {
     core::stringc image;
     core::stringc mapName;
@@ -60,13 +60,13 @@ struct TextureSlot
     u8 axis = 255;
 };
 
-struct Surface
+struct SLWOSurface
 {
     core::stringc name;
     bool isSurface = false;
     video::SMaterial material;
     f32 transparency = 0.0f;
-    TextureSlot slots[SLOT_COUNT];
+    SLWOTextureSlot slots[SLOT_COUNT];
     u32 vertexCount = 0;
 };
 
@@ -227,7 +227,7 @@ private:
         if (id == id4("TAGS") || id == id4("SRFS"))
             while (!data.done())
             {
-                Surface surface;
+                SLWOSurface surface;
                 surface.name = data.s0();
                 surface.isSurface = form_ != FORM_LWO2;
                 if (data.in.ok())
@@ -265,7 +265,7 @@ private:
             readSurface(data);
     }
 
-    void addSurface(Surface&& surface)
+    void addSurface(SLWOSurface&& surface)
     {
         surfaces_.push_back(std::move(surface));
         builder_.addSlot();
@@ -380,8 +380,8 @@ private:
     void readSurface(Data& data)
     {
         const core::stringc name = data.s0();
-        Surface* surface = nullptr;
-        for (Surface& s : surfaces_)
+        SLWOSurface* surface = nullptr;
+        for (SLWOSurface& s : surfaces_)
             if (s.isSurface && s.name == name)
             {
                 surface = &s;
@@ -410,7 +410,7 @@ private:
             if (id == id4("TMAP"))
                 continue;
             Data sub{data.in.sub(std::min<size_t>(size, data.in.remaining())), data.base + start};
-            TextureSlot& current = surface->slots[slot];
+            SLWOTextureSlot& current = surface->slots[slot];
             if (id == id4("COLR"))
             {
                 m.DiffuseColor = sub.color(form_, m.DiffuseColor);
@@ -571,7 +571,7 @@ private:
         return found.texture;
     }
 
-    void applyTextures(Surface& surface)
+    void applyTextures(SLWOSurface& surface)
     {
         video::SMaterial& m = surface.material;
         if (!surface.slots[SLOT_COLOR].image.empty())
@@ -598,9 +598,9 @@ private:
     }
 
     // Planar texture coordinates along one axis, unless the surface uses a map or has no size on that axis.
-    void mapPlanar(Surface& surface, IMeshBuffer& buffer, const core::box3df& box)
+    void mapPlanar(SLWOSurface& surface, IMeshBuffer& buffer, const core::box3df& box)
     {
-        TextureSlot& slot = surface.slots[SLOT_COLOR];
+        SLWOTextureSlot& slot = surface.slots[SLOT_COLOR];
         if (slot.projection == ProjectionUV)
             return;
         if (form_ == FORM_LWO2)
@@ -652,7 +652,7 @@ private:
     std::vector<Polygon> polygons_;
     u32 polygonBase_ = 0;
     bool facesLast_ = false;
-    std::vector<Surface> surfaces_;
+    std::vector<SLWOSurface> surfaces_;
     std::vector<std::pair<u32, core::stringc>> clips_;
     UVMaps continuousMaps_, discontinuousMaps_;
     MeshBuilder<video::SVertex> builder_;

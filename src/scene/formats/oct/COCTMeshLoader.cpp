@@ -29,7 +29,7 @@ constexpr size_t VertexSize = 28, FaceSize = 32, TextureSize = 68, LightSize = 2
 constexpr size_t LightmapSide = 128, LightmapSize = 4 + LightmapSide * LightmapSide * 3;
 constexpr u32 MaxBufferVertices = 65536;
 
-struct Header
+struct SOCTHeader
 {
     u32 vertices, faces, textures, lightmaps, lights;
 };
@@ -37,14 +37,14 @@ struct Header
 // The header and the spans of the five tables, when the file holds them all.
 struct Tables
 {
-    Header header{};
+    SOCTHeader header{};
     core::ByteReader vertices, faces, textures, lightmaps, lights;
 };
 
 bool readTables(std::span<const u8> bytes, Tables& t)
 {
     core::ByteReader in(bytes);
-    Header& h = t.header;
+    SOCTHeader& h = t.header;
     for (u32* count : {&h.vertices, &h.faces, &h.textures, &h.lightmaps, &h.lights})
         *count = in.u32le();
     if (!in.ok())
@@ -63,7 +63,7 @@ bool readTables(std::span<const u8> bytes, Tables& t)
     return true;
 }
 
-struct Vertex
+struct SOCTVertex
 {
     core::vector2df texCoords, lightmapCoords;
     core::vector3df position;
@@ -111,7 +111,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
     Tables t;
     if (!bytes || !readTables(*bytes, t))
         return nullptr;
-    const Header& h = t.header;
+    const SOCTHeader& h = t.header;
     video::IVideoDriver* driver = manager_->getVideoDriver();
 
     // Textures by slot (0: none), found by their name or beside the file.
@@ -153,8 +153,8 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
         driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, mipMaps);
     }
 
-    std::vector<Vertex> vertices(h.vertices);
-    for (Vertex& v : vertices)
+    std::vector<SOCTVertex> vertices(h.vertices);
+    for (SOCTVertex& v : vertices)
     {
         v.texCoords.X = t.vertices.f32le();
         v.texCoords.Y = t.vertices.f32le();
@@ -198,7 +198,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
         }
         Buffer& buffer = *pieces.back();
 
-        const Vertex* v = &vertices[first];
+        const SOCTVertex* v = &vertices[first];
         const core::vector3df normal = faceNormal(v[0].position, v[1].position, v[2].position);
         // Faces whose texture is missing show their lightmap in layer 0, so they take its coordinates there.
         const bool textured = textures[textureSlot] != nullptr;

@@ -173,7 +173,7 @@ TEST_F(Loader3DS, TruncatedAndShortChunksEndTheWalkKeepingWhatWasComplete)
 {
     const Bytes complete = object("a", join({Triangle, faceList({{0, 1, 2}})}));
     Bytes cut = main({complete, object("b", join({Triangle, faceList({{0, 1, 2}, {0, 2, 1}})}))});
-    cut.resize(cut.size() - 5);
+    cut.erase(cut.end() - 5, cut.end());
     auto mesh = load(cut);
     ASSERT_NE(mesh, nullptr);
     EXPECT_GE(triangles(*mesh).size(), 1u);

@@ -292,7 +292,7 @@ TEST_F(LoaderLWO, ChunksAndSubChunksEndAtTheirDeclaredLengths)
     // A chunk that runs past the end of the file ends the walk; what came before stays.
     Bytes cut = form("LWO2", {chunk("TAGS", s0("s")), points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 2}}),
                               tags({{0, 0}}), chunk("SURF", join({s0("s"), s0(""), color12(1, 0, 0)}))});
-    cut.resize(cut.size() - 4);
+    cut.erase(cut.end() - 4, cut.end());
     mesh = load(cut);
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
