@@ -10,6 +10,8 @@
 #include "scene/formats/lwo/CLWOMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/obj/COBJMeshLoader.h"
+#include "scene/formats/obj/COBJMeshWriter.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshWriter.h"
 #include "scene/formats/smf/CSMFMeshLoader.h"
@@ -32,6 +34,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<COBJMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType type)
@@ -42,6 +45,8 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
         return new CKelMeshWriter(manager.getVideoDriver(), manager.getFileSystem());
     case MESH_WRITER_STL:
         return new CSTLMeshWriter(&manager);
+    case MESH_WRITER_OBJ:
+        return new COBJMeshWriter(&manager, manager.getFileSystem());
     case MESH_WRITER_PLY:
         return new CPLYMeshWriter;
     default:

@@ -247,10 +247,11 @@ IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
         return nullptr;
 
     BodyReader in(*header, text);
-    u32 vertexCount = 0;
+    // Several vertex elements fill one buffer, so their counts together decide the index width.
+    u64 vertexCount = 0;
     for (const SPlyElementDef& element : header->elements)
         if (element.name == "vertex")
-            vertexCount = element.count;
+            vertexCount += element.count;
     // Every item takes at least one byte (binary) or one line (ASCII), so a count beyond that cannot be met.
     for (const SPlyElementDef& element : header->elements)
         if (element.count > in.remaining() &&
@@ -259,7 +260,7 @@ IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
 
     auto buffer = makeRef<CDynamicMeshBuffer>(video::VERTEX_STANDARD,
                                               vertexCount > 65535 ? video::INDEX_32_BIT : video::INDEX_16_BIT);
-    buffer->getVertexBuffer().reallocate(vertexCount);
+    buffer->getVertexBuffer().reallocate(u32(std::min<u64>(vertexCount, in.remaining())));
     buffer->setHardwareMappingHint(HARDWARE_MAPPING_STATIC, BUFFER_VERTEX_AND_INDEX);
     std::vector<u32> triangles;
     bool allNormals = true;

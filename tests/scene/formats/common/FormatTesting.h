@@ -58,6 +58,14 @@ inline std::vector<Triangle> trianglesOf(const scene::IMesh& mesh)
     return result;
 }
 
+/// The vertex numbers of the buffer's triangles, three a triangle.
+inline std::vector<u32> indicesOf(const scene::IMeshBuffer& buffer)
+{
+    std::vector<u32> result;
+    scene::forEachTriangle(buffer, [&](u32 a, u32 b, u32 c) { result.insert(result.end(), {a, b, c}); });
+    return result;
+}
+
 /// The signed volume enclosed by the triangles, in double precision.
 inline f64 signedVolume(const std::vector<Triangle>& triangles)
 {

@@ -42,13 +42,6 @@ const IMeshBuffer& onlyBuffer(const IAnimatedMesh& mesh)
     return *mesh.getMeshBuffer(0);
 }
 
-std::vector<u32> indicesOf(const IMeshBuffer& buffer)
-{
-    std::vector<u32> result;
-    forEachTriangle(buffer, [&](u32 a, u32 b, u32 c) { result.insert(result.end(), {a, b, c}); });
-    return result;
-}
-
 std::string header(std::string_view vertexProperties, u32 vertices, u32 faces, std::string_view format = "ascii")
 {
     std::ostringstream text;
@@ -108,7 +101,7 @@ TEST_F(Ply, HeaderFailuresAndWarnings)
         EXPECT_EQ(messages, c.message) << c.text;
         if (mesh && onlyBuffer(*mesh).getVertexCount() == 3)
         {
-            EXPECT_EQ(indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 2, 1})) << c.text;
+            EXPECT_EQ(test::indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 2, 1})) << c.text;
         }
     }
 }
@@ -166,7 +159,7 @@ TEST_F(Ply, FacesAreFansWithTheWindingReversedAndBadOnesAreDropped)
     auto mesh = load(faceHeader + vertices + "7 4 0 1 2 3\n7 2 0 1\n7 3 0 1 9\n7 3 3 2 1\n0 1\n2 3\n");
     ASSERT_TRUE(mesh);
     // The two-corner face adds nothing and does not derail the rest; the face naming vertex 9 is dropped.
-    EXPECT_EQ(indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 2, 1, 0, 3, 2, 3, 1, 2}));
+    EXPECT_EQ(test::indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 2, 1, 0, 3, 2, 3, 1, 2}));
 }
 
 TEST_F(Ply, ABodyShorterThanItsHeaderSaysIsRefused)
@@ -194,7 +187,7 @@ TEST_F(Ply, IndexWidthFollowsTheVertexCount)
         auto mesh = load(text);
         ASSERT_TRUE(mesh);
         EXPECT_EQ(onlyBuffer(*mesh).getIndexType(), count > 65535 ? video::INDEX_32_BIT : video::INDEX_16_BIT);
-        EXPECT_EQ(indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 1, count - 1}));
+        EXPECT_EQ(test::indicesOf(onlyBuffer(*mesh)), (std::vector<u32>{0, 1, count - 1}));
     }
 }
 
@@ -232,7 +225,7 @@ TEST_F(Ply, BinaryBodiesHonourByteOrderAndSignedness)
         EXPECT_EQ(buffer.getPosition(0), core::vector3df(-1, -2, 65535)) << little;
         EXPECT_EQ(buffer.getPosition(1), core::vector3df(10, -2, 65535)) << little;
         EXPECT_EQ(buffer.getNormal(2), core::vector3df(0.5f, 10, -0.25f)) << little;
-        EXPECT_EQ(indicesOf(buffer), (std::vector<u32>{0, 2, 1})) << little;
+        EXPECT_EQ(test::indicesOf(buffer), (std::vector<u32>{0, 2, 1})) << little;
     }
 }
 
@@ -288,7 +281,7 @@ TEST_F(Ply, FilesPythonWritesInAllThreeEncodingsReadAlike)
         EXPECT_EQ(buffer.getPosition(0), core::vector3df(0.5f, 2.0f, -1.25f)) << name;
         EXPECT_EQ(buffer.getPosition(3), core::vector3df(-2.0f, 0.125f, 1.0f)) << name;
         EXPECT_EQ(static_cast<const video::SVertex*>(buffer.getVertices())[1].color.color, 0xFF11FFFFu) << name;
-        EXPECT_EQ(indicesOf(buffer), (std::vector<u32>{0, 2, 1, 0, 3, 2, 0, 1, 3})) << name;
+        EXPECT_EQ(test::indicesOf(buffer), (std::vector<u32>{0, 2, 1, 0, 3, 2, 0, 1, 3})) << name;
     }
 }
 

@@ -13,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace kel::scene
@@ -317,12 +316,15 @@ TEST_F(Stl, AdmeshAcceptsWhatWeWriteAndWeReadWhatItWrites)
         ASSERT_TRUE(test::run("admesh -c -a '" + ascii + "' -b '" + binary + "' '" + ours + "' > '" + report + "'"));
         std::ifstream in(report);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(text, match, std::regex("Number of facets\\s*:\\s*(\\d+)"))) << text;
-        EXPECT_EQ(std::stoul(match[1]), solid.size());
-        ASSERT_TRUE(std::regex_search(text, match, std::regex("Volume\\s*:\\s*([-0-9.e+]+)"))) << text;
+        const auto figure = [&](std::string_view label)
+        {
+            const size_t at = text.find(label);
+            const size_t colon = at == std::string::npos ? at : text.find(':', at);
+            return colon == std::string::npos ? std::nan("") : std::stod(text.substr(colon + 1));
+        };
+        EXPECT_EQ(figure("Number of facets"), f64(solid.size())) << text;
         // Mirrored back and with the corners reversed again, the file's solid has the mesh's signed volume.
-        EXPECT_NEAR(std::stod(match[1]), volume, std::abs(volume) * 1e-3) << text;
+        EXPECT_NEAR(figure("Volume"), volume, std::abs(volume) * 1e-3) << text;
 
         for (const std::string& theirs : {ascii, binary})
         {

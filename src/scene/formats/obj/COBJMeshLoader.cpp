@@ -1,0 +1,252 @@
+#include "scene/formats/obj/COBJMeshLoader.h"
+
+#include "kel/io/IAttributes.h"
+#include "kel/io/IReadFile.h"
+#include "kel/scene/IMeshTools.h"
+#include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/Polygons.h"
+#include "scene/formats/common/StaticMesh.h"
+#include "scene/formats/common/TextSource.h"
+#include "scene/formats/obj/ObjLoad.h"
+#include "scene/formats/obj/ObjText.h"
+
+#include <limits>
+#include <vector>
+
+namespace kel::scene
+{
+namespace
+{
+
+using namespace obj;
+
+constexpr s64 NoIndex = -1;
+
+struct SCorner
+{
+    s64 position = NoIndex, texCoord = NoIndex, normal = NoIndex;
+};
+
+// A field of a corner word: positive numbers count from 1, negative ones back from the last element read so
+// far, and 0, '-' or nothing mean none.
+s64 cornerIndex(std::string_view digits, size_t listSize)
+{
+    const s32 value = core::parseInt(digits);
+    if (value > 0)
+        return s64(value) - 1;
+    if (value < 0)
+        return s64(listSize) + value;
+    return NoIndex;
+}
+
+// The forms 'v', 'v/t', 'v//n' and 'v/t/n'; bytes other than digits and '-' are passed over, and a fourth
+// field starts again at the position.
+SCorner parseCorner(std::string_view word, const size_t (&sizes)[3])
+{
+    s64 fields[3] = {NoIndex, NoIndex, NoIndex};
+    std::string digits;
+    u32 kind = 0;
+    for (size_t i = 0; i <= word.size(); ++i)
+    {
+        const c8 c = i < word.size() ? word[i] : '\0';
+        if (core::TextScanner::isDigit(c) || c == '-')
+            digits += c;
+        else if (c == '/' || c == '\0')
+        {
+            fields[kind] = cornerIndex(digits, sizes[kind]);
+            digits.clear();
+            kind = (kind + 1) % 3;
+        }
+    }
+    return {fields[0], fields[1], fields[2]};
+}
+
+bool inList(s64 index, size_t size) { return index >= 0 && u64(index) < size; }
+
+core::vector3df readVector3(core::TextScanner& words)
+{
+    const f32 x = core::parseFloat(words.wordInLine()), y = core::parseFloat(words.wordInLine()),
+              z = core::parseFloat(words.wordInLine());
+    return {-x, y, z};
+}
+
+/// The geometry of one file, read line by line into the load's entries.
+class ObjReader
+{
+public:
+    ObjReader(ObjLoad& load, ISceneManager* manager, io::path meshDirectory)
+        : load_(load),
+          meshDirectory_(std::move(meshDirectory))
+    {
+        if (manager && manager->getParameters())
+        {
+            ignoreGroups_ = manager->getParameters()->getBool("OBJ_IgnoreGroups");
+            ignoreMaterialFiles_ = manager->getParameters()->getBool("OBJ_IgnoreMaterialFiles");
+        }
+    }
+
+    void line(std::string_view line)
+    {
+        core::TextScanner words(line);
+        const c8 first = line[0], second = line.size() > 1 ? line[1] : '\0';
+        if (first == 'v')
+        {
+            words.wordInLine();
+            if (line.size() > 1 && core::TextScanner::isBlank(second))
+                positions_.push_back(readVector3(words));
+            else if (second == 'n')
+                normals_.push_back(readVector3(words));
+            else if (second == 't')
+            {
+                const f32 u = core::parseFloat(words.wordInLine()), v = core::parseFloat(words.wordInLine());
+                texCoords_.push_back({u, 1 - v});
+            }
+            return;
+        }
+        if (first != 'f' && first != 'g' && first != 'u' && first != 'm')
+            return;
+        words.wordInLine();
+        const std::string_view word = words.wordInLine();
+        if (first == 'f')
+            face(words, word);
+        else if (first == 'g')
+        {
+            if (!ignoreGroups_)
+                group_ = word.empty() ? std::string_view("default") : word;
+            changed_ = true;
+        }
+        else if (first == 'u')
+        {
+            material_ = word;
+            changed_ = true;
+        }
+        else if (!ignoreMaterialFiles_)
+            load_.readMaterialLibrary(word, meshDirectory_);
+    }
+
+private:
+    void face(core::TextScanner& words, std::string_view word)
+    {
+        if (changed_)
+        {
+            const s32 found = load_.findOrCreateEntry(material_, group_);
+            if (found >= 0)
+                current_ = u32(found);
+            changed_ = false;
+        }
+        SObjMaterialEntry& entry = load_.entries[current_];
+        const video::SColor colour = load_.builder.material(entry.slot).DiffuseColor;
+        const size_t sizes[3] = {positions_.size(), texCoords_.size(), normals_.size()};
+
+        corners_.clear();
+        bool missingNormal = false;
+        // A '#' ends the corners; a corner naming nothing that was read drops the whole face.
+        for (; !word.empty() && word[0] != '#'; word = words.wordInLine())
+        {
+            const SCorner corner = parseCorner(word, sizes);
+            if (!inList(corner.position, sizes[0]) ||
+                (corner.texCoord != NoIndex && !inList(corner.texCoord, sizes[1])) ||
+                (corner.normal != NoIndex && !inList(corner.normal, sizes[2])))
+                return;
+            video::SVertex vertex(positions_[size_t(corner.position)], {0, 0, 0}, colour, {0, 0});
+            if (corner.texCoord != NoIndex)
+                vertex.texCoords = texCoords_[size_t(corner.texCoord)];
+            if (corner.normal != NoIndex)
+                vertex.normal = normals_[size_t(corner.normal)];
+            else
+                missingNormal = true;
+            corners_.push_back(vertex);
+        }
+        const u32 count = u32(corners_.size());
+        if (count < 3 || count > MeshBuilder<video::SVertex>::MaxVertices)
+            return;
+        entry.recalculateNormals = entry.recalculateNormals || missingNormal;
+
+        bool begun = false;
+        auto& buffer = load_.builder.bufferFor(entry.slot, count, &begun);
+        if (begun)
+            entry.vertices.clear();
+        indices_.clear();
+        for (const video::SVertex& vertex : corners_)
+        {
+            const u32 next = buffer.vertices.size();
+            if (entry.vertices.insert(vertex, next))
+            {
+                buffer.vertices.push_back(vertex);
+                indices_.push_back(next);
+            }
+            else
+                indices_.push_back(entry.vertices.find(vertex)->value());
+        }
+        triangulateFan(count,
+                       [&](u32 a, u32 b, u32 c)
+                       {
+                           buffer.indices.push_back(u16(indices_[c]));
+                           buffer.indices.push_back(u16(indices_[b]));
+                           buffer.indices.push_back(u16(indices_[a]));
+                       });
+    }
+
+    ObjLoad& load_;
+    io::path meshDirectory_;
+    bool ignoreGroups_ = false, ignoreMaterialFiles_ = false;
+    std::vector<core::vector3df> positions_, normals_;
+    std::vector<core::vector2df> texCoords_;
+    std::string_view material_, group_;
+    bool changed_ = false;
+    u32 current_ = 0;
+    std::vector<video::SVertex> corners_;
+    std::vector<u32> indices_;
+};
+
+} // namespace
+
+COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
+    : manager_(manager),
+      fileSystem_(fileSystem)
+{
+}
+
+bool COBJMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "obj"); }
+
+IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
+{
+    if (!file || !fileSystem_)
+        return nullptr;
+    if (file->getSize() <= 0)
+        return refuseMesh("OBJ file is empty", *file);
+    std::vector<u8> storage;
+    const std::optional<std::string_view> text = readText(*file, storage);
+    if (!text)
+        return refuseMesh("Could not read OBJ file", *file);
+
+    ObjLoad load(manager_, *fileSystem_);
+    load.addEntry("", "");
+    ObjReader reader(load, manager_, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
+    forEachLine(*text, [&](std::string_view line) { reader.line(line); });
+
+    IMeshTools* tools = manager_ ? manager_->getMeshTools() : nullptr;
+    load.builder.forEachBuffer(
+        [&](u32 slot, IMeshBuffer& buffer)
+        {
+            // Slots are made in entry order, one each.
+            if (tools && load.entries[slot].recalculateNormals && buffer.getIndexCount() > 0)
+                tools->recalculateNormals(&buffer, false, false);
+        });
+    const RefPtr<CMesh> built = load.builder.takeMesh();
+    auto mesh = makeRef<CMesh>();
+    for (u32 b = 0; b < built->getMeshBufferCount(); ++b)
+    {
+        IMeshBuffer* buffer = built->getMeshBuffer(b);
+        RefPtr<IMeshBuffer> tangents;
+        if (tools && buffer->getMaterial().MaterialType == video::MATERIAL_PARALLAX_MAP_SOLID)
+            tangents = convertToTangents(*tools, *buffer);
+        mesh->addMeshBuffer(tangents ? tangents.get() : buffer);
+    }
+    if (mesh->getMeshBufferCount() == 0)
+        return refuseMesh("OBJ file holds no triangles", *file);
+    mesh->recalculateBoundingBox();
+    return wrapStaticMesh(*mesh, ANIMATED_MESH_OBJ);
+}
+
+} // namespace kel::scene
