@@ -2,12 +2,14 @@
 #include "scene/formats/kelmesh/CKelMeshWriter.h"
 
 #include "../StaticMeshFixture.h"
+#include "../common/FormatTesting.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IIndexBuffer.h"
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/ITexture.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -167,6 +169,26 @@ TEST_F(KelMesh, AMeshWrittenAndReadBackIsTheSame)
         EXPECT_EQ(std::memcmp(copy->getIndices(), original->getIndices(), 6), 0);
         EXPECT_EQ(copy->getBoundingBox(), original->getBoundingBox());
     }
+}
+
+TEST_F(KelMesh, ASolidKeepsEveryTriangleAndItsVolume)
+{
+    // Coordinates of six decimals survive the text unchanged.
+    std::vector<test::Triangle> solid = test::lumpySolid(20000);
+    for (test::Triangle& t : solid)
+        for (core::vector3df& p : t)
+            p = {std::round(p.X * 1e4f) / 1e4f, std::round(p.Y * 1e4f) / 1e4f, std::round(p.Z * 1e4f) / 1e4f};
+    // In buffers of at most 20,000 triangles, whose 60,000 vertices 16-bit indices reach.
+    std::vector<std::vector<test::Triangle>> parts;
+    for (size_t first = 0; first < solid.size(); first += 20000)
+        parts.emplace_back(solid.begin() + std::ptrdiff_t(first),
+                           solid.begin() + std::ptrdiff_t(std::min(first + 20000, solid.size())));
+    auto mesh = test::meshOf(parts);
+    auto back = load(*loader, write(*mesh), "solid.kelmesh");
+    ASSERT_NE(back, nullptr);
+    const std::vector<test::Triangle> read = test::trianglesOf(*back->getMesh(0));
+    ASSERT_EQ(read.size(), solid.size());
+    EXPECT_NEAR(test::signedVolume(read), test::signedVolume(solid), 1e-6 * std::abs(test::signedVolume(solid)));
 }
 
 TEST_F(KelMesh, AFailedWriteIsReported)
