@@ -1,9 +1,14 @@
 #include "scene/MeshFormats.h"
 
 #include "kel/core/RefPtr.h"
+#include "kel/scene/COCTMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/b3d/CB3dMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
+#include "scene/formats/kelmesh/CKelMeshLoader.h"
+#include "scene/formats/kelmesh/CKelMeshWriter.h"
+#include "scene/formats/lwo/CLWOMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 #include "scene/formats/ms3d/CMS3DMeshLoader.h"
@@ -11,6 +16,7 @@
 #include "scene/formats/obj/COBJMeshWriter.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshWriter.h"
+#include "scene/formats/smf/CSMFMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshWriter.h"
 
@@ -22,9 +28,14 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
     manager.addMeshLoader(makeRef<CSTLMeshLoader>().get());
     manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
+    manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
+    manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
+    manager.addMeshLoader(makeRef<CLWOMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
+    manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CMS3DMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COBJMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CB3dMeshLoader>(&manager).get());
@@ -34,6 +45,8 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
 {
     switch (type)
     {
+    case MESH_WRITER_KELMESH:
+        return new CKelMeshWriter(manager.getVideoDriver(), manager.getFileSystem());
     case MESH_WRITER_STL:
         return new CSTLMeshWriter(&manager);
     case MESH_WRITER_OBJ:

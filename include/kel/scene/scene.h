@@ -6,6 +6,7 @@
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/CMeshBufferBase.h"
+#include "kel/scene/COCTMeshLoader.h"
 #include "kel/scene/CSkinMeshBuffer.h"
 #include "kel/scene/EAnimatorType.h"
 #include "kel/scene/ECullingMode.h"
