@@ -19,6 +19,7 @@
 #include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
+#include "dialogs/CGUIMessageBox.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
@@ -584,6 +585,27 @@ IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal,
     if (modal)
         makeModal(window, parent);
     return window;
+}
+
+void CGUIEnvironment::makeDialogModal(IGUIElement* element, IGUIElement* parent)
+{
+    if (parentOrRoot(parent)->getType() != GUI_ELEMENT_MODAL_SCREEN)
+        makeModal(element, parent);
+}
+
+IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* text, bool modal, s32 flags,
+                                           IGUIElement* parent, s32 id, video::ITexture* image)
+{
+    if (!skin_)
+        return nullptr;
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::dimension2di size = owner->getAbsolutePosition().getSize();
+    const core::vector2di at((size.Width - 2) / 2, (size.Height - 2) / 2);
+    auto* box =
+        attached(new CGUIMessageBox(this, caption, text, flags, owner, id, {at, core::dimension2di(2, 2)}, image));
+    if (modal)
+        makeModal(box, parent);
+    return box;
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)

@@ -61,6 +61,8 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addMenu(parent, -1); };
     makers[GUI_ELEMENT_LIST_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addListBox(R, parent, -1, false); };
+    makers[GUI_ELEMENT_MESSAGE_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMessageBox(nullptr, nullptr, false, 0, parent, -1, nullptr); };
     makers[GUI_ELEMENT_COMBO_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addComboBox(R, parent, -1); };
     return makers;
