@@ -19,6 +19,7 @@
 #include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
+#include "dialogs/CGUIColorSelectDialog.h"
 #include "dialogs/CGUIMessageBox.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
@@ -606,6 +607,15 @@ IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* te
     if (modal)
         makeModal(box, parent);
     return box;
+}
+
+IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar* title, bool modal, IGUIElement* parent,
+                                                             s32 id)
+{
+    auto* dialog = attached(new CGUIColorSelectDialog(title, this, parentOrRoot(parent), id));
+    if (modal)
+        makeDialogModal(dialog, parent);
+    return dialog;
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)

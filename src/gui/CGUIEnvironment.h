@@ -86,6 +86,8 @@ public:
     IGUIWindow* addMessageBox(const wchar* caption, const wchar* text = nullptr, bool modal = true,
                               s32 flags = MESSAGEBOX_FLAG_OK, IGUIElement* parent = nullptr, s32 id = -1,
                               video::ITexture* image = nullptr) override;
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                             bool drawBackground = false) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;

@@ -180,6 +180,10 @@ public:
     virtual IGUIWindow* addMessageBox(const wchar* caption, const wchar* text = nullptr, bool modal = true,
                                       s32 flags = MESSAGEBOX_FLAG_OK, IGUIElement* parent = nullptr, s32 id = -1,
                                       video::ITexture* image = nullptr) = 0;
+    /// A 350 x 300 dialog centred in `parent`; a modal one is put into a new modal screen under `parent`
+    /// unless `parent` is one already.
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
     virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                     bool drawBackground = false) = 0;
