@@ -20,6 +20,7 @@
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
 #include "dialogs/CGUIColorSelectDialog.h"
+#include "dialogs/CGUIFileOpenDialog.h"
 #include "dialogs/CGUIMessageBox.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
@@ -613,6 +614,16 @@ IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar* title,
                                                              s32 id)
 {
     auto* dialog = attached(new CGUIColorSelectDialog(title, this, parentOrRoot(parent), id));
+    if (modal)
+        makeDialogModal(dialog, parent);
+    return dialog;
+}
+
+IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar* title, bool modal, IGUIElement* parent, s32 id,
+                                                       bool restoreWorkingDirectory, const c8* startDirectory)
+{
+    auto* dialog = attached(
+        new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
     if (modal)
         makeDialogModal(dialog, parent);
     return dialog;

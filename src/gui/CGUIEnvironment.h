@@ -88,6 +88,10 @@ public:
                               video::ITexture* image = nullptr) override;
     IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
                                                 IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool restoreWorkingDirectory = false,
+                                          const c8* startDirectory = nullptr) override;
     IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                             bool drawBackground = false) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;

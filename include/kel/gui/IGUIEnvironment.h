@@ -184,6 +184,13 @@ public:
     /// unless `parent` is one already.
     virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
                                                         IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A 350 x 250 dialog centred in `parent`, first changing to `startDirectory` when given; with
+    /// `restoreWorkingDirectory` the working directory of now comes back when the dialog goes. Modal as
+    /// `addColorSelectDialog`.
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1,
+                                                  bool restoreWorkingDirectory = false,
+                                                  const c8* startDirectory = nullptr) = 0;
     /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
     virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                     bool drawBackground = false) = 0;

@@ -51,24 +51,12 @@ f32 channel(f32 t, f32 low, f32 high)
 
 u32 toByte(f32 unit) { return u32(std::floor(unit * 255.f + 0.5f)) & 0xFF; }
 
-IGUIElement* requireParent(IGUIElement* parent, IGUIEnvironment* environment)
-{
-    return parent ? parent : environment->getRootGUIElement();
-}
-
-core::recti centredIn(const IGUIElement* parent)
-{
-    const core::dimension2di size = parent->getAbsolutePosition().getSize();
-    const s32 left = (size.Width - Width) / 2, top = (size.Height - Height) / 2;
-    return {left, top, left + Width, top + Height};
-}
-
 } // namespace
 
 CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar* title, IGUIEnvironment* environment, IGUIElement* parent,
                                              s32 id)
-    : IGUIColorSelectDialog(GUI_ELEMENT_COLOR_SELECT_DIALOG, environment, requireParent(parent, environment), id,
-                            centredIn(requireParent(parent, environment)))
+    : IGUIColorSelectDialog(GUI_ELEMENT_COLOR_SELECT_DIALOG, environment, dialogParent(parent, environment), id,
+                            centredIn(dialogParent(parent, environment), {Width, Height}))
 {
     if (title)
         setText(title);
@@ -275,37 +263,18 @@ bool CGUIColorSelectDialog::OnEvent(const SEvent& event)
                     }
                 return true;
             case GUI_EVENT_FOCUS_LOST:
-                dragging_ = false;
+                drag_.active = false;
                 break;
             default:
                 break;
             }
         }
-        else if (event.EventType == EVENT_MOUSE_INPUT)
+        else if (event.EventType == EVENT_MOUSE_INPUT && drag_.onMouse(this, event.MouseInput, false))
         {
-            const core::vector2di point(event.MouseInput.X, event.MouseInput.Y);
-            switch (event.MouseInput.Event)
-            {
-            case MOUSE_LEFT_PRESSED:
-                dragStart_ = point;
-                dragging_ = true;
-                environment_->setFocus(this);
-                return true;
-            case MOUSE_LEFT_RELEASED:
-                dragging_ = false;
-                if (environment_->hasFocus(this))
-                    environment_->removeFocus(this);
-                return true;
-            case MOUSE_MOVED:
-                if (dragging_)
-                {
-                    dragDialog(this, dragStart_, point);
-                    return true;
-                }
-                break;
-            default:
-                break;
-            }
+            // Letting go also gives up the focus that the press took.
+            if (event.MouseInput.Event == MOUSE_LEFT_RELEASED && environment_->hasFocus(this))
+                environment_->removeFocus(this);
+            return true;
         }
     }
     return IGUIElement::OnEvent(event);

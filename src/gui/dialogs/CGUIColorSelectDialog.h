@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/dialogs/DialogFrame.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIColorSelectDialog.h"
 #include "kel/gui/IGUIImage.h"
@@ -44,8 +45,7 @@ private:
     /// Reports `type` to the parent, then removes the dialog.
     bool finish(EGUIEventType type);
 
-    core::vector2di dragStart_{0, 0};
-    bool dragging_ = false;
+    SDialogDrag drag_;
     RefPtr<IGUIButton> closeButton_;
     RefPtr<IGUIButton> okButton_;
     RefPtr<IGUIButton> cancelButton_;

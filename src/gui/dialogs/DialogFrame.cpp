@@ -19,6 +19,18 @@ void keepToRightEdge(IGUIButton* button)
 
 } // namespace
 
+IGUIElement* dialogParent(IGUIElement* parent, IGUIEnvironment* environment)
+{
+    return parent ? parent : environment->getRootGUIElement();
+}
+
+core::recti centredIn(const IGUIElement* parent, core::dimension2di size)
+{
+    const core::dimension2di outer = parent->getAbsolutePosition().getSize();
+    const core::vector2di at((outer.Width - size.Width) / 2, (outer.Height - size.Height) / 2);
+    return {at, size};
+}
+
 RefPtr<IGUIButton> addDialogCloseButton(IGUIEnvironment* environment, IGUIElement* dialog)
 {
     IGUISkin* skin = environment->getSkin();
@@ -76,6 +88,31 @@ void dragDialog(IGUIElement* dialog, core::vector2di& dragStart, core::vector2di
     }
     dialog->move(point - dragStart);
     dragStart = point;
+}
+
+bool SDialogDrag::onMouse(IGUIElement* dialog, const SEvent::SMouseInput& mouse, bool followButton)
+{
+    const core::vector2di point(mouse.X, mouse.Y);
+    switch (mouse.Event)
+    {
+    case MOUSE_LEFT_PRESSED:
+        start = point;
+        active = true;
+        dialog->getEnvironment()->setFocus(dialog);
+        return true;
+    case MOUSE_LEFT_RELEASED:
+        active = false;
+        return true;
+    case MOUSE_MOVED:
+        if (followButton && !mouse.isLeftPressed())
+            active = false;
+        if (!active)
+            return false;
+        dragDialog(dialog, start, point);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace kel::gui
