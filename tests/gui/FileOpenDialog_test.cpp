@@ -156,29 +156,42 @@ TEST(FileOpenDialog, FindsAFileOnTheDiskByTypingAndByKeys)
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), locale);
 }
 
-TEST(FileOpenDialog, GoesUpAndEntersNamesTheEncodingCannotRead)
+TEST(FileOpenDialog, EntersNamesInAnyEncodingByClickingAndByTypingWhatItShows)
 {
+    // The user's encoding is UTF-8 when this test runs first in its process; either way the process's
+    // locale stays "C".
+    setenv("LC_ALL", "C.UTF-8", 1);
     test::TempDirectory temp;
-    const std::string odd = "caf\xC3\xA9";
-    temp.write(odd + "/inside.txt", "x");
+    const std::string utf8 = "caf\xC3\xA9", latin1 = "na\xEFve";
+    temp.write(utf8 + "/in-utf8.txt", "x");
+    temp.write(latin1 + "/in-latin1.txt", "x");
     DialogGui gui;
     const std::string root = temp.path().string();
-    gui.open((root + "/" + odd).c_str());
+    gui.open((root + "/" + utf8).c_str());
+    const std::wstring shownUTF8 = gui.edit()->getText();
+    EXPECT_TRUE(shownUTF8.ends_with(L"caf\u00E9") || shownUTF8.ends_with(L"caf\u00C3\u00A9"));
     gui.typeInList(L'.');
     gui.enter();
     EXPECT_EQ(gui.flat(gui.fileSystem->getWorkingDirectory()), gui.flat(io::path(root.c_str())));
-    const std::vector<std::wstring> items = gui.items();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(gui.items().size(), 3u);
 
-    // Whatever the encoding shows, the directory is found by clicking and by typing what is shown.
-    gui.files()->setSelected(1);
-    gui.enter();
-    EXPECT_EQ(gui.items(), (std::vector<std::wstring>{L"..", L"inside.txt"}));
-    const std::wstring shown = gui.edit()->getText();
-    gui.typeDirectory(L"..");
-    gui.typeDirectory(shown.c_str());
-    EXPECT_EQ(gui.items(), (std::vector<std::wstring>{L"..", L"inside.txt"}));
-    EXPECT_EQ(gui.flat(gui.fileSystem->getWorkingDirectory()), gui.flat(io::path((root + "/" + odd).c_str())));
+    for (const std::string& name : {utf8, latin1})
+    {
+        const io::path full((root + "/" + name).c_str());
+        const std::wstring inside = name == utf8 ? L"in-utf8.txt" : L"in-latin1.txt";
+        // Clicking: the list is sorted by bytes, so the Latin-1 name comes last.
+        gui.files()->setSelected(name == utf8 ? 1 : 2);
+        gui.enter();
+        EXPECT_EQ(gui.items(), (std::vector<std::wstring>{L"..", inside}));
+        EXPECT_EQ(gui.flat(gui.fileSystem->getWorkingDirectory()), gui.flat(full));
+        // Typing back what the edit box shows finds the same directory.
+        const std::wstring shown = gui.edit()->getText();
+        gui.typeDirectory(L"..");
+        gui.typeDirectory(shown.c_str());
+        EXPECT_EQ(gui.flat(gui.fileSystem->getWorkingDirectory()), gui.flat(full));
+        gui.typeDirectory(L"..");
+    }
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C");
 }
 
 TEST(FileOpenDialog, FindsAFileTwoFoldersDeepInAMountedZip)

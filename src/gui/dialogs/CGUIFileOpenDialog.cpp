@@ -46,9 +46,11 @@ core::stringw widenBytes(const io::path& bytes)
     return wide;
 }
 
-/// `bytes` in the user's encoding; byte by byte where that encoding cannot read them.
-core::stringw toDisplay(const io::path& bytes)
+/// `bytes` in the user's encoding; byte by byte where that encoding cannot read them, which `bytewise` tells.
+core::stringw toDisplay(const io::path& bytes, bool* bytewise = nullptr)
 {
+    if (bytewise)
+        *bytewise = false;
     if (bytes.empty())
         return {};
     const Codec& codec = userCodec();
@@ -60,27 +62,16 @@ core::stringw toDisplay(const io::path& bytes)
     wchar_t* toNext = nullptr;
     if (codec.in(state, from, from + bytes.size(), fromNext, to, to + wide.size(), toNext) != Codec::ok ||
         fromNext != from + bytes.size())
+    {
+        if (bytewise)
+            *bytewise = true;
         return widenBytes(bytes);
+    }
     return core::stringw(wide.data(), u32(toNext - to));
 }
 
-/// The bytes that `text` shows: the user's encoding, or byte by byte for text shown that way. False when
-/// neither gives `text` back, so that no character is cut into another.
-bool fromDisplay(const core::stringw& text, io::path& bytes)
+bool narrowBytes(const core::stringw& text, io::path& bytes)
 {
-    const Codec& codec = userCodec();
-    std::mbstate_t state{};
-    std::vector<char> narrow(size_t(text.size()) * size_t(codec.max_length() > 0 ? codec.max_length() : 1) + 1);
-    const wchar_t* from = text.data();
-    const wchar_t* fromNext = nullptr;
-    char* toNext = nullptr;
-    if (codec.out(state, from, from + text.size(), fromNext, narrow.data(), narrow.data() + narrow.size(), toNext) ==
-            Codec::ok &&
-        fromNext == from + text.size())
-    {
-        bytes = io::path(narrow.data(), u32(toNext - narrow.data()));
-        return true;
-    }
     io::path plain;
     for (wchar c : text)
     {
@@ -89,6 +80,24 @@ bool fromDisplay(const core::stringw& text, io::path& bytes)
         plain.append(c8(u8(c)));
     }
     bytes = plain;
+    return true;
+}
+
+/// `text` in the user's encoding. False when that encoding cannot write it, so that no character is cut into
+/// another.
+bool encodeForUser(const core::stringw& text, io::path& bytes)
+{
+    const Codec& codec = userCodec();
+    std::mbstate_t state{};
+    std::vector<char> narrow(size_t(text.size()) * size_t(codec.max_length() > 0 ? codec.max_length() : 1) + 1);
+    const wchar_t* from = text.data();
+    const wchar_t* fromNext = nullptr;
+    char* toNext = nullptr;
+    if (codec.out(state, from, from + text.size(), fromNext, narrow.data(), narrow.data() + narrow.size(), toNext) !=
+            Codec::ok ||
+        fromNext != from + text.size())
+        return false;
+    bytes = io::path(narrow.data(), u32(toNext - narrow.data()));
     return true;
 }
 
@@ -155,7 +164,7 @@ void CGUIFileOpenDialog::fillListBox()
     if (fileNameText_)
     {
         directoryName_ = fileSystem_->getWorkingDirectory();
-        fileNameText_->setText(toDisplay(directoryName_).chars());
+        fileNameText_->setText(toDisplay(directoryName_, &directoryShownBytewise_).chars());
     }
 }
 
@@ -228,9 +237,16 @@ bool CGUIFileOpenDialog::onGUIEvent(const SEvent& event)
     case GUI_EVENT_EDITBOX_ENTER:
         if (caller && caller == fileNameText_.get() && fileSystem_)
         {
-            io::path typed;
-            if (fromDisplay(core::stringw(fileNameText_->getText()), typed) &&
-                fileSystem_->changeWorkingDirectory(typed))
+            // The text stands for bytes in the way the directory was shown, or else the other way.
+            const core::stringw typed(fileNameText_->getText());
+            bool entered = false;
+            for (bool bytewise : {directoryShownBytewise_, !directoryShownBytewise_})
+            {
+                io::path bytes;
+                if (!entered && (bytewise ? narrowBytes(typed, bytes) : encodeForUser(typed, bytes)))
+                    entered = fileSystem_->changeWorkingDirectory(bytes);
+            }
+            if (entered)
             {
                 fillListBox();
                 fileName_.clear();

@@ -39,6 +39,8 @@ private:
     SDialogDrag drag_;
     core::stringw fileName_;
     io::path directoryName_;
+    /// The edit box shows the working directory byte by byte: its encoding could not read it.
+    bool directoryShownBytewise_ = false;
     io::path restoreDirectory_;
     io::path startDirectory_;
     RefPtr<IGUIButton> closeButton_;
