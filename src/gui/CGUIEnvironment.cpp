@@ -19,6 +19,9 @@
 #include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
+#include "dialogs/CGUIColorSelectDialog.h"
+#include "dialogs/CGUIFileOpenDialog.h"
+#include "dialogs/CGUIMessageBox.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIBitmapFont.h"
@@ -43,12 +46,19 @@ core::recti screenRectOf(const video::IVideoDriver* driver)
     return {0, 0, s32(size.Width), s32(size.Height)};
 }
 
-/// A new element belongs to the parent its constructor attached it to: the creation reference goes.
+/// A new element, held while its add call finishes it; its constructor attached it to its parent.
 template <class Element>
-Element* attached(Element* created)
+RefPtr<Element> attached(Element* created)
 {
-    const RefPtr<Element> creation = adopt(created);
-    return created;
+    return adopt(created);
+}
+
+/// The finished element for the caller, held by its parent alone; null when a handler removed it while it was
+/// being made, which would leave the caller a pointer to nothing.
+template <class Element>
+Element* handOut(const RefPtr<Element>& element)
+{
+    return element->getParent() ? element.get() : nullptr;
 }
 
 bool sendGUIEvent(IGUIElement* receiver, IGUIElement* caller, IGUIElement* other, EGUIEventType type)
@@ -227,6 +237,8 @@ void CGUIEnvironment::updateToolTip(u32 timeMs)
                                     std::max(0, screen.UpperLeftCorner.Y - rect.UpperLeftCorner.Y));
         }
         IGUIStaticText* tip = addStaticText(text.chars(), rect, true, true, this, -1, true);
+        if (!tip)
+            return;
         tip->setOverrideColor(skin->getColor(GUI_COLOR_TOOL_TIP));
         tip->setBackgroundColor(skin->getColor(GUI_COLOR_TOOL_TIP_BACKGROUND));
         tip->setOverrideFont(font);
@@ -347,17 +359,17 @@ void CGUIEnvironment::OnPostRender(u32 timeMs)
 IGUIButton* CGUIEnvironment::addButton(const core::recti& rectangle, IGUIElement* parent, s32 id, const wchar* text,
                                        const wchar* toolTipText)
 {
-    auto* button = attached(new CGUIButton(this, parentOrRoot(parent), id, rectangle));
+    const auto button = attached(new CGUIButton(this, parentOrRoot(parent), id, rectangle));
     if (text)
         button->setText(text);
     if (toolTipText)
         button->setToolTipText(toolTipText);
-    return button;
+    return handOut(button);
 }
 
 IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
-    return attached(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
+    return handOut(attached(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle)));
 }
 
 IGUIImage* CGUIEnvironment::addImage(video::ITexture* image, core::vector2di position, bool useAlphaChannel,
@@ -375,29 +387,30 @@ IGUIImage* CGUIEnvironment::addImage(video::ITexture* image, core::vector2di pos
 IGUIImage* CGUIEnvironment::addImage(const core::recti& rectangle, IGUIElement* parent, s32 id, const wchar* text,
                                      bool useAlphaChannel)
 {
-    auto* element = attached(new CGUIImage(this, parentOrRoot(parent), id, rectangle));
+    const auto element = attached(new CGUIImage(this, parentOrRoot(parent), id, rectangle));
     if (text)
         element->setText(text);
     if (useAlphaChannel)
         element->setUseAlphaChannel(true);
-    return element;
+    return handOut(element);
 }
 
 IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::recti& rectangle, IGUIElement* parent, s32 id,
                                            const wchar* text)
 {
-    auto* box = attached(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle));
+    const auto box = attached(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle));
     if (text)
         box->setText(text);
-    return box;
+    return handOut(box);
 }
 
 IGUIStaticText* CGUIEnvironment::addStaticText(const wchar* text, const core::recti& rectangle, bool border,
                                                bool wordWrap, IGUIElement* parent, s32 id, bool fillBackground)
 {
-    auto* label = attached(new CGUIStaticText(text, border, this, parentOrRoot(parent), id, rectangle, fillBackground));
+    const auto label =
+        attached(new CGUIStaticText(text, border, this, parentOrRoot(parent), id, rectangle, fillBackground));
     label->setWordWrap(wordWrap);
-    return label;
+    return handOut(label);
 }
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factory) { factories_.add(factory); }
@@ -544,34 +557,34 @@ namespace kel::gui
 IGUIEditBox* CGUIEnvironment::addEditBox(const wchar* text, const core::recti& rectangle, bool border,
                                          IGUIElement* parent, s32 id)
 {
-    return attached(new CGUIEditBox(text, border, this, parentOrRoot(parent), id, rectangle));
+    return handOut(attached(new CGUIEditBox(text, border, this, parentOrRoot(parent), id, rectangle)));
 }
 
 IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::recti* rectangle, IGUIElement* parent, s32 id)
 {
     const core::recti area = rectangle ? *rectangle : screenRect();
-    return attached(new CGUIInOutFader(this, parentOrRoot(parent), id, area));
+    return handOut(attached(new CGUIInOutFader(this, parentOrRoot(parent), id, area)));
 }
 
 IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
 {
-    return attached(new CGUIModalScreen(this, parentOrRoot(parent), -1));
+    return handOut(attached(new CGUIModalScreen(this, parentOrRoot(parent), -1)));
 }
 
 IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
 {
-    return attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10}));
+    return handOut(attached(new CGUIToolBar(this, parentOrRoot(parent), id, {0, 0, 10, 10})));
 }
 
 IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar* text, const core::recti& rectangle, bool border,
                                          IGUIElement* parent, s32 id)
 {
-    return attached(new CGUISpinBox(text, border, this, parentOrRoot(parent), id, rectangle));
+    return handOut(attached(new CGUISpinBox(text, border, this, parentOrRoot(parent), id, rectangle)));
 }
 
 IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
-    return attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+    return handOut(attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true)));
 }
 
 void CGUIEnvironment::makeModal(IGUIElement* element, IGUIElement* parent)
@@ -582,69 +595,109 @@ void CGUIEnvironment::makeModal(IGUIElement* element, IGUIElement* parent)
 IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal, const wchar* text, IGUIElement* parent,
                                        s32 id)
 {
-    auto* window = attached(new CGUIWindow(this, parentOrRoot(parent), id, rectangle));
+    const auto window = attached(new CGUIWindow(this, parentOrRoot(parent), id, rectangle));
     if (text)
         window->setText(text);
     if (modal)
         makeModal(window, parent);
-    return window;
+    return handOut(window);
+}
+
+void CGUIEnvironment::makeDialogModal(IGUIElement* element, IGUIElement* parent)
+{
+    if (parentOrRoot(parent)->getType() != GUI_ELEMENT_MODAL_SCREEN)
+        makeModal(element, parent);
+}
+
+IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* text, bool modal, s32 flags,
+                                           IGUIElement* parent, s32 id, video::ITexture* image)
+{
+    if (!skin_)
+        return nullptr;
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::dimension2di size = owner->getAbsolutePosition().getSize();
+    const core::vector2di at((size.Width - 2) / 2, (size.Height - 2) / 2);
+    const auto box =
+        attached(new CGUIMessageBox(this, caption, text, flags, owner, id, {at, core::dimension2di(2, 2)}, image));
+    if (modal)
+        makeModal(box, parent);
+    return handOut(box);
+}
+
+IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar* title, bool modal, IGUIElement* parent,
+                                                             s32 id)
+{
+    const auto dialog = attached(new CGUIColorSelectDialog(title, this, parentOrRoot(parent), id));
+    if (modal)
+        makeDialogModal(dialog, parent);
+    return handOut(dialog);
+}
+
+IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar* title, bool modal, IGUIElement* parent, s32 id,
+                                                       bool restoreWorkingDirectory, const c8* startDirectory)
+{
+    const auto dialog = attached(
+        new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
+    if (modal)
+        makeDialogModal(dialog, parent);
+    return handOut(dialog);
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
 {
     IGUIElement* owner = parentOrRoot(parent);
     const core::dimension2di size = owner->getAbsolutePosition().getSize();
-    return attached(new CGUIMenu(this, owner, id, {0, 0, size.Width, size.Height}));
+    return handOut(attached(new CGUIMenu(this, owner, id, {0, 0, size.Width, size.Height})));
 }
 
 IGUIListBox* CGUIEnvironment::addListBox(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
 {
-    auto* list = attached(new CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    const auto list = attached(new CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
     IGUISpriteBank* bank = skin_ ? skin_->getSpriteBank() : nullptr;
     if (!bank)
         if (IGUIFont* font = getBuiltInFont(); font && font->getType() == GUI_FONT_TYPE_BITMAP)
             bank = static_cast<IGUIBitmapFont*>(font)->getSpriteBank();
     list->setSpriteBank(bank);
-    return list;
+    return handOut(list);
 }
 
 IGUIComboBox* CGUIEnvironment::addComboBox(const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
-    return attached(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+    return handOut(attached(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle)));
 }
 
 IGUITabControl* CGUIEnvironment::addTabControl(const core::recti& rectangle, IGUIElement* parent, bool fillBackground,
                                                bool border, s32 id)
 {
-    return attached(new CGUITabControl(this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+    return handOut(attached(new CGUITabControl(this, parentOrRoot(parent), rectangle, fillBackground, border, id)));
 }
 
 IGUITab* CGUIEnvironment::addTab(const core::recti& rectangle, IGUIElement* parent, s32 id)
 {
-    return attached(new CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+    return handOut(attached(new CGUITab(-1, this, parentOrRoot(parent), rectangle, id)));
 }
 
 IGUITable* CGUIEnvironment::addTable(const core::recti& rectangle, IGUIElement* parent, s32 id, bool drawBackground)
 {
-    return attached(new CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    return handOut(attached(new CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false)));
 }
 
 IGUITreeView* CGUIEnvironment::addTreeView(const core::recti& rectangle, IGUIElement* parent, s32 id,
                                            bool drawBackground, bool scrollBarVertical, bool scrollBarHorizontal)
 {
-    auto* tree = attached(new CGUITreeView(this, parentOrRoot(parent), id, rectangle, true, drawBackground,
-                                           scrollBarVertical, scrollBarHorizontal));
+    const auto tree = attached(new CGUITreeView(this, parentOrRoot(parent), id, rectangle, true, drawBackground,
+                                                scrollBarVertical, scrollBarHorizontal));
     tree->setIconFont(getBuiltInFont());
-    return tree;
+    return handOut(tree);
 }
 
 IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::recti& rectangle, IGUIElement* parent, s32 id,
                                                const wchar* text)
 {
-    auto* viewer = attached(new CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    const auto viewer = attached(new CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
     if (text)
         viewer->setText(text);
-    return viewer;
+    return handOut(viewer);
 }
 
 } // namespace kel::gui

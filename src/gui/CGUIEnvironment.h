@@ -83,6 +83,15 @@ public:
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                           IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIWindow* addMessageBox(const wchar* caption, const wchar* text = nullptr, bool modal = true,
+                              s32 flags = MESSAGEBOX_FLAG_OK, IGUIElement* parent = nullptr, s32 id = -1,
+                              video::ITexture* image = nullptr) override;
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool restoreWorkingDirectory = false,
+                                          const c8* startDirectory = nullptr) override;
     IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                             bool drawBackground = false) override;
     IGUIContextMenu* addContextMenu(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
@@ -125,6 +134,9 @@ private:
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
     /// Moves `element` into a new modal screen under `parent` (the root for null).
     void makeModal(IGUIElement* element, IGUIElement* parent);
+    /// As `makeModal`, unless `parent` already is a modal screen: reloading a modal dialog must not nest
+    /// another screen each time.
+    void makeDialogModal(IGUIElement* element, IGUIElement* parent);
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;

@@ -4,9 +4,11 @@
 
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIColorSelectDialog.h"
 #include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIFileOpenDialog.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIInOutFader.h"
 #include "kel/gui/IGUIListBox.h"
@@ -66,6 +68,12 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     { return e.addMenu(parent, -1); };
     makers[GUI_ELEMENT_LIST_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addListBox(R, parent, -1, false); };
+    makers[GUI_ELEMENT_MESSAGE_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addMessageBox(nullptr, nullptr, false, 0, parent, -1, nullptr); };
+    makers[GUI_ELEMENT_COLOR_SELECT_DIALOG] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addColorSelectDialog(nullptr, false, parent, -1); };
+    makers[GUI_ELEMENT_FILE_OPEN_DIALOG] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
+    { return e.addFileOpenDialog(nullptr, false, parent, -1, false, nullptr); };
     makers[GUI_ELEMENT_COMBO_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addComboBox(R, parent, -1); };
     makers[GUI_ELEMENT_MESH_VIEWER] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*

@@ -187,6 +187,9 @@ void buildScreen(IGUIEnvironment* e, IGUIElement* parent, u32 seed)
     popup->getSubMenu(0)->addItem(L"Inner", 41);
     popup->addSeparator();
     popup->addItem(L"Paste", 42, seed % 2 == 0);
+    e->addMessageBox(L"Box", L"Sure?", seed % 2 == 1,
+                     MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL | MESSAGEBOX_FLAG_YES | MESSAGEBOX_FLAG_NO, parent);
+    e->addColorSelectDialog(L"Colour", seed % 3 == 1, parent);
 }
 
 TEST(RandomEvents, MenusListsAndBoxesSurviveAReceiverThatRemovesThem)

@@ -5,6 +5,7 @@
 #include "kel/core/dimension2d.h"
 #include "kel/core/string.h"
 #include "kel/gui/EGUIElementTypes.h"
+#include "kel/gui/EMessageBoxFlags.h"
 #include "kel/gui/IGUISkin.h"
 
 namespace kel
@@ -35,6 +36,8 @@ namespace kel::gui
 {
 
 class IGUIButton;
+class IGUIColorSelectDialog;
+class IGUIFileOpenDialog;
 class IGUICheckBox;
 class IGUIComboBox;
 class IGUIContextMenu;
@@ -177,6 +180,22 @@ public:
     /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
     virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                                   IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A box sized to its text, icon and the buttons `flags` selects (`EMessageBoxFlag` bits), centred in
+    /// `parent`; a modal one is put into a new modal screen under `parent`. Null without a skin.
+    virtual IGUIWindow* addMessageBox(const wchar* caption, const wchar* text = nullptr, bool modal = true,
+                                      s32 flags = MESSAGEBOX_FLAG_OK, IGUIElement* parent = nullptr, s32 id = -1,
+                                      video::ITexture* image = nullptr) = 0;
+    /// A 350 x 300 dialog centred in `parent`; a modal one is put into a new modal screen under `parent`
+    /// unless `parent` is one already.
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// A 350 x 250 dialog centred in `parent`, first changing to `startDirectory` when given; with
+    /// `restoreWorkingDirectory` the working directory of now comes back when the dialog goes. Modal as
+    /// `addColorSelectDialog`.
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1,
+                                                  bool restoreWorkingDirectory = false,
+                                                  const c8* startDirectory = nullptr) = 0;
     /// Icons come from the skin's sprite bank, or from the built-in font's when the skin has none.
     virtual IGUIListBox* addListBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                     bool drawBackground = false) = 0;

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "kel/gui/EGUIElementTypes.h"
+#include "kel/gui/EMessageBoxFlags.h"
 #include "kel/gui/IGUIBitmapFont.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIColorSelectDialog.h"
 #include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIElement.h"
 #include "kel/gui/IGUIElementFactory.h"
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIFileOpenDialog.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUIImageList.h"

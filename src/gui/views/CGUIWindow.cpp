@@ -1,5 +1,7 @@
 #include "gui/views/CGUIWindow.h"
 
+#include "gui/dialogs/DialogFrame.h"
+
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISkin.h"
@@ -186,16 +188,7 @@ bool CGUIWindow::onMouse(const SEvent::SMouseInput& mouse)
         }
         if (!dragging_)
             break;
-        if (parent_)
-        {
-            // Only strictly inside the parent: its border line stops the drag.
-            const core::recti& area = parent_->getAbsolutePosition();
-            if (point.X <= area.UpperLeftCorner.X || point.Y <= area.UpperLeftCorner.Y ||
-                point.X >= area.LowerRightCorner.X || point.Y >= area.LowerRightCorner.Y)
-                return true;
-        }
-        move(point - dragStart_);
-        dragStart_ = point;
+        dragDialog(this, dragStart_, point);
         return true;
     default:
         break;
