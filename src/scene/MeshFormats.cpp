@@ -5,6 +5,7 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/x/CXMeshLoader.h"
 
 namespace kel::scene
 {
@@ -15,6 +16,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CXMeshLoader>(&manager, manager.getFileSystem()).get());
 }
 
 IMeshWriter* createBuiltInMeshWriter(ISceneManager&, EMeshWriterType type)
