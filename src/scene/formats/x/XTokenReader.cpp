@@ -59,7 +59,7 @@ bool XTokenReader::open(std::span<const u8> bytes)
     }
     const std::span<const u8> floatSize = bytes.size() >= 16 ? bytes.subspan(12, 4) : std::span<const u8>();
     if (io::bytesEqual(floatSize, "0032") || io::bytesEqual(floatSize, "0064"))
-        floatBytes_ = floatSize[1] == '0' ? 4 : 8;
+        floatBytes_ = floatSize[2] == '3' ? 4 : 8;
     else
     {
         Logging::log("Float size not supported.", LOG_WARNING);
