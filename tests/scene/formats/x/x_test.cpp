@@ -13,6 +13,7 @@
 #include "TempDirectory.h"
 #include "XWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -381,6 +382,42 @@ TEST(XLoader, PolygonsBecomeFansAndNormalsFollowThem)
     loaded = loading.loadText(mesh("A", "MeshNormals { 1; 0;0;1;; 1; 4;0,0,0,0;; }\n"));
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(loading.log.has("Not matching normal and face index count found in x file"));
+}
+
+// The decimal text of a float's bits, as vertex declarations write their words.
+std::string bits(f32 value) { return std::to_string(std::bit_cast<u32>(value)); }
+
+TEST(XLoader, VertexDeclarationsAndFVFDataFillTheVertices)
+{
+    // Per vertex: a normal (type 2, usage 3), first coordinates (type 1, usage 5, index 0), a colour that is
+    // not read (type 4) and second coordinates (index 1): 8 words.
+    std::string words;
+    for (u32 v = 0; v < 4; ++v)
+        for (const f32 value : {0.0f, 1.0f, f32(v), 0.25f * f32(v), 0.5f, 0.0f, 2.0f, f32(v) + 0.5f})
+            words += (words.empty() ? "" : ",") + bits(value);
+    const std::string quad = "2;3;0,1,2;,3;1,3,2;;";
+    Loading loading;
+    // An unnamed top-level material is read as one.
+    RefPtr<CSkinnedMesh> loaded = loading.loadText(
+        "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n" +
+        mesh("M", "DeclData { 4; 2;0;3;0;, 1;0;5;0;, 4;0;10;0;, 1;0;5;1;; 32; " + words + "; }\n", quad));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loading.log.saw("Unknown"));
+    const IMeshBuffer& buffer = *loaded->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getVertexType(), video::VERTEX_TWO_COORDS);
+    const auto* vertices = static_cast<const video::SVertexTwoCoords*>(buffer.getVertices());
+    EXPECT_EQ(vertices[2].normal, core::vector3df(0, 1, 2));
+    EXPECT_EQ(vertices[2].texCoords, core::vector2df(0.5f, 0.5f));
+    EXPECT_EQ(vertices[3].texCoords2, core::vector2df(2.0f, 3.5f));
+
+    // FVF data with texture coordinates gives the first two words of each block as second coordinates.
+    words.clear();
+    for (u32 v = 0; v < 4; ++v)
+        words += (v ? "," : "") + bits(f32(v)) + "," + bits(-f32(v)) + ",0,0";
+    loaded = loading.loadText(mesh("M", "FVFData { 514; 16; " + words + "; }\n", quad));
+    ASSERT_TRUE(loaded);
+    vertices = static_cast<const video::SVertexTwoCoords*>(loaded->getMeshBuffer(0)->getVertices());
+    EXPECT_EQ(vertices[3].texCoords2, core::vector2df(3, -3));
 }
 
 TEST(XLoader, AFailureKeepsWhatWasCompleteBeforeIt)
