@@ -19,6 +19,7 @@
 #include "scene/formats/smf/CSMFMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshWriter.h"
+#include "scene/formats/x/CXMeshLoader.h"
 
 namespace kel::scene
 {
@@ -36,6 +37,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CXMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CMS3DMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COBJMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CB3dMeshLoader>(&manager).get());
