@@ -24,9 +24,22 @@ public:
     std::string_view next() { return take(false); }
     /// The next word on this line; empty at its end, which it does not pass.
     std::string_view inLine() { return take(true); }
+    /// The next word on this line, unless it is a brace, which stays for the block to read.
+    std::string_view optional()
+    {
+        const core::TextScanner before = scan_;
+        const std::string_view word = inLine();
+        if (word == "{" || word == "}")
+        {
+            scan_ = before;
+            return {};
+        }
+        return word;
+    }
+    /// Skips the optional words that remain on this line.
     void skipLine()
     {
-        while (!inLine().empty())
+        while (!optional().empty())
         {
         }
     }
@@ -92,7 +105,7 @@ void readColour(Tokens& in, video::SColor& colour, bool blackIsWhite)
     if (first == "vertexcolour")
         return;
     const f32 red = Tokens::toFloat(first), green = in.number(), blue = in.number();
-    const std::string_view alpha = in.inLine();
+    const std::string_view alpha = in.optional();
     if (blackIsWhite && red == 0 && green == 0 && blue == 0)
         colour = video::SColor(0xFFFFFFFF);
     else
@@ -113,7 +126,7 @@ void readSpecular(Tokens& in, video::SMaterial& material)
     }
     std::string_view extra[2];
     u32 count = 0;
-    for (std::string_view word = in.inLine(); !word.empty(); word = in.inLine())
+    for (std::string_view word = in.optional(); !word.empty(); word = in.optional())
         if (count < 2)
             extra[count++] = word;
     const f32 alpha = count == 2 ? Tokens::toFloat(extra[0]) : 1.0f;
@@ -151,7 +164,7 @@ void readFiltering(Tokens& in, video::SMaterialLayer& layer)
     }
     else if (word == "linear")
     {
-        if (in.inLine() == "point")
+        if (in.optional() == "point")
         {
             layer.BilinearFilter = false;
             layer.TrilinearFilter = false;
@@ -159,7 +172,7 @@ void readFiltering(Tokens& in, video::SMaterialLayer& layer)
         else
         {
             layer.BilinearFilter = true;
-            layer.TrilinearFilter = in.inLine() == "linear";
+            layer.TrilinearFilter = in.optional() == "linear";
         }
         in.skipLine();
     }
