@@ -39,8 +39,13 @@ IAnimatedMesh* COgreMeshLoader::createMesh(io::IReadFile* file)
     loadMaterialScript(name);
 
     ogre::SOgreMeshFile records;
-    if (!ogre::readOgreMeshChunks(in, bigEndian, records) || records.meshes.empty())
+    if (!ogre::readOgreMeshChunks(in, bigEndian, records))
         return nullptr;
+    if (records.meshes.empty())
+    {
+        Logging::log("Ogre mesh: the file holds no mesh", name, LOG_ERROR);
+        return nullptr;
+    }
 
     ogre::SOgreSkeleton skeleton;
     for (const core::stringc& link : records.skeletonLinks)

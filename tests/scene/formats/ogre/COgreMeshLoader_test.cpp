@@ -116,6 +116,13 @@ TEST_F(OgreFixture, DamagedFilesGiveNullOrAValidMesh)
     std::vector<u8> header = bytes;
     header[0] = 0x20;
     EXPECT_FALSE(load(header));
+    std::vector<u8> noMesh = bytes;
+    noMesh[good.version.size() + 4] = 0x31; // the first chunk is not a mesh
+    {
+        test::CapturingLogger log;
+        EXPECT_FALSE(load(noMesh));
+        EXPECT_TRUE(log.saw("holds no mesh"));
+    }
 
     // Cut anywhere: null with a reason, or a mesh whose every index names a vertex.
     for (size_t cut = 0; cut < bytes.size(); cut += 7)
