@@ -14,6 +14,7 @@
 #include "scene/formats/ms3d/CMS3DMeshLoader.h"
 #include "scene/formats/obj/COBJMeshLoader.h"
 #include "scene/formats/obj/COBJMeshWriter.h"
+#include "scene/formats/ogre/COgreMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshWriter.h"
 #include "scene/formats/smf/CSMFMeshLoader.h"
@@ -31,6 +32,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<COgreMeshLoader>(manager.getFileSystem(), manager.getVideoDriver()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(makeRef<CLWOMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
