@@ -3,6 +3,7 @@
 #include "kel/core/RefPtr.h"
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
+#include "scene/formats/csm/CCSMLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 
@@ -12,6 +13,7 @@ namespace kel::scene
 // Each format adds its line here, in the order of the list in the header.
 void registerBuiltInMeshLoaders(ISceneManager& manager)
 {
+    manager.addMeshLoader(makeRef<CCSMLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
