@@ -1,6 +1,6 @@
 #include "scene/formats/csm/CCSMLoader.h"
-#include "video/software/CSoftwareDriver.h"
 
+#include "../LevelScene.h"
 #include "ByteBuilder.h"
 #include "CapturingLogger.h"
 #include "MemoryFiles.h"
@@ -98,31 +98,13 @@ Surface triangle(std::string texture = "", s32 lightMap = 0)
     return {std::move(texture), lightMap, {{0, 0, 0, 0.25f, 0.75f}, {1, 0, 0, 1, 1}, {0, 2, 0, 0, 0}}, {{0, 1, 2}}};
 }
 
-struct CSMLoader : ::testing::Test
+struct CSMLoader : test::LevelScene
 {
-    test::TempDirectory folder;
-    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
-    struct : video::IImagePresenter
-    {
-        bool present(video::IImage*, void*, const core::rect<s32>*) override { return true; }
-    } presenter;
-    RefPtr<video::IVideoDriver> driver =
-        adopt(video::createSoftwareDriver({64, 64}, false, fileSystem.get(), &presenter));
-    RefPtr<ISceneManager> scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
     RefPtr<CCSMLoader> loader = makeRef<CCSMLoader>(scene.get(), fileSystem.get());
 
     RefPtr<IAnimatedMesh> load(const std::vector<u8>& bytes, const c8* name = "maps/hall.csm")
     {
         return adopt(loader->createMesh(test::readFile(bytes, name).get()));
-    }
-    static Buffer& buffer(IAnimatedMesh* mesh, u32 index) { return *dynamic_cast<Buffer*>(mesh->getMeshBuffer(index)); }
-    // The red channel of the first pixel, to the precision of the 16-bit software textures.
-    static u32 redOfFirstPixel(video::ITexture* texture)
-    {
-        EXPECT_EQ(texture->getColorFormat(), video::A1R5G5B5);
-        const u32 pixel = *static_cast<const u16*>(texture->lock(video::TEXTURE_LOCK_READ_ONLY));
-        texture->unlock();
-        return (pixel >> 10 & 31) << 3;
     }
 };
 
@@ -243,17 +225,13 @@ TEST_F(CSMLoader, SurfacesBeyondSixteenBitIndicesGoOnInFurtherBuffers)
 
 TEST_F(CSMLoader, TextureNamesUseForwardSlashesAndEmptyNamesRequestNothing)
 {
-    auto image = adopt(driver->createImage(video::A8R8G8B8, {2, 2}));
-    image->fill(video::SColor(0xFF808080));
-    std::filesystem::create_directories(folder.path() / "walls");
-    ASSERT_TRUE(driver->writeImageToFile(image.get(), folder / "walls/stone.bmp"));
+    writePicture("walls/stone.bmp");
     scene->getParameters()->setString("CSM_TexturePath", (folder / "").data());
 
     auto mesh = load(CSMFile{5, {}, {{triangle("walls\\stone.bmp"), triangle()}}}.bytes());
     ASSERT_TRUE(mesh);
     video::ITexture* texture = buffer(mesh.get(), 0).getMaterial().TextureLayer[0].Texture;
-    ASSERT_TRUE(texture);
-    EXPECT_NE(texture->getName().view().find("walls/stone.bmp"), std::string_view::npos);
+    EXPECT_TRUE(named(texture, "walls/stone.bmp"));
     EXPECT_FALSE(buffer(mesh.get(), 1).getMaterial().TextureLayer[0].Texture);
     EXPECT_EQ(driver->getTextureCount(), 1u);
 }
