@@ -4,6 +4,7 @@
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 #include "scene/formats/csm/CCSMLoader.h"
+#include "scene/formats/dmf/CDMFMeshLoader.h"
 #include "scene/formats/lmts/CLMTSMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
@@ -17,6 +18,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CCSMLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(
         makeRef<CLMTSMeshLoader>(manager.getFileSystem(), manager.getVideoDriver(), manager.getParameters()).get());
+    manager.addMeshLoader(makeRef<CDMFMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());

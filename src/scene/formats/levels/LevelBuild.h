@@ -88,4 +88,30 @@ inline video::ITexture* findTexture(io::IFileSystem& fileSystem, video::IVideoDr
     return fallback.empty() ? nullptr : driver.getTexture(fallback);
 }
 
+/// Gives texture-creation flags back the states they had when it was made, as the load that changes them ends.
+class TextureFlagsGuard
+{
+public:
+    TextureFlagsGuard(video::IVideoDriver& driver, std::initializer_list<u32> flags) : driver_(driver)
+    {
+        for (u32 flag : flags)
+            saved_.push_back({flag, driver.getTextureCreationFlag(flag)});
+    }
+    ~TextureFlagsGuard()
+    {
+        // Switching one of the exclusive flags on switches the others off, so all go off first.
+        for (const auto& [flag, on] : saved_)
+            driver_.setTextureCreationFlag(flag, false);
+        for (const auto& [flag, on] : saved_)
+            if (on)
+                driver_.setTextureCreationFlag(flag, true);
+    }
+    TextureFlagsGuard(const TextureFlagsGuard&) = delete;
+    TextureFlagsGuard& operator=(const TextureFlagsGuard&) = delete;
+
+private:
+    video::IVideoDriver& driver_;
+    std::vector<std::pair<u32, bool>> saved_;
+};
+
 } // namespace kel::scene::levels
