@@ -8,6 +8,7 @@
 #include "scene/formats/lmts/CLMTSMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
+#include "scene/formats/my3d/CMY3DMeshLoader.h"
 
 namespace kel::scene
 {
@@ -18,6 +19,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CCSMLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(
         makeRef<CLMTSMeshLoader>(manager.getFileSystem(), manager.getVideoDriver(), manager.getParameters()).get());
+    manager.addMeshLoader(makeRef<CMY3DMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CDMFMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
