@@ -167,7 +167,7 @@ void readMaterials(const Lines& lines, std::vector<SDmfMaterial>& materials, s32
 void readVerticesAndFaces(const Lines& lines, const SDmfHeader& header, std::vector<SDmfVertex>& vertices,
                           std::vector<SDmfFace>& faces)
 {
-    vertices.reserve(size_t(header.vertexCount));
+    // The face count is bounded by the lines that exist; the corner count only by what the face lines claim.
     faces.reserve(size_t(header.faceCount));
     u64 object = u64(std::max(header.materialCount, 0)) + 5;
     std::vector<core::vector3df> positions;

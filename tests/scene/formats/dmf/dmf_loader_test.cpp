@@ -200,6 +200,15 @@ TEST_F(DMFLoader, PolygonsBecomeStripsAndLargeMaterialsGoOnInFurtherBuffers)
     EXPECT_EQ(vertices, 5 + 3 * triangles);
 }
 
+TEST_F(DMFLoader, FaceLinesClaimingMoreCornersThanTheyHoldAreSkipped)
+{
+    std::vector<std::string> lines = levelLines();
+    lines[17] = "2000000000;0;0;1;2";
+    auto mesh = load(join(lines));
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(skin(mesh.get(), 0).getVertexCount(), 4u);
+}
+
 TEST(DMFText, FieldsKeepEmptyOnesAndTheHeaderCountsCornersOfSolidObjects)
 {
     using dmf::splitFields;
