@@ -274,6 +274,21 @@ TEST_F(MY3DLoader, DamagedFilesGiveNullButAMissingEndMarkOnlyWarns)
     EXPECT_TRUE(load(file.bytes()));
     EXPECT_FALSE(log.saw("MY3D"));
     EXPECT_TRUE(load({whole.begin(), whole.begin() + std::ptrdiff_t(meshesStart)}));
+
+    // The first texture channel's chunks, spoilt one at a time.
+    MY3DFile plain = file;
+    plain.meshes[0].channels = 0;
+    const size_t channelStart = plain.bytes().size() - 2;
+    for (const auto& [offset, message] :
+         {std::pair{size_t(0), "Can not find MY3D_TVERTS_ID (0texture channel), loading failed!"},
+          {size_t(2 + 4 + 3 * 8), "Can not find MY3D_TFACES_ID (0texture channel), loading failed!"}})
+    {
+        std::vector<u8> spoilt = whole;
+        spoilt[channelStart + offset] = 0x55;
+        log.clear();
+        EXPECT_FALSE(load(spoilt));
+        EXPECT_TRUE(log.has(message)) << message;
+    }
 }
 
 TEST_F(MY3DLoader, BadFacesAreSkippedAndLargeMaterialsGoOnInFurtherBuffers)
