@@ -1,6 +1,6 @@
 // Loads untrusted bytes as a Quake 3 level, then walks every buffer of every part and brush model: each index
 // names a vertex of its buffer, and every vertex can be read.
-#include "FuzzChecks.h"
+#include "MeshWalk.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
@@ -12,31 +12,8 @@
 #include "video/CNullVideoDriver.h"
 
 using namespace kel;
-using fuzz::require;
 
-namespace
-{
-
-void walk(const scene::IMesh* mesh)
-{
-    if (!mesh)
-        return;
-    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
-    {
-        const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
-        require(buffer->getIndexType() == video::INDEX_16_BIT);
-        const u16* indices = static_cast<const u16*>(buffer->getIndices());
-        for (u32 i = 0; i < buffer->getIndexCount(); ++i)
-            require(indices[i] < buffer->getVertexCount());
-        f32 sum = 0;
-        for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-            sum += buffer->getPosition(v).X + buffer->getNormal(v).Y + buffer->getTCoords(v).X;
-        volatile f32 sink = sum;
-        (void)sink;
-    }
-}
-
-} // namespace
+using fuzz::walkMesh;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -50,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!mesh)
         return 0;
     for (s32 part = 0; part < s32(scene::quake3::EMP_COUNT); ++part)
-        walk(mesh->getMesh(part));
+        walkMesh(mesh->getMesh(part));
     for (s32 model = 1; mesh->getModelMesh(model); ++model)
-        walk(mesh->getModelMesh(model));
+        walkMesh(mesh->getModelMesh(model));
     for (const auto& entity : mesh->getEntities())
-        walk(mesh->getModelMesh(entity));
+        walkMesh(mesh->getModelMesh(entity));
     driver->removeAllTextures();
     return 0;
 }

@@ -6,12 +6,16 @@
 #include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/b3d/CB3dMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
+#include "scene/formats/csm/CCSMLoader.h"
+#include "scene/formats/dmf/CDMFMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshWriter.h"
+#include "scene/formats/lmts/CLMTSMeshLoader.h"
 #include "scene/formats/lwo/CLWOMeshLoader.h"
 #include "scene/formats/md2/CMD2MeshLoader.h"
 #include "scene/formats/md3/CMD3MeshLoader.h"
 #include "scene/formats/ms3d/CMS3DMeshLoader.h"
+#include "scene/formats/my3d/CMY3DMeshLoader.h"
 #include "scene/formats/obj/COBJMeshLoader.h"
 #include "scene/formats/obj/COBJMeshWriter.h"
 #include "scene/formats/ogre/COgreMeshLoader.h"
@@ -32,6 +36,11 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CPLYMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CSMFMeshLoader>(manager.getVideoDriver()).get());
     manager.addMeshLoader(makeRef<COCTMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CCSMLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(
+        makeRef<CLMTSMeshLoader>(manager.getFileSystem(), manager.getVideoDriver(), manager.getParameters()).get());
+    manager.addMeshLoader(makeRef<CMY3DMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CDMFMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<COgreMeshLoader>(manager.getFileSystem(), manager.getVideoDriver()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(makeRef<CLWOMeshLoader>(&manager, manager.getFileSystem()).get());
