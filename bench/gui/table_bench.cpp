@@ -1,4 +1,5 @@
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIListBox.h"
 #include "kel/gui/IGUITable.h"
 #include "video/CNullVideoDriver.h"
 
@@ -63,5 +64,18 @@ void drawTable(benchmark::State& state)
         screen.table->draw();
 }
 BENCHMARK(drawTable)->Arg(100)->Arg(100000);
+
+// The same for a list box.
+void drawList(benchmark::State& state)
+{
+    RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(nullptr, {640, 480}));
+    RefPtr<gui::IGUIEnvironment> environment = adopt(gui::createGUIEnvironment(nullptr, driver.get(), nullptr));
+    gui::IGUIListBox* list = environment->addListBox({0, 0, 640, 480});
+    for (u32 i = 0; i < u32(state.range(0)); ++i)
+        list->addItem(text(i).chars());
+    for (auto _ : state)
+        list->draw();
+}
+BENCHMARK(drawList)->Arg(100)->Arg(100000);
 
 } // namespace
