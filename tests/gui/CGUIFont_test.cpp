@@ -165,6 +165,35 @@ TEST(CGUIFont, XMLFontsFindTheirTexturesBesideTheDescription)
     EXPECT_EQ(gui.environment->getFont(folder / "FONTS\\small.XML"), font); // the same registered name
 }
 
+TEST(CGUIFont, AFontMadeElsewhereLoadsFromTheDiskAndFromAnArchive)
+{
+    if (!kel::test::haveTool("convert") || !kel::test::haveTool("zip"))
+        GTEST_SKIP() << "needs ImageMagick and zip";
+    kel::test::TempDirectory folder;
+    folder.write("made/letters.xml", "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                                     "<Texture index=\"0\" filename=\"letters.png\" hasAlpha=\"true\" />\n"
+                                     "<c c=\"x\" r=\"0,0,6,9\" />\n<c c=\"y\" r=\"6,0,13,11\" />\n</font>\n");
+    const std::string made = (folder.path() / "made").string();
+    ASSERT_TRUE(kel::test::run("convert -size 16x16 xc:white '" + made + "/letters.png'"));
+    ASSERT_TRUE(kel::test::run("cd '" + made + "' && zip -q ../letters.zip letters.xml letters.png"));
+
+    Gui onDisk;
+    IGUIFont* fromDisk = onDisk.environment->getFont(folder / "made/letters.xml");
+    ASSERT_NE(fromDisk, nullptr);
+    EXPECT_EQ(fromDisk->getDimension(L"xy"), core::dimension2du(13, 11));
+
+    Gui inArchive;
+    ASSERT_TRUE(inArchive.fileSystem->addArchive(folder / "letters.zip", true, false));
+    IGUIFont* fromArchive = inArchive.environment->getFont("letters.xml");
+    ASSERT_NE(fromArchive, nullptr);
+    EXPECT_EQ(fromArchive->getDimension(L"xy"), core::dimension2du(13, 11));
+    // The picture beside the description inside the archive, read by the image reader (the null driver keeps
+    // no pixels).
+    const video::ITexture* picture = static_cast<IGUIBitmapFont*>(fromArchive)->getSpriteBank()->getTexture(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_STREQ(picture->getName().chars(), "letters.png");
+}
+
 TEST(CGUIFont, TheRegistryKeepsTheBuiltInFontFirst)
 {
     Gui gui;
