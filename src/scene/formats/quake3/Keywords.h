@@ -62,7 +62,7 @@ enum EModifierCode : s32
     MODIFIER_IDENTITY_LIGHTING,
 };
 
-/// The periodic functions of a wave specification.
+/// The periodic functions of a wave description.
 enum EWaveFunction : s32
 {
     WAVE_SIN = 0x31,

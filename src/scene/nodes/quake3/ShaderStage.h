@@ -141,7 +141,7 @@ struct SStageLine
     s32 keyword = NO_KEYWORD;
     /// `EModifierCode` of the content's first word.
     s32 modifier = NO_KEYWORD;
-    /// `EWaveFunction` of the line's wave specification, when it has one.
+    /// `EWaveFunction` of the line's wave description, when it has one.
     s32 waveFunction = WAVE_SIN;
     f32 numbers[7] = {};
 };

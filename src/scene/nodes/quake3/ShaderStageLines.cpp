@@ -57,7 +57,7 @@ bool readsWave(s32 keyword, s32 modifier)
            modifier == MODIFIER_MOVE;
 }
 
-/// How many numbers stand before a line's wave specification, and how many after it.
+/// How many numbers stand before a line's wave description, and how many after it.
 struct SLineShape
 {
     u32 before = 0;

@@ -256,9 +256,9 @@ TEST_F(Obj, LibrarySearchAndItsWarnings)
 
 TEST_F(Obj, TextureMapLines)
 {
-    for (const c8* name : {"wood.png", "bumps.png", "mask.png", "sky.png", "spec.png", "tex/sub.png", "user/u.png"})
+    for (const c8* name : {"wood.png", "bumps.png", "mask.png", "sky.png", "gloss.png", "tex/sub.png", "user/u.png"})
         writeImage(name);
-    const std::string library = "newmtl diffuse\nKd 0 0 0\nd 0.5\nmap_Kd -s 1 1 1 -o 0 0 0 wood.png\nmap_Ks spec.png\n"
+    const std::string library = "newmtl diffuse\nKd 0 0 0\nd 0.5\nmap_Kd -s 1 1 1 -o 0 0 0 wood.png\nmap_Ks gloss.png\n"
                                 "newmtl options\nmap_Ka -imfchan r wood.png\nmap_Kd -clamp on -s 2 tex\\sub.png\n"
                                 "newmtl bump\nbump -bm 0.5 bumps.png\n"
                                 "newmtl numbered\nmap_bump 2 missing.png\n"
