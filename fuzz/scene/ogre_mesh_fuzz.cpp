@@ -1,15 +1,15 @@
 // Reads an Ogre mesh and a skeleton from untrusted bytes (the first four bytes say where the skeleton starts),
-// builds the engine mesh, then poses and skins it over its frames: every buffer's indices stay below its
-// vertex count.
+// builds the engine mesh, then poses, skins and walks it over its frames.
 #include "FuzzChecks.h"
+#include "MeshWalk.h"
 #include "kel/core/RefPtr.h"
-#include "kel/scene/IMeshBuffer.h"
 #include "scene/formats/ogre/OgreMeshBuild.h"
 
 #include <algorithm>
 
 using namespace kel;
 using fuzz::require;
+using fuzz::walkMesh;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,17 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(mesh.get() != nullptr);
     const s32 frames = s32(mesh->getFrameCount());
     for (s32 step = 0; step <= std::min(frames, 64); ++step)
-    {
-        const scene::IMesh* shown = mesh->getMesh(step < 64 ? step : frames);
-        if (!shown)
-            continue;
-        for (u32 b = 0; b < shown->getMeshBufferCount(); ++b)
-        {
-            const scene::IMeshBuffer* buffer = shown->getMeshBuffer(b);
-            const u16* indices = static_cast<const u16*>(buffer->getIndices());
-            for (u32 i = 0; i < buffer->getIndexCount(); ++i)
-                require(indices[i] < buffer->getVertexCount());
-        }
-    }
+        walkMesh(static_cast<const scene::IMesh*>(mesh->getMesh(step < 64 ? step : frames)));
     return 0;
 }
