@@ -7,6 +7,7 @@
 #include "scene/mesh/CSkinnedMesh.h"
 #include "video/CNullVideoDriver.h"
 
+#include "../SkinnedArm.h"
 #include "CapturingLogger.h"
 #include "Images.h"
 #include "MemoryFiles.h"
@@ -23,6 +24,7 @@ namespace kel::scene
 namespace
 {
 
+using test::facesTurnToTheirNormals;
 using test::XWriter;
 
 struct Loading
@@ -202,19 +204,6 @@ std::vector<std::vector<u32>> cornersOf(const CSkinnedMesh& mesh, const Arm& arm
         EXPECT_EQ(corners.back().size(), buffer.getVertexCount());
     }
     return corners;
-}
-
-testing::AssertionResult facesTurnToTheirNormals(const IMeshBuffer& buffer)
-{
-    const u16* indices = static_cast<const u16*>(buffer.getIndices());
-    for (u32 i = 0; i + 2 < buffer.getIndexCount(); i += 3)
-    {
-        const core::vector3df p0 = buffer.getPosition(indices[i]), p1 = buffer.getPosition(indices[i + 1]),
-                              p2 = buffer.getPosition(indices[i + 2]);
-        if (!((p1 - p0).crossProduct(p2 - p0).dotProduct(buffer.getNormal(indices[i])) > 0.0f))
-            return testing::AssertionFailure() << "triangle " << i / 3 << " turns away from its normal";
-    }
-    return testing::AssertionSuccess();
 }
 
 TEST(XLoader, TwoBoneArmBendsAboutItsJointInEitherEncoding)
