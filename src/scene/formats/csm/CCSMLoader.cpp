@@ -149,7 +149,7 @@ CCSMLoader::CCSMLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
 {
 }
 
-bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return levels::hasExtension(fileName, "csm"); }
+bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "csm"); }
 
 bool CCSMLoader::readLevel(io::IReadFile* file, SCSMLevel& level)
 {

@@ -99,10 +99,7 @@ CDMFMeshLoader::CDMFMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fil
 {
 }
 
-bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return levels::hasExtension(fileName, "dmf");
-}
+bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "dmf"); }
 
 void CDMFMeshLoader::findTextureFile(bool useMaterialDirectories, const core::stringc& path,
                                      const core::stringc& directory, core::stringc& name) const

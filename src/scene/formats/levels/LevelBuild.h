@@ -3,27 +3,20 @@
 #include "kel/core/RefPtr.h"
 #include "kel/core/vector3d.h"
 #include "kel/io/IFileSystem.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 
 #include <initializer_list>
 #include <vector>
 
-// What the readers of lightmapped levels share: the extension test, the flat face normal, buffers that go on in
+// What the readers of lightmapped levels share: the flat face normal, buffers that go on in
 // a further buffer before 16-bit indices would wrap, and the first-existing-name texture search.
 namespace kel::scene::levels
 {
 
 /// The most vertices one buffer of 16-bit indices can address.
 constexpr u32 MAX_BUFFER_VERTICES = 0x10000;
-
-/// True when the text after the last '.' equals `extension`, ASCII case ignored; an empty extension (a name
-/// ending in '.') is refused.
-inline bool hasExtension(const io::path& fileName, std::string_view extension)
-{
-    return io::matchFileExtension(fileName, extension, extension, extension);
-}
 
 /// The unit normal of (b - a) x (c - a); the zero vector when the three points lie on one line.
 inline core::vector3df faceNormal(const core::vector3df& a, const core::vector3df& b, const core::vector3df& c)

@@ -51,10 +51,7 @@ CLMTSMeshLoader::CLMTSMeshLoader(io::IFileSystem* fileSystem, video::IVideoDrive
 {
 }
 
-bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return levels::hasExtension(fileName, "lmts");
-}
+bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "lmts"); }
 
 IAnimatedMesh* CLMTSMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -148,10 +148,7 @@ CMY3DMeshLoader::CMY3DMeshLoader(ISceneManager* sceneManager, io::IFileSystem* f
 {
 }
 
-bool CMY3DMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return levels::hasExtension(fileName, "my3d");
-}
+bool CMY3DMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "my3d"); }
 
 SMy3DMaterialEntry* CMY3DMeshLoader::findMaterialEntry(s32 index)
 {
