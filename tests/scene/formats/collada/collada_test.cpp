@@ -1,0 +1,413 @@
+#include "scene/formats/collada/CColladaMeshLoader.h"
+
+#include "../SkinnedArm.h"
+#include "../StaticMeshFixture.h"
+#include "kel/io/IAttributes.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/IDummyTransformationSceneNode.h"
+#include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMeshCache.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/ISceneNode.h"
+#include "scene/formats/common/NumberList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace kel;
+using namespace kel::scene;
+
+namespace
+{
+
+std::vector<u8> bytesOf(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+
+/// A whole document around `body`.
+std::string document(const std::string& body, const std::string& upAxis = "Y_UP", const std::string& version = "1.4.1")
+{
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"" +
+           version + "\">\n<asset><up_axis>" + upAxis + "</up_axis></asset>\n" + body + "</COLLADA>\n";
+}
+
+/// A geometry of triangles over `positions` (x y z ...) with the corner list `p`, each corner one index.
+std::string geometry(const std::string& id, const std::string& positions, const std::string& p,
+                     const std::string& material = "", const std::string& extraInputs = "",
+                     const std::string& extraSources = "", u32 tupleWidth = 1)
+{
+    std::istringstream count(positions);
+    u32 n = 0;
+    for (std::string token; count >> token;)
+        ++n;
+    std::istringstream corners(p);
+    u32 c = 0;
+    for (std::string token; corners >> token;)
+        ++c;
+    return "<geometry id=\"" + id + "\"><mesh>\n<source id=\"" + id + "-pos\"><float_array id=\"" + id +
+           "-pos-array\" count=\"" + std::to_string(n) + "\">" + positions +
+           "</float_array><technique_common><accessor source=\"#" + id + "-pos-array\" count=\"" +
+           std::to_string(n / 3) +
+           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+           "type=\"float\"/></accessor></technique_common></source>\n" +
+           extraSources + "<vertices id=\"" + id + "-vtx\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-pos\"/></vertices>\n<triangles count=\"" + std::to_string(c / tupleWidth / 3) + "\"" +
+           (material.empty() ? "" : " material=\"" + material + "\"") + "><input semantic=\"VERTEX\" source=\"#" + id +
+           "-vtx\" offset=\"0\"/>" + extraInputs + "<p>" + p + "</p></triangles>\n</mesh></geometry>\n";
+}
+
+/// A source of `width` numbers per element.
+std::string source(const std::string& id, const std::string& values, u32 width)
+{
+    std::istringstream count(values);
+    u32 n = 0;
+    for (std::string token; count >> token;)
+        ++n;
+    std::string params;
+    for (u32 i = 0; i < width; ++i)
+        params += "<param type=\"float\"/>";
+    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" + std::to_string(n) + "\">" + values +
+           "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" + std::to_string(n / width) +
+           "\" stride=\"" + std::to_string(width) + "\">" + params + "</accessor></technique_common></source>\n";
+}
+
+const std::string UnitTriangle = geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2");
+
+std::vector<ISceneNode*> allNodes(ISceneNode* node)
+{
+    std::vector<ISceneNode*> out;
+    std::function<void(ISceneNode*)> walk = [&](ISceneNode* n)
+    {
+        out.push_back(n);
+        for (ISceneNode* child : n->getChildren())
+            walk(child);
+    };
+    walk(node);
+    return out;
+}
+
+void updateAll(ISceneNode* node)
+{
+    node->updateAbsoluteTransformation();
+    for (ISceneNode* child : node->getChildren())
+        updateAll(child);
+}
+
+using Point = std::array<f64, 3>;
+
+std::vector<Point> sorted(std::vector<Point> points)
+{
+    for (Point& p : points)
+        for (f64& v : p)
+            v = std::round(v * 1000.0) / 1000.0 + 0.0;
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+/// The python interpreter that has the COLLADA module, or empty.
+std::string colladaPython()
+{
+    for (const std::string candidate : {"python3", "/usr/bin/python3"})
+        if (test::run(candidate + " -c 'import collada' >/dev/null 2>&1"))
+            return candidate;
+    return {};
+}
+
+/// Prints the world position of every triangle corner of the document's scene, one "x y z" line each.
+const char* const WorldPositions = R"(import sys, collada
+d = collada.Collada(sys.argv[1])
+for geometry in d.scene.objects('geometry'):
+    for primitive in geometry.primitives():
+        for corner in primitive.vertex_index.flatten():
+            print('%.6f %.6f %.6f' % tuple(primitive.vertex[corner]))
+)";
+
+struct Collada : test::StaticMeshFixture
+{
+    RefPtr<CColladaMeshLoader> loader = makeRef<CColladaMeshLoader>(scene.get(), fileSystem.get());
+
+    RefPtr<IAnimatedMesh> read(const std::string& text, bool instances = false, const std::string& name = "scene.dae")
+    {
+        scene->getParameters()->setBool("COLLADA_CreateSceneInstances", instances);
+        return load(*loader, bytesOf(text), name);
+    }
+
+    std::vector<ISceneNode*> nodes() { return allNodes(scene->getRootSceneNode()); }
+
+    ISceneNode* named(const std::string& name)
+    {
+        for (ISceneNode* node : nodes())
+            if (name == node->getName())
+                return node;
+        return nullptr;
+    }
+
+    /// The world position of every triangle corner of every mesh node.
+    std::vector<Point> worldCorners()
+    {
+        updateAll(scene->getRootSceneNode());
+        std::vector<Point> out;
+        for (ISceneNode* node : nodes())
+        {
+            if (node->getType() != SCENE_NODE_MESH)
+                continue;
+            IMesh* mesh = static_cast<IMeshSceneNode*>(node)->getMesh();
+            for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+            {
+                const IMeshBuffer& buffer = *mesh->getMeshBuffer(b);
+                const u16* indices = static_cast<const u16*>(buffer.getIndices());
+                for (u32 i = 0; i < buffer.getIndexCount(); ++i)
+                {
+                    core::vector3df p = buffer.getPosition(indices[i]);
+                    node->getAbsoluteTransformation().transformVect(p);
+                    out.push_back({p.X, p.Y, p.Z});
+                }
+            }
+        }
+        return out;
+    }
+
+    /// What the outside judge finds for the same document; Z-up answers are given in our axes.
+    std::vector<Point> judgedCorners(const std::string& text, bool zUp)
+    {
+        folder.write("judge.py", WorldPositions);
+        folder.write("judged.dae", text);
+        const std::string out = (folder / "judged.txt").chars();
+        EXPECT_TRUE(test::run(python_ + " '" + std::string((folder / "judge.py").chars()) + "' '" +
+                              std::string((folder / "judged.dae").chars()) + "' > '" + out + "'"));
+        std::vector<Point> points;
+        FILE* file = std::fopen(out.c_str(), "r");
+        if (!file)
+            return points;
+        for (f64 x, y, z; std::fscanf(file, "%lf %lf %lf", &x, &y, &z) == 3;)
+            points.push_back(zUp ? Point{x, z, y} : Point{x, y, z});
+        std::fclose(file);
+        return points;
+    }
+
+    std::string python_ = colladaPython();
+};
+
+} // namespace
+
+TEST_F(Collada, AcceptsDaeAndXmlNames)
+{
+    for (const auto& [name, accepted] : std::vector<std::pair<const c8*, bool>>{{"scene.DAE", true},
+                                                                                {"a.Xml", true},
+                                                                                {"b.dae", true},
+                                                                                {"dae", false},
+                                                                                {"mesh.dae.zip", false},
+                                                                                {"scene.", false}})
+        EXPECT_EQ(loader->isLoadableExtension(name), accepted) << name;
+}
+
+// The nested scene of the outside-judge tests: every transformation kind, a shared library node and an
+// instance of it, under both up axes.
+static std::string judgedScene(const std::string& upAxis)
+{
+    const std::string geometries = "<library_geometries>" +
+                                   geometry("box", "0 0 0 2 0 0 0 3 0 0 0 4 1 1 1", "0 1 2 0 2 3 1 3 4") +
+                                   geometry("wedge", "-1 0 0 1 0.5 0 0 2 1", "0 1 2") + "</library_geometries>\n";
+    const std::string library = "<library_nodes><node id=\"arm\"><rotate>0.6 0.8 0 30</rotate><scale>1 2 0.5</scale>"
+                                "<instance_geometry url=\"#wedge\"/></node></library_nodes>\n";
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"world\">"
+        "<node id=\"a\"><translate>1 2 3</translate><rotate>0 0 1 90</rotate>"
+        "<instance_geometry url=\"#box\"/>"
+        "<node id=\"b\"><matrix>1 0 0 5 0 0 -1 6 0 1 0 7 0 0 0 1</matrix><scale>2 1 1</scale>"
+        "<instance_geometry url=\"#box\"/><instance_node url=\"#arm\"/></node>"
+        "<node id=\"c\"><rotate>0 1 0 -45</rotate><translate>0 0 2</translate><instance_node url=\"#arm\"/></node>"
+        "</node></visual_scene></library_visual_scenes>\n"
+        "<scene><instance_visual_scene url=\"#world\"/></scene>\n";
+    return document(library + scene + geometries, upAxis); // the scene before its geometries
+}
+
+TEST_F(Collada, WorldPositionsEqualTheOutsideJudgesForBothUpAxes)
+{
+    if (python_.empty())
+        GTEST_SKIP() << "python3 with the COLLADA module is missing";
+    for (const std::string upAxis : {"Y_UP", "Z_UP"})
+    {
+        SCOPED_TRACE(upAxis);
+        scene->getRootSceneNode()->removeAll();
+        const std::string text = judgedScene(upAxis);
+        read(text, true);
+        const std::vector<Point> ours = sorted(worldCorners());
+        const std::vector<Point> judged = sorted(judgedCorners(text, upAxis == "Z_UP"));
+        ASSERT_EQ(ours.size(), judged.size());
+        ASSERT_EQ(ours.size(), 3u * (3 + 3 + 1 + 1));
+        for (size_t i = 0; i < ours.size(); ++i)
+            for (u32 k = 0; k < 3; ++k)
+                EXPECT_NEAR(ours[i][k], judged[i][k], 2e-3) << "corner " << i;
+    }
+}
+
+TEST_F(Collada, WithoutInstancesTheFirstGeometryIsTheMeshAndLaterOnesAreCached)
+{
+    test::CapturingLogger log;
+    auto one = read(document("<library_geometries>" + UnitTriangle + "</library_geometries>"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->getMesh(0)->getMeshBufferCount(), 1u);
+    EXPECT_EQ(scene->getMeshCache()->getMeshCount(), 0u);
+
+    const std::string second = geometry("quad", "0 0 0 1 0 0 1 1 0 0 1 0", "0 1 2 0 2 3");
+    auto two =
+        read(document("<library_geometries>" + UnitTriangle + second + "</library_geometries>"), false, "two.dae");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->getMesh(0)->getMeshBuffer(0)->getIndexCount(), 3u);
+    const std::string base = (folder / "two.dae").chars();
+    IAnimatedMesh* cachedFirst = scene->getMeshCache()->getMeshByName((base + "#tri").c_str());
+    IAnimatedMesh* cachedSecond = scene->getMeshCache()->getMeshByName((base + "#quad").c_str());
+    EXPECT_EQ(cachedFirst, two.get());
+    ASSERT_TRUE(cachedSecond);
+    EXPECT_EQ(cachedSecond->getMesh(0)->getMeshBuffer(0)->getIndexCount(), 6u);
+    EXPECT_TRUE(log.saw("Added COLLADA mesh"));
+    // Without instances the scene graph is left alone, even for a document with a scene.
+    EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty());
+}
+
+TEST_F(Collada, InstancesPlaceTheVisualSceneUnderTheRoot)
+{
+    const std::string text =
+        document("<library_geometries>" + UnitTriangle +
+                 "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+                 "<translate>1 2 3</translate><instance_geometry url=\"#tri\"/></node></visual_scene>"
+                 "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>");
+    for (const auto& [upAxis, expected] :
+         std::vector<std::pair<std::string, core::vector3df>>{{"Y_UP", {1, 2, 3}}, {"Z_UP", {1, 3, 2}}})
+    {
+        scene->getRootSceneNode()->removeAll();
+        std::string variant = text;
+        variant.replace(variant.find("Y_UP"), 4, upAxis);
+        auto mesh = read(variant, true);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->getFrameCount(), 0u);
+        ISceneNode* vs = named("vs");
+        ISceneNode* n = named("n");
+        ISceneNode* tri = named("tri");
+        ASSERT_TRUE(vs && n && tri) << upAxis;
+        EXPECT_EQ(vs->getParent(), scene->getRootSceneNode());
+        EXPECT_EQ(n->getParent(), vs);
+        EXPECT_EQ(tri->getParent(), n);
+        EXPECT_EQ(tri->getType(), SCENE_NODE_MESH);
+        EXPECT_TRUE(
+            static_cast<IDummyTransformationSceneNode*>(n)->getRelativeTransformationMatrix().getTranslation().equals(
+                expected))
+            << upAxis;
+        EXPECT_EQ(scene->getRootSceneNode()->getChildren().size(), 1u) << "no stray nodes";
+    }
+}
+
+// The mends to reading: each document would lose or corrupt something if read item by item as written.
+TEST_F(Collada, DocumentsInAnyOrderAndWithEmptySectionsLoadInFull)
+{
+    const std::string effect =
+        "<library_effects><effect id=\"red-fx\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
+        "<color>1.2 0 0 1</color></diffuse></phong></technique></profile_COMMON></effect></library_effects>";
+    const std::string material =
+        "<library_materials><material id=\"red\"><instance_effect url=\"#red-fx\"/></material></library_materials>";
+    const std::string geometries =
+        "<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "red") + "</library_geometries>";
+    const std::string scene_ =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#tri\"/></node>"
+        "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>";
+    // Empty libraries first, then the scene before what it uses, materials before their effects.
+    auto mesh = read(
+        document("<library_images/><library_cameras/>" + scene_ + material + geometries + effect + "<library_lights/>"),
+        true);
+    ASSERT_TRUE(mesh);
+    ISceneNode* tri = named("tri");
+    ASSERT_TRUE(tri);
+    const IMeshBuffer& buffer = *static_cast<IMeshSceneNode*>(tri)->getMesh()->getMeshBuffer(0);
+    EXPECT_EQ(buffer.getMaterial().DiffuseColor.color, 0xFFFF0000u) << "1.2 clamps to 255";
+    EXPECT_EQ(static_cast<const video::SVertex*>(buffer.getVertices())[0].color.color, 0xFFFF0000u);
+}
+
+TEST_F(Collada, NonColladaDocumentsGiveNullWithoutSideEffects)
+{
+    for (const std::string& text :
+         {std::string("<?xml version=\"1.0\"?><mesh><buffer/></mesh>"),
+          std::string("<COLLADA><library_geometries>") + UnitTriangle + "</library_geometries></COLLADA>",
+          std::string("<COLLADA version=\"x\">") + UnitTriangle + "</COLLADA>", std::string("<COLLADA/>")})
+    {
+        test::CapturingLogger log;
+        EXPECT_FALSE(read(text, true, "mesh.xml")) << text;
+        for (ELogLevel level : log.levels)
+            EXPECT_LT(level, LOG_WARNING) << text;
+        EXPECT_EQ(scene->getMeshCache()->getMeshCount(), 0u);
+        EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty());
+    }
+}
+
+TEST_F(Collada, PrimitivesKeepTheirNormalsAndBothCoordinateSets)
+{
+    // Normals and two coordinate sets from the primitive's own inputs, the vertices input at offset 1.
+    const std::string sources = source("n", "0 0 -1", 3) + source("uv", "0.25 0.75", 2) + source("lm", "0.5 0.125", 2);
+    const std::string inputs = "<input semantic=\"NORMAL\" source=\"#n\" offset=\"2\"/>"
+                               "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/>"
+                               "<input semantic=\"TEXCOORD\" source=\"#lm\" offset=\"2\" set=\"1\"/>";
+    std::string text = geometry("tri", "0 0 0 1 0 0 0 1 0", "9 0 0 9 1 0 9 2 0", "", inputs, sources, 3);
+    const std::string atZero = "source=\"#tri-vtx\" offset=\"0\"";
+    text.replace(text.find(atZero), atZero.size(), "source=\"#tri-vtx\" offset=\"1\"");
+    auto mesh = read(document("<library_geometries>" + text + "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u);
+    const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getVertexType(), video::VERTEX_TWO_COORDS);
+    ASSERT_EQ(buffer.getVertexCount(), 3u);
+    const auto* v = static_cast<const video::SVertexTwoCoords*>(buffer.getVertices());
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(v[i].normal.equals({0, 0, -1})) << "the file's normal, not a computed one";
+        EXPECT_TRUE(v[i].texCoords.equals({0.25f, 0.25f}));
+        EXPECT_TRUE(v[i].texCoords2.equals({0.5f, 0.875f}));
+    }
+    EXPECT_TRUE(buffer.getPosition(1).equals({1, 0, 0}));
+    EXPECT_TRUE(buffer.getPosition(2).equals({0, 1, 0}));
+}
+
+TEST_F(Collada, PolygonsAndPolylistsCutIntoFansAndZUpTurnsThem)
+{
+    // A closed cube of quads with outward normals: every face must keep turning to its normal.
+    const std::string positions = "-1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1 -1 -1 1 1 -1 1 1 1 1 -1 1 1";
+    const std::string quads = "0 3 2 1 4 5 6 7 0 1 5 4 2 3 7 6 1 2 6 5 3 0 4 7";
+    for (const std::string kind : {"polylist", "polygons"})
+        for (const std::string upAxis : {"Y_UP", "Z_UP"})
+        {
+            std::string g = geometry("cube", positions, "", "", "", "");
+            std::string lists;
+            std::istringstream in(quads);
+            std::string all;
+            for (u32 face = 0; face < 6; ++face)
+            {
+                std::string corners;
+                for (u32 k = 0; k < 4; ++k)
+                {
+                    std::string token;
+                    in >> token;
+                    corners += token + " ";
+                }
+                lists += kind == "polygons" ? "<p>" + corners + "</p>" : "";
+                all += corners;
+            }
+            if (kind == "polylist")
+                lists = "<vcount>4 4 4 4 4 4</vcount><p>" + all + "</p>";
+            const size_t start = g.find("<triangles");
+            const size_t end = g.find("</triangles>") + 12;
+            g.replace(start, end - start,
+                      "<" + kind + " count=\"6\"><input semantic=\"VERTEX\" source=\"#cube-vtx\" offset=\"0\"/>" +
+                          lists + "</" + kind + ">");
+            auto mesh = read(document("<library_geometries>" + g + "</library_geometries>", upAxis));
+            ASSERT_TRUE(mesh) << kind << upAxis;
+            ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u) << kind << upAxis;
+            const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+            EXPECT_EQ(buffer.getIndexCount(), 36u) << kind << upAxis;
+            EXPECT_EQ(buffer.getVertexCount(), 8u) << "corners are shared";
+            // Smooth normals of a cube point away from its centre.
+            for (u32 i = 0; i < buffer.getVertexCount(); ++i)
+                EXPECT_GT(buffer.getNormal(i).dotProduct(buffer.getPosition(i)), 0.0f) << kind << upAxis;
+            EXPECT_TRUE(test::facesTurnToTheirNormals(buffer)) << kind << upAxis;
+        }
+}
