@@ -411,3 +411,187 @@ TEST_F(Collada, PolygonsAndPolylistsCutIntoFansAndZUpTurnsThem)
             EXPECT_TRUE(test::facesTurnToTheirNormals(buffer)) << kind << upAxis;
         }
 }
+
+// Scene mends: each document places something wrongly, or without end, when read as first written.
+TEST_F(Collada, NodesTransformAndInstanceAsTheirElementsSay)
+{
+    const std::string geometries = "<library_geometries>" + UnitTriangle + "</library_geometries>";
+    const auto place = [&](const std::string& node, const std::string& upAxis = "Y_UP")
+    {
+        scene->getRootSceneNode()->removeAll();
+        read(document(geometries + "<library_visual_scenes><visual_scene id=\"vs\">" + node +
+                          "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>",
+                      upAxis),
+             true);
+        ISceneNode* n = named("n");
+        return n ? static_cast<IDummyTransformationSceneNode*>(n)->getRelativeTransformationMatrix() : core::matrix4();
+    };
+    const std::string mesh = "<instance_geometry url=\"#tri\"/>";
+
+    // Z-up turns a rotation about its axis the same way as the geometry it carries.
+    const core::matrix4 turned = place("<node id=\"n\"><rotate>0 0 1 90</rotate>" + mesh + "</node>", "Z_UP");
+    EXPECT_NEAR(turned[2], 1, 1e-6);
+    EXPECT_NEAR(turned[8], -1, 1e-6);
+    EXPECT_NEAR(turned[5], 1, 1e-6);
+    // An axis of any length turns by the angle.
+    const core::matrix4 long_ = place("<node id=\"n\"><rotate>0 0 2 90</rotate>" + mesh + "</node>");
+    EXPECT_NEAR(long_[1], 1, 1e-6);
+    EXPECT_NEAR(long_[10], 1, 1e-6);
+    // Look-at puts the node at the eye, its +Z towards the target, under either up axis.
+    for (const std::string upAxis : {"Y_UP", "Z_UP"})
+    {
+        const core::matrix4 look =
+            place("<node id=\"n\"><lookat>1 2 3 1 2 10 0 1 0</lookat>" + mesh + "</node>", upAxis);
+        const core::vector3df eye = upAxis == "Z_UP" ? core::vector3df(1, 3, 2) : core::vector3df(1, 2, 3);
+        const core::vector3df ahead = upAxis == "Z_UP" ? core::vector3df(0, 1, 0) : core::vector3df(0, 0, 1);
+        EXPECT_TRUE(look.getTranslation().equals(eye)) << upAxis;
+        EXPECT_TRUE(core::vector3df(look[8], look[9], look[10]).equals(ahead)) << upAxis;
+    }
+    // A node named like its geometry gets the mesh, and does not instance itself.
+    place("<node id=\"tri\"><node id=\"n\">" + mesh + "</node></node>");
+    ISceneNode* meshNode = nullptr;
+    for (ISceneNode* node : nodes())
+        if (node->getType() == SCENE_NODE_MESH)
+            meshNode = node;
+    ASSERT_TRUE(meshNode);
+    EXPECT_EQ(meshNode->getParent(), named("n"));
+}
+
+TEST_F(Collada, NodesThatInstanceThemselvesOrMultiplyEndPromptly)
+{
+    const std::string geometries = "<library_geometries>" + UnitTriangle + "</library_geometries>";
+    // Each level instances the next twice: 2^40 placements as written.
+    std::string library = "<library_nodes>";
+    for (u32 level = 0; level < 40; ++level)
+    {
+        const std::string next = "#level" + std::to_string(level + 1);
+        library += "<node id=\"level" + std::to_string(level) + "\"><instance_node url=\"" + next +
+                   "\"/><instance_node url=\"" + next + "\"/><instance_geometry url=\"#tri\"/></node>";
+    }
+    library += "<node id=\"loop\"><instance_node url=\"#loop\"/><instance_geometry url=\"#tri\"/>"
+               "<node id=\"inner\"><instance_node url=\"#loop\"/></node></node></library_nodes>";
+    for (const std::string& start : {std::string("#loop"), std::string("#level0")})
+    {
+        scene->getRootSceneNode()->removeAll();
+        test::CapturingLogger log;
+        read(document(geometries + library +
+                      "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"top\"><instance_node url=\"" + start +
+                      "\"/></node></visual_scene></library_visual_scenes>"
+                      "<scene><instance_visual_scene url=\"#vs\"/></scene>"),
+             true);
+        const size_t made = nodes().size();
+        if (start == "#loop")
+        {
+            EXPECT_EQ(made, 1u + 4u + 1u) << "root, vs, top, loop, its mesh, inner; the repeats are passed over";
+            EXPECT_FALSE(log.saw("too many scene nodes"));
+        }
+        else
+        {
+            EXPECT_LE(made, 100001u);
+            EXPECT_TRUE(log.saw("too many scene nodes"));
+        }
+    }
+}
+
+TEST_F(Collada, SceneNodesCamerasAndLightsOfBothVocabularies)
+{
+    // Old vocabulary: nodes directly in "scene" under one dummy that carries the scene's own matrix, a camera
+    // whose field of view is given in degrees.
+    const std::string old =
+        document("<library type=\"CAMERA\"><camera id=\"cam\"><param name=\"YFOV\" type=\"float\">45</param>"
+                 "<param name=\"ZNEAR\" type=\"float\">0.5</param></camera></library>"
+                 "<library type=\"GEOMETRY\">" +
+                     UnitTriangle +
+                     "</library><scene><translate>5 0 0</translate><node id=\"n\"><instance url=\"#cam\"/>"
+                     "<instance url=\"#tri\"/></node></scene>",
+                 "Y_UP", "1.3.1");
+    read(old, true);
+    ISceneNode* n = named("n");
+    ASSERT_TRUE(n);
+    ASSERT_NE(n->getParent(), scene->getRootSceneNode());
+    EXPECT_EQ(n->getParent()->getParent(), scene->getRootSceneNode());
+    EXPECT_TRUE(static_cast<IDummyTransformationSceneNode*>(n->getParent())
+                    ->getRelativeTransformationMatrix()
+                    .getTranslation()
+                    .equals({5, 0, 0}));
+    auto* camera = static_cast<ICameraSceneNode*>(named("cam"));
+    ASSERT_TRUE(camera);
+    EXPECT_NEAR(camera->getFOV(), 45 * core::DEGTORAD, 1e-6);
+    EXPECT_FLOAT_EQ(camera->getNearValue(), 0.5f);
+    EXPECT_EQ(scene->getActiveCamera(), camera);
+
+    // 1.4 lights: the spot's cone stays in degrees, an ambient light sets the scene's.
+    scene->getRootSceneNode()->removeAll();
+    read(document("<library_lights><light id=\"spot\"><technique_common><spot><color>0.5 0.5 0.5</color>"
+                  "<falloff_angle>30</falloff_angle><linear_attenuation>0.25</linear_attenuation></spot>"
+                  "</technique_common></light><light id=\"sky\"><technique_common><ambient><color>0.2 0.3 0.4 1"
+                  "</color></ambient></technique_common></light></library_lights>"
+                  "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_light url=\"#spot\"/>"
+                  "<instance_light url=\"#sky\"/></node></visual_scene></library_visual_scenes>"
+                  "<scene><instance_visual_scene url=\"#vs\"/></scene>"),
+         true);
+    auto* spot = static_cast<ILightSceneNode*>(named("spot"));
+    ASSERT_TRUE(spot);
+    const video::SLight& data = spot->getLightData();
+    EXPECT_EQ(data.Type, video::LIGHT_SPOT);
+    EXPECT_FLOAT_EQ(data.OuterCone, 30.0f);
+    EXPECT_FLOAT_EQ(data.Attenuation.Y, 0.25f);
+    EXPECT_FLOAT_EQ(data.DiffuseColor.r, 0.5f);
+    EXPECT_FLOAT_EQ(data.DiffuseColor.a, 0.0f);
+    EXPECT_FALSE(named("sky"));
+    EXPECT_FLOAT_EQ(scene->getAmbientLight().g, 0.3f);
+}
+
+TEST_F(Collada, LargePrimitivesGoOnInFurtherBuffersThatKeepTheirBinding)
+{
+    // 23,334 triangles of their own corners: 70,002 vertices, more than 16-bit indices reach.
+    const u32 triangles = 23334;
+    std::string positions, p;
+    for (u32 t = 0; t < triangles; ++t)
+    {
+        positions += std::to_string(t) + " 0 0 " + std::to_string(t) + " 1 0 " + std::to_string(t) + " 0 1 ";
+        p += std::to_string(3 * t) + " " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " ";
+    }
+    const std::string effect = "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert>"
+                               "<diffuse><color>0 0 1 1</color></diffuse></lambert></technique></profile_COMMON>"
+                               "</effect></library_effects><library_materials><material id=\"blue\">"
+                               "<instance_effect url=\"#fx\"/></material></library_materials>";
+    const std::string scene_ =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#big\">"
+        "<bind_material><technique_common><instance_material symbol=\"slot\" target=\"#blue\"/>"
+        "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>";
+    auto mesh = read(document(effect + "<library_geometries>" + geometry("big", positions, p, "slot") +
+                              "</library_geometries>" + scene_));
+    ASSERT_TRUE(mesh);
+    const IMesh& frame = *mesh->getMesh(0);
+    ASSERT_EQ(frame.getMeshBufferCount(), 2u);
+    u32 corners = 0;
+    for (u32 b = 0; b < 2; ++b)
+    {
+        const IMeshBuffer& buffer = *frame.getMeshBuffer(b);
+        EXPECT_LE(buffer.getVertexCount(), 65536u);
+        EXPECT_EQ(buffer.getMaterial().DiffuseColor.color, 0xFF0000FFu) << "bound in both";
+        corners += buffer.getIndexCount();
+        const u16* indices = static_cast<const u16*>(buffer.getIndices());
+        for (u32 i = 0; i < buffer.getIndexCount(); ++i)
+            ASSERT_LT(indices[i], buffer.getVertexCount());
+    }
+    EXPECT_EQ(corners, 3 * triangles);
+    // The last triangle keeps its own corners.
+    const IMeshBuffer& last = *frame.getMeshBuffer(1);
+    EXPECT_TRUE(last.getPosition(last.getVertexCount() - 1).equals({f32(triangles - 1), 0, 1}));
+}
+
+TEST_F(Collada, NumberListsReadDigitsAsIntegersAndStopAtAnUnreadableToken)
+{
+    NumberListScanner in(" 16777217\t-3 2.9 x 4");
+    s64 value = 0;
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, 16777217);
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, -3);
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(in.nextInteger(value));
+    EXPECT_FALSE(in.hasToken()) << "the list ends at x";
+}
