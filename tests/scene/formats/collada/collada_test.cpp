@@ -221,7 +221,7 @@ static std::string judgedScene(const std::string& upAxis)
         "<node id=\"c\"><rotate>0 1 0 -45</rotate><translate>0 0 2</translate><instance_node url=\"#arm\"/></node>"
         "</node></visual_scene></library_visual_scenes>\n"
         "<scene><instance_visual_scene url=\"#world\"/></scene>\n";
-    return document(library + scene + geometries, upAxis); // the scene before its geometries
+    return document(scene + geometries + library, upAxis); // the scene before what it uses
 }
 
 TEST_F(Collada, WorldPositionsEqualTheOutsideJudgesForBothUpAxes)
@@ -276,7 +276,7 @@ TEST_F(Collada, InstancesPlaceTheVisualSceneUnderTheRoot)
                  "<translate>1 2 3</translate><instance_geometry url=\"#tri\"/></node></visual_scene>"
                  "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>");
     for (const auto& [upAxis, expected] :
-         std::vector<std::pair<std::string, core::vector3df>>{{"Y_UP", {1, 2, 3}}, {"Z_UP", {1, 3, 2}}})
+         std::vector<std::pair<std::string, core::vector3df>>{{"Y_UP", {1, 2, 3}}, {"\n  Z_UP ", {1, 3, 2}}})
     {
         scene->getRootSceneNode()->removeAll();
         std::string variant = text;
@@ -594,4 +594,57 @@ TEST_F(Collada, NumberListsReadDigitsAsIntegersAndStopAtAnUnreadableToken)
     EXPECT_EQ(value, 2);
     EXPECT_FALSE(in.nextInteger(value));
     EXPECT_FALSE(in.hasToken()) << "the list ends at x";
+}
+
+TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
+{
+    writePicture("tex.png");
+    // Indented texts, as tools write them, and a sampler that names a surface that names an image.
+    const std::string images = "<library_images><image id=\"file-img\"><init_from>\n   tex.png\n </init_from></image>"
+                               "<image id=\"pixels\" width=\"2\" height=\"1\"><data>FFFF0000 FF00FF00</data></image>"
+                               "</library_images>";
+    const std::string effects =
+        "<library_effects><effect id=\"fx\"><profile_COMMON>"
+        "<newparam sid=\"surf\"><surface type=\"2D\"><init_from> file-img </init_from></surface></newparam>"
+        "<newparam sid=\"samp\"><sampler2D><source>\n surf </source><wrap_s> MIRROR </wrap_s><wrap_t>CLAMP</wrap_t>"
+        "<minfilter> LINEAR_MIPMAP_LINEAR </minfilter></sampler2D></newparam>"
+        "<technique sid=\"t\"><phong><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse></phong>"
+        "</technique></profile_COMMON></effect>"
+        "<effect id=\"fx2\"><profile_COMMON><technique sid=\"t\"><lambert><emission><texture texture=\"pixels\"/>"
+        "</emission></lambert></technique></profile_COMMON></effect></library_effects>";
+    const std::string materials = "<library_materials><material id=\"m1\"><instance_effect url=\"#fx\"/></material>"
+                                  "<material id=\"m2\"><instance_effect url=\"#fx2\"/></material></library_materials>";
+    std::string g = geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "m1");
+    const size_t end = g.find("</mesh>");
+    g.insert(end, "<triangles count=\"1\" material=\"m2\"><input semantic=\"VERTEX\" source=\"#tri-vtx\" "
+                  "offset=\"0\"/><p>2 1 0</p></triangles>");
+    auto mesh = read(
+        document(materials + "<library_geometries>" + g + "</library_geometries>" + images + effects, "\n  Y_UP\n"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 2u);
+    const video::SMaterial& fromFile = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial();
+    ASSERT_TRUE(fromFile.TextureLayer[0].Texture);
+    EXPECT_TRUE(std::string(fromFile.TextureLayer[0].Texture->getName().chars()).ends_with("/tex.png"));
+    EXPECT_EQ(fromFile.TextureLayer[0].TextureWrapU, video::TEXTURE_CLAMP_MIRROR);
+    EXPECT_EQ(fromFile.TextureLayer[0].TextureWrapV, video::TEXTURE_CLAMP_CLAMP_TO_EDGE);
+    EXPECT_TRUE(fromFile.TextureLayer[0].TrilinearFilter);
+    EXPECT_TRUE(fromFile.GouraudShading);
+
+    const video::SMaterial& inline_ = mesh->getMesh(0)->getMeshBuffer(1)->getMaterial();
+    ASSERT_TRUE(inline_.TextureLayer[0].Texture);
+    EXPECT_EQ(inline_.TextureLayer[0].Texture->getSize(), core::dimension2d<u32>(2, 1));
+    EXPECT_FALSE(inline_.GouraudShading);
+}
+
+TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)
+{
+    for (const auto& [p, corners] : std::vector<std::pair<std::string, u32>>{
+             {"0 1 2 0 1 7", 3}, {"0 1 2 -1 1 2", 3}, {"0 1 2 0 1", 3}, {"0 1 2 0 x 2 1 0 2", 3}, {"0 1 2 2 1 0", 6}})
+    {
+        auto mesh =
+            read(document("<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", p) + "</library_geometries>"));
+        ASSERT_TRUE(mesh) << p;
+        ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u) << p;
+        EXPECT_EQ(mesh->getMesh(0)->getMeshBuffer(0)->getIndexCount(), corners) << p;
+    }
 }
