@@ -30,7 +30,7 @@ s32 SColladaElement::intAttribute(std::string_view attributeName) const
     return core::parseInt(attribute(attributeName));
 }
 
-std::string_view SColladaElement::id() const
+std::string_view SColladaElement::elementId() const
 {
     const std::string_view own = attribute("id");
     return own.empty() ? attribute("name") : own;

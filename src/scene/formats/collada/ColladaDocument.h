@@ -42,7 +42,7 @@ struct SColladaElement
     /// The attribute read as a decimal integer, saturating; 0 when missing.
     s32 intAttribute(std::string_view attributeName) const;
     /// The attribute "id", or "name" when that is missing or empty.
-    std::string_view id() const;
+    std::string_view elementId() const;
     /// The text without surrounding space, tab, line feed and carriage return.
     std::string_view trimmedText() const;
     /// The first child of that name, or null.

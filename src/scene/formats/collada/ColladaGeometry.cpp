@@ -239,15 +239,15 @@ void buildBuffers(MeshBuilder<Vertex>& builder, const VertexAssembly& assembly, 
 
 } // namespace
 
-void ColladaReader::readGeometry(const SColladaElement& geometry)
+void ColladaReader::parseGeometryElement(const SColladaElement& geometry)
 {
     auto mesh = makeRef<CMesh>();
     std::unordered_map<std::string, SSource> sources;
     bool doubleSided = false;
-    readGeometryPart(geometry, geometry.id(), *mesh, sources, doubleSided);
+    readGeometryPart(geometry, geometry.elementId(), *mesh, sources, doubleSided);
     mesh->recalculateBoundingBox();
     meshes_.push_back(mesh);
-    registerMesh(geometry.id(), *mesh);
+    registerMesh(geometry.elementId(), *mesh);
 }
 
 void ColladaReader::readGeometryPart(const SColladaElement& element, std::string_view geometryId, CMesh& mesh,
@@ -259,7 +259,7 @@ void ColladaReader::readGeometryPart(const SColladaElement& element, std::string
         if (name == "mesh" || name == "technique_common" || name == "technique" || name == "extra")
             readGeometryPart(*child, geometryId, mesh, sources, doubleSided);
         else if (name == "source")
-            readSource(*child, sources.try_emplace(std::string(child->id())).first->second);
+            readSource(*child, sources.try_emplace(std::string(child->elementId())).first->second);
         else if (name == "vertices")
         {
             vertexInputs_.clear();
@@ -268,7 +268,7 @@ void ColladaReader::readGeometryPart(const SColladaElement& element, std::string
                     vertexInputs_.push_back(readInput(*input));
         }
         else if (name == "polygons" || name == "polylist" || name == "triangles")
-            readPrimitive(*child, geometryId, mesh, sources);
+            parsePrimitiveElement(*child, geometryId, mesh, sources);
         else if (name == "double_sided")
         {
             NumberListScanner in(child->text);
@@ -323,8 +323,8 @@ void ColladaReader::readSource(const SColladaElement& source, SSource& into)
     visit(source, visit);
 }
 
-void ColladaReader::readPrimitive(const SColladaElement& primitive, std::string_view geometryId, CMesh& mesh,
-                                  const std::unordered_map<std::string, SSource>& sources)
+void ColladaReader::parsePrimitiveElement(const SColladaElement& primitive, std::string_view geometryId, CMesh& mesh,
+                                          const std::unordered_map<std::string, SSource>& sources)
 {
     const bool zUp = primitive.zUp;
     const std::string_view kind = primitive.name;
@@ -445,7 +445,7 @@ void ColladaReader::readPrimitive(const SColladaElement& primitive, std::string_
     std::string key(geometryId);
     key += '/';
     key += symbol;
-    std::vector<IMeshBuffer*>& bound = bindings_[key];
+    std::vector<IMeshBuffer*>& bound = materialBindings_[key];
     IMeshTools* tools = manager_.getMeshTools();
     for (const RefPtr<IMeshBuffer>& buffer : buffers)
     {

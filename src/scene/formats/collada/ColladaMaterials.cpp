@@ -71,10 +71,10 @@ const SColladaEffectParameter* SColladaEffectEntry::parameter(std::string_view n
     return nullptr;
 }
 
-void ColladaReader::readImage(const SColladaElement& image)
+void ColladaReader::readImageElement(const SColladaElement& image)
 {
     SColladaImageEntry entry;
-    entry.Id = image.id();
+    entry.Id = image.elementId();
     entry.Width = u32(image.intAttribute("width"));
     entry.Height = u32(image.intAttribute("height"));
     if (document_.version() >= 10400)
@@ -108,7 +108,7 @@ void ColladaReader::readImage(const SColladaElement& image)
     imageEntries_.push_back(std::move(entry));
 }
 
-void ColladaReader::readOldTexture(const SColladaElement& texture)
+void ColladaReader::parseOldTexture(const SColladaElement& texture)
 {
     video::ITexture* found = nullptr;
     for (const SColladaElement* input : texture.children)
@@ -117,7 +117,7 @@ void ColladaReader::readOldTexture(const SColladaElement& texture)
             found = lookupTexture(input->attribute("source"), nullptr);
             break;
         }
-    oldTextureById_.try_emplace(std::string(texture.id()), found);
+    oldTextureById_.try_emplace(std::string(texture.elementId()), found);
 }
 
 video::ITexture* ColladaReader::imageTexture(const SColladaImageEntry& image)
@@ -130,14 +130,14 @@ video::ITexture* ColladaReader::imageTexture(const SColladaImageEntry& image)
         const io::path source(image.Source.c_str());
         if (fileSystem_ && fileSystem_->fileExists(source))
             return driver->getTexture(source);
-        io::path beside = fileSystem_ ? fileSystem_->getDirectoryPart(documentName_) : io::path();
+        io::path beside = fileSystem_ ? fileSystem_->getDirectoryPart(documentFileName_) : io::path();
         beside += "/";
         beside += source;
         return driver->getTexture(beside);
     }
 
     // Inline pixels: eight hexadecimal digits each (A8R8G8B8), blanks between them passed over.
-    io::path name = documentName_;
+    io::path name = documentFileName_;
     name += "#";
     name += image.Id.c_str();
     if (video::ITexture* cached = driver->findTexture(name))
@@ -192,10 +192,10 @@ video::ITexture* ColladaReader::lookupTexture(std::string_view reference, const 
     return nullptr;
 }
 
-void ColladaReader::readEffect(const SColladaElement& effect)
+void ColladaReader::readEffectElement(const SColladaElement& effect)
 {
     SColladaEffectEntry entry;
-    entry.Id = effect.id();
+    entry.Id = effect.elementId();
     entry.Material.Lighting = true;
     entry.Material.NormalizeNormals = true;
     readEffectPass(effect, entry);
@@ -211,7 +211,7 @@ void ColladaReader::readEffectPass(const SColladaElement& element, SColladaEffec
         if ((name == "profile_COMMON" || name == "technique" || name == "extra") && !child->emptyTag)
             readEffectPass(*child, effect);
         else if (name == "newparam")
-            readNewparam(*child, effect);
+            readNewparamElement(*child, effect);
         else if (isOneOf(name, {"constant", "lambert", "phong", "blinn"}))
             readShading(*child, effect);
         else if (name == "double_sided")
@@ -275,7 +275,7 @@ void ColladaReader::readShading(const SColladaElement& block, SColladaEffectEntr
     }
 }
 
-void ColladaReader::readNewparam(const SColladaElement& newparam, SColladaEffectEntry& effect)
+void ColladaReader::readNewparamElement(const SColladaElement& newparam, SColladaEffectEntry& effect)
 {
     const std::string sid(newparam.attribute("sid"));
     const auto add = [&](SColladaEffectParameter parameter) { effect.Parameters.push_back(std::move(parameter)); };
@@ -368,10 +368,10 @@ void ColladaReader::finishEffect(SColladaEffectEntry& effect)
     }
 }
 
-void ColladaReader::readMaterial(const SColladaElement& material)
+void ColladaReader::readMaterialElement(const SColladaElement& material)
 {
     SColladaMaterialEntry entry;
-    entry.Id = material.id();
+    entry.Id = material.elementId();
     if (document_.version() >= 10400)
     {
         const auto find = [&](const SColladaElement& element, auto& self) -> void
@@ -429,20 +429,20 @@ void ColladaReader::applyBindings(const SColladaElement& element)
             const std::string_view instanceId = withoutHash(child->attribute("url"));
             for (const SColladaElement* part : child->children)
                 if (part->is("bind_material"))
-                    bindMaterials(*part, instanceId);
+                    readBindMaterialElement(*part, instanceId);
         }
         else
             applyBindings(*child);
     }
 }
 
-void ColladaReader::bindMaterials(const SColladaElement& bindMaterial, std::string_view instanceId)
+void ColladaReader::readBindMaterialElement(const SColladaElement& bindMaterial, std::string_view instanceId)
 {
     for (const SColladaElement* child : bindMaterial.children)
     {
         if (!child->is("instance_material"))
         {
-            bindMaterials(*child, instanceId);
+            readBindMaterialElement(*child, instanceId);
             continue;
         }
         const std::string_view symbol = child->attribute("symbol");
@@ -455,8 +455,8 @@ void ColladaReader::bindMaterials(const SColladaElement& bindMaterial, std::stri
         std::string key(instanceId);
         key += '/';
         key += symbol;
-        const auto buffers = bindings_.find(key);
-        if (buffers == bindings_.end())
+        const auto buffers = materialBindings_.find(key);
+        if (buffers == materialBindings_.end())
             continue;
         const bool transparent = isTransparent(material->Transparency);
         for (IMeshBuffer* buffer : buffers->second)

@@ -13,7 +13,7 @@ ColladaReader::ColladaReader(ISceneManager& manager, io::IFileSystem* fileSystem
                              bool createInstances)
     : manager_(manager),
       fileSystem_(fileSystem),
-      documentName_(documentName),
+      documentFileName_(documentName),
       createInstances_(createInstances)
 {
 }
@@ -26,19 +26,19 @@ IAnimatedMesh* ColladaReader::read(io::IXMLReader8& reader)
 
     // What the others refer to comes first.
     for (const SColladaElement* image : images_)
-        readImage(*image);
+        readImageElement(*image);
     for (const SColladaElement* texture : oldTextures_)
-        readOldTexture(*texture);
+        parseOldTexture(*texture);
     for (const SColladaElement* effect : effects_)
-        readEffect(*effect);
+        readEffectElement(*effect);
     for (const SColladaElement* material : materials_)
-        readMaterial(*material);
+        readMaterialElement(*material);
     for (const SColladaElement* camera : cameras_)
-        readCamera(*camera);
+        parseCamera(*camera);
     for (const SColladaElement* light : lights_)
-        readLight(*light);
+        parseLight(*light);
     for (const SColladaElement* geometry : geometries_)
-        readGeometry(*geometry);
+        parseGeometryElement(*geometry);
     // Bindings change the shared meshes, whether or not scene nodes are made; the last one read wins.
     for (const SColladaElement* section : bindingSections_)
         applyBindings(*section);
@@ -165,9 +165,9 @@ void ColladaReader::collectNodeItems(const SColladaElement& node)
 void ColladaReader::addItem(EItemKind kind, const SColladaElement& element, u32 index)
 {
     const u32 position = u32(items_.size());
-    items_.push_back({kind, element.id(), &element, index});
-    itemsByKind_[kind].try_emplace(element.id(), position);
-    itemsById_.try_emplace(element.id(), position);
+    items_.push_back({kind, element.elementId(), &element, index});
+    itemsByKind_[kind].try_emplace(element.elementId(), position);
+    itemsById_.try_emplace(element.elementId(), position);
 }
 
 // An instance element finds only items of its own kind; the old "instance" finds any.
@@ -193,7 +193,7 @@ void ColladaReader::registerMesh(std::string_view id, CMesh& mesh)
 {
     auto animated = makeRef<CFrameListMesh>(&mesh);
     animated->recalculateBoundingBox();
-    core::stringc name = documentName_;
+    core::stringc name = documentFileName_;
     name += "#";
     name += core::stringc(id.data(), u32(id.size()));
     if (meshCount_ == 0)

@@ -171,31 +171,31 @@ private:
     void registerMesh(std::string_view id, CMesh& mesh);
 
     // Images, effects, materials and their binding (ColladaMaterials.cpp).
-    void readImage(const SColladaElement& image);
-    void readOldTexture(const SColladaElement& texture);
-    void readEffect(const SColladaElement& effect);
+    void readImageElement(const SColladaElement& image);
+    void parseOldTexture(const SColladaElement& texture);
+    void readEffectElement(const SColladaElement& effect);
     void readEffectPass(const SColladaElement& element, SColladaEffectEntry& effect);
     void readShading(const SColladaElement& block, SColladaEffectEntry& effect);
-    void readNewparam(const SColladaElement& newparam, SColladaEffectEntry& effect);
+    void readNewparamElement(const SColladaElement& newparam, SColladaEffectEntry& effect);
     static void finishEffect(SColladaEffectEntry& effect);
-    void readMaterial(const SColladaElement& material);
+    void readMaterialElement(const SColladaElement& material);
     SColladaMaterialEntry* lookupMaterial(std::string_view id);
     video::ITexture* lookupTexture(std::string_view reference, const SColladaEffectEntry* effect);
     video::ITexture* imageTexture(const SColladaImageEntry& image);
     void applyBindings(const SColladaElement& element);
-    void bindMaterials(const SColladaElement& bindMaterial, std::string_view instanceId);
+    void readBindMaterialElement(const SColladaElement& bindMaterial, std::string_view instanceId);
 
     // Geometry (ColladaGeometry.cpp).
-    void readGeometry(const SColladaElement& geometry);
+    void parseGeometryElement(const SColladaElement& geometry);
     void readGeometryPart(const SColladaElement& element, std::string_view geometryId, CMesh& mesh,
                           std::unordered_map<std::string, SSource>& sources, bool& doubleSided);
     static void readSource(const SColladaElement& source, SSource& into);
-    void readPrimitive(const SColladaElement& primitive, std::string_view geometryId, CMesh& mesh,
-                       const std::unordered_map<std::string, SSource>& sources);
+    void parsePrimitiveElement(const SColladaElement& primitive, std::string_view geometryId, CMesh& mesh,
+                               const std::unordered_map<std::string, SSource>& sources);
 
     // Scene nodes, cameras and lights (ColladaScene.cpp).
-    void readCamera(const SColladaElement& camera);
-    void readLight(const SColladaElement& light);
+    void parseCamera(const SColladaElement& camera);
+    void parseLight(const SColladaElement& light);
     void instantiateScene(const SColladaElement& scene);
     ISceneNode* instantiate(const SItem& item, ISceneNode* parent);
     ISceneNode* instantiateNode(const SColladaElement& node, ISceneNode* parent, const core::matrix4& matrix);
@@ -205,7 +205,7 @@ private:
 
     ISceneManager& manager_;
     io::IFileSystem* fileSystem_;
-    io::path documentName_;
+    io::path documentFileName_;
     bool createInstances_;
     ColladaDocument document_;
 
@@ -225,7 +225,7 @@ private:
     std::unordered_map<std::string, u32> materialById_;
 
     std::vector<SInputSlot> vertexInputs_;
-    std::unordered_map<std::string, std::vector<IMeshBuffer*>> bindings_;
+    std::unordered_map<std::string, std::vector<IMeshBuffer*>> materialBindings_;
     std::vector<RefPtr<CMesh>> meshes_;
     std::vector<SCamera> cameraEntries_;
     std::vector<SLightEntry> lightEntries_;

@@ -140,7 +140,7 @@ core::matrix4 ColladaReader::nodeMatrix(const SColladaElement& node)
     return m;
 }
 
-void ColladaReader::readCamera(const SColladaElement& camera)
+void ColladaReader::parseCamera(const SColladaElement& camera)
 {
     SCamera& entry = cameraEntries_.emplace_back();
     bool seen[3] = {};
@@ -172,7 +172,7 @@ void ColladaReader::readCamera(const SColladaElement& camera)
     visit(camera, visit);
 }
 
-void ColladaReader::readLight(const SColladaElement& light)
+void ColladaReader::parseLight(const SColladaElement& light)
 {
     SLightEntry& entry = lightEntries_.emplace_back();
     video::SLight& data = entry.Light;
@@ -257,8 +257,8 @@ bool ColladaReader::roomForNode()
     if (nodesMade_ < MaxSceneNodes)
         return true;
     if (!nodeLimitReported_)
-        Logging::log("COLLADA loader warning: too many scene nodes, the rest of the scene is left out", documentName_,
-                     LOG_WARNING);
+        Logging::log("COLLADA loader warning: too many scene nodes, the rest of the scene is left out",
+                     documentFileName_, LOG_WARNING);
     nodeLimitReported_ = true;
     return false;
 }
@@ -374,7 +374,7 @@ ISceneNode* ColladaReader::instantiateNode(const SColladaElement& node, ISceneNo
     if (!dummy)
         return nullptr;
     ++nodesMade_;
-    const std::string_view id = node.id();
+    const std::string_view id = node.elementId();
     dummy->setName(core::stringc(id.data(), u32(id.size())));
     dummy->getRelativeTransformationMatrix() = matrix;
     dummy->updateAbsoluteTransformation();
