@@ -182,8 +182,6 @@ const ColladaReader::SItem* ColladaReader::findItem(std::string_view id, std::st
         table = &itemsByKind_[ITEM_LIGHT];
     else if (instanceName == "instance_visual_scene")
         table = &itemsByKind_[ITEM_VISUAL_SCENE];
-    else if (instanceName == "instance_camera")
-        table = &itemsByKind_[ITEM_CAMERA];
     const auto found = table->find(id);
     return found == table->end() ? nullptr : &items_[found->second];
 }

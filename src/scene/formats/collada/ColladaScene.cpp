@@ -353,7 +353,8 @@ ISceneNode* ColladaReader::instantiate(const SItem& item, ISceneNode* parent)
 // already being placed higher up (a node that instances itself or an ancestor) is passed over.
 ISceneNode* ColladaReader::instantiateNode(const SColladaElement& node, ISceneNode* parent, const core::matrix4& matrix)
 {
-    if (!roomForNode() || instantiating_.contains(&node))
+    // A chain of distinct nodes that instance each other goes no deeper than the document itself may nest.
+    if (!roomForNode() || instantiating_.contains(&node) || instantiating_.size() >= ColladaDocument::MaxDepth)
         return nullptr;
     std::vector<const SColladaElement*> childNodes;
     std::vector<const SItem*> children; // null where a child node stands

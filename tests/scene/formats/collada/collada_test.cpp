@@ -468,9 +468,13 @@ TEST_F(Collada, NodesThatInstanceThemselvesOrMultiplyEndPromptly)
         library += "<node id=\"level" + std::to_string(level) + "\"><instance_node url=\"" + next +
                    "\"/><instance_node url=\"" + next + "\"/><instance_geometry url=\"#tri\"/></node>";
     }
+    // A chain of distinct nodes far deeper than any stack should follow.
+    for (u32 link = 0; link < 5000; ++link)
+        library += "<node id=\"chain" + std::to_string(link) + "\"><instance_node url=\"#chain" +
+                   std::to_string(link + 1) + "\"/><instance_geometry url=\"#tri\"/></node>";
     library += "<node id=\"loop\"><instance_node url=\"#loop\"/><instance_geometry url=\"#tri\"/>"
                "<node id=\"inner\"><instance_node url=\"#loop\"/></node></node></library_nodes>";
-    for (const std::string& start : {std::string("#loop"), std::string("#level0")})
+    for (const std::string& start : {std::string("#loop"), std::string("#level0"), std::string("#chain0")})
     {
         scene->getRootSceneNode()->removeAll();
         test::CapturingLogger log;
@@ -485,6 +489,8 @@ TEST_F(Collada, NodesThatInstanceThemselvesOrMultiplyEndPromptly)
             EXPECT_EQ(made, 1u + 4u + 1u) << "root, vs, top, loop, its mesh, inner; the repeats are passed over";
             EXPECT_FALSE(log.saw("too many scene nodes"));
         }
+        else if (start == "#chain0")
+            EXPECT_LT(made, 1000u);
         else
         {
             EXPECT_LE(made, 100001u);
