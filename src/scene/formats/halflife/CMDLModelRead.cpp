@@ -184,7 +184,7 @@ bool CMDLAnimatedMesh::checkAnimation(const io::path& name) const
     const u64 blockSize = u64(Model.bones.size()) * 12;
     for (const SMDLSequence& sequence : Model.sequences)
     {
-        frames += u64(std::max(sequence.frameCount - 1, 1));
+        frames += u64(std::max<s64>(s64(sequence.frameCount) - 1, 1));
         const u64 blocks = sequence.blendCount == 4 ? 4 : sequence.blendCount > 1 ? 2 : 1;
         if (getAnimationData(sequence).size() < blocks * blockSize)
         {
@@ -208,7 +208,7 @@ void CMDLAnimatedMesh::buildMesh()
         entry.Name = sequence.label;
         entry.LoopMode = 1 + u32(sequence.flags & 1);
         entry.FirstFrame = FrameCount;
-        entry.FrameSpan = u32(std::max(sequence.frameCount - 1, 1));
+        entry.FrameSpan = u32(std::max<s64>(s64(sequence.frameCount) - 1, 1));
         entry.LastFrame = entry.FirstFrame + entry.FrameSpan - 1;
         entry.FramesPerSecond = sequence.fps;
         FrameCount += entry.FrameSpan;
