@@ -4,7 +4,9 @@
 #include "kel/video/ITexture.h"
 #include "scene/formats/halflife/CMDLAnimatedMesh.h"
 #include "scene/formats/halflife/CMDLMeshLoader.h"
+#include "kel/device/SDeviceCreationParameters.h"
 #include "video/CNullVideoDriver.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 #include "video/image/CImage.h"
 
 #include "AllocationCounter.h"
@@ -410,6 +412,34 @@ TEST(HalfLife, EachModelDrawsWithTheAtlasItsOwnLoadMade)
     EXPECT_NE(texture, second->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture);
 }
 
+TEST(HalfLife, TexturesTakeTheirPaletteColoursIntoTheAtlas)
+{
+    struct : video::IImagePresenter
+    {
+        bool present(video::IImage*, void*, const core::rect<s32>*) override { return true; }
+    } presenter;
+    auto fileSystem = adopt(io::createFileSystem());
+    SDeviceCreationParameters parameters;
+    parameters.WindowSize = {16, 16};
+    auto driver = adopt(video::createCorvidDriver(parameters, fileSystem.get(), &presenter));
+    auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+    auto mesh = load(arm().bytes(), "arm.mdl", scene.get());
+    ASSERT_TRUE(mesh);
+    video::ITexture* atlas = mesh->getAtlasTexture();
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(atlas->getSize(), core::dimension2d<u32>(32, 16));
+    const auto* texels = static_cast<const u32*>(atlas->lock(video::TEXTURE_LOCK_READ_ONLY));
+    ASSERT_TRUE(texels);
+    const u32 pitch = atlas->getPitch() / 4;
+    // Texture 0 (palette entry 1, red) at (2, 2) and its border rings; texture 1 (entry 2, blue) at (16, 2).
+    EXPECT_EQ(texels[2 * pitch + 2] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(texels[0 * pitch + 0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(texels[9 * pitch + 9] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(texels[5 * pitch + 17] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(texels[14 * pitch + 30] & 0xFFFFFF, 0u);
+    atlas->unlock();
+}
+
 TEST(HalfLife, TheSkinFamilyChosenStaysForTheNextRead)
 {
     MdlFile file = arm();
@@ -573,6 +603,10 @@ TEST(HalfLife, HeaderDumpAndDebugDrawing)
     };
     auto recorder = makeRef<Recorder>();
     mesh->getMesh(0, 0);
+    // Each mesh keeps its own pose: another one posed later does not move what this one draws.
+    auto other = load(arm().bytes());
+    ASSERT_TRUE(other);
+    other->getMesh(5, 0);
     mesh->renderDebugData(nullptr, recorder.get());
     // The root's box, the elbow's line and box; three attachment lines; twelve hit box edges.
     ASSERT_EQ(recorder->boxes.size(), 2u);
