@@ -14,38 +14,6 @@ namespace
 
 constexpr f32 DegreesToRadians = 0.017453292f;
 
-// Where the search for stored frame k on one channel ends: the run that covers it.
-struct Run
-{
-    size_t header = 0;
-    u32 frame = 0, valid = 0, total = 0;
-};
-
-// Finds the run covering frame `k` of the channel whose runs start at `start`; nothing when the runs leave
-// the data or a run covers no frame (the search would never end).
-std::optional<Run> findRun(const core::ByteReader& data, size_t start, u32 k)
-{
-    Run run{start, k};
-    for (;;)
-    {
-        core::ByteReader header = data.at(run.header, 2);
-        run.valid = header.byte();
-        run.total = header.byte();
-        if (!header.ok() || run.total == 0)
-            return std::nullopt;
-        if (run.total > run.frame)
-            return run;
-        run.frame -= run.total;
-        run.header += 2 * (size_t(run.valid) + 1);
-    }
-}
-
-// Slot `slot` of a run, counted from its header; 0 outside the data.
-f32 slotValue(const core::ByteReader& data, const Run& run, u32 slot)
-{
-    return f32(data.at(run.header + 2 * size_t(slot), 2).s16le());
-}
-
 } // namespace
 
 CMDLAnimatedMesh::CMDLAnimatedMesh() : Mesh(makeRef<CMesh>()) { resetModel(); }
@@ -134,83 +102,17 @@ void CMDLAnimatedMesh::buildBoneTransforms()
 
 void CMDLAnimatedMesh::computeBonePose(Pose& pose, const SMDLSequence& sequence, core::ByteReader block, f32 frame)
 {
-    const u32 k = u32(std::max(core::saturatingCast<s32>(frame), 0));
-    const f32 s = frame - f32(k);
+    SMDLFrame at;
+    at.k = u32(std::max(core::saturatingCast<s32>(frame), 0));
+    at.s = frame - f32(at.k);
     // The last stored frame has no successor to move towards, whatever the runs hold after it.
-    const bool lastFrame = s64(k) + 1 >= s64(sequence.frameCount);
+    at.last = s64(at.k) + 1 >= s64(sequence.frameCount);
     computeControllerAdjustments();
     for (size_t i = 0; i < Model.bones.size(); ++i)
     {
-        const SMDLBone& bone = Model.bones[i];
-        const size_t record = 12 * i;
-        u16 offsets[MDLChannels];
-        core::ByteReader offsetReader = block.at(record, 12);
-        for (u16& offset : offsets)
-            offset = offsetReader.u16le();
-
-        f32 a1[3], a2[3];
-        bool differ = false;
-        for (u32 j = 0; j < 3; ++j)
-        {
-            const u32 channel = 3 + j;
-            a1[j] = a2[j] = bone.value[channel];
-            const std::optional<Run> run =
-                offsets[channel] ? findRun(block, record + offsets[channel], k) : std::nullopt;
-            if (run)
-            {
-                const u32 kk = run->frame, valid = run->valid, total = run->total;
-                f32 first, second;
-                if (valid > kk)
-                {
-                    first = slotValue(block, *run, kk + 1);
-                    second = valid > kk + 1   ? slotValue(block, *run, kk + 2)
-                             : total > kk + 1 ? first
-                                              : slotValue(block, *run, valid + 2);
-                }
-                else
-                {
-                    first = slotValue(block, *run, valid);
-                    second = total > kk + 1 ? first : slotValue(block, *run, valid + 2);
-                }
-                if (lastFrame)
-                    second = first;
-                a1[j] = bone.value[channel] + first * bone.scale[channel];
-                a2[j] = bone.value[channel] + second * bone.scale[channel];
-            }
-            if (bone.bonecontroller[channel] != -1)
-            {
-                a1[j] += ControllerAdjustments[size_t(bone.bonecontroller[channel])];
-                a2[j] += ControllerAdjustments[size_t(bone.bonecontroller[channel])];
-            }
-            differ = differ || a2[j] > a1[j] + 0.000001f || a2[j] < a1[j] - 0.000001f;
-        }
-        pose.rotations[i] =
-            differ ? slerpQuaternion(eulerToQuaternion(a1), eulerToQuaternion(a2), s) : eulerToQuaternion(a1);
-
-        f32 p[3];
-        for (u32 j = 0; j < 3; ++j)
-        {
-            p[j] = bone.value[j];
-            const std::optional<Run> run = offsets[j] ? findRun(block, record + offsets[j], k) : std::nullopt;
-            if (run)
-            {
-                const u32 kk = run->frame, valid = run->valid, total = run->total;
-                f32 v;
-                if (valid > kk + 1)
-                    v = lastFrame ? slotValue(block, *run, kk + 1)
-                                  : (1 - s) * slotValue(block, *run, kk + 1) + s * slotValue(block, *run, kk + 2);
-                else if (valid == kk + 1)
-                    v = slotValue(block, *run, kk + 1);
-                else if (total <= kk + 1 && !lastFrame)
-                    v = (1 - s) * slotValue(block, *run, valid) + s * slotValue(block, *run, valid + 2);
-                else
-                    v = slotValue(block, *run, valid);
-                p[j] += v * bone.scale[j];
-            }
-            if (bone.bonecontroller[j] != -1)
-                p[j] += ControllerAdjustments[size_t(bone.bonecontroller[j])];
-        }
-        pose.positions[i] = {p[0], p[1], p[2]};
+        const SMDLAnimOffsets offsets(block, 12 * i);
+        pose.rotations[i] = sampleBoneRotation(Model.bones[i], offsets, at);
+        pose.positions[i] = sampleBonePosition(Model.bones[i], offsets, at);
     }
     if (sequence.motionBone >= 0 && size_t(sequence.motionBone) < Model.bones.size())
     {
@@ -222,6 +124,77 @@ void CMDLAnimatedMesh::computeBonePose(Pose& pose, const SMDLSequence& sequence,
         if (sequence.motionType & 4)
             motion.Z = 0;
     }
+}
+
+CMDLAnimatedMesh::Quaternion CMDLAnimatedMesh::sampleBoneRotation(const SMDLBone& bone, const SMDLAnimOffsets& offsets,
+                                                                  const SMDLFrame& at) const
+{
+    f32 a1[3], a2[3];
+    bool differ = false;
+    for (u32 j = 0; j < 3; ++j)
+    {
+        const u32 channel = 3 + j;
+        a1[j] = a2[j] = bone.value[channel];
+        if (const std::optional<Run> run = offsets.find(channel, at.k))
+        {
+            const u32 kk = run->frame, valid = run->valid, total = run->total;
+            f32 first, second;
+            if (valid > kk)
+            {
+                first = offsets.slot(*run, kk + 1);
+                second = valid > kk + 1   ? offsets.slot(*run, kk + 2)
+                         : total > kk + 1 ? first
+                                          : offsets.slot(*run, valid + 2);
+            }
+            else
+            {
+                first = offsets.slot(*run, valid);
+                second = total > kk + 1 ? first : offsets.slot(*run, valid + 2);
+            }
+            if (at.last)
+                second = first;
+            a1[j] = bone.value[channel] + first * bone.scale[channel];
+            a2[j] = bone.value[channel] + second * bone.scale[channel];
+        }
+        if (bone.bonecontroller[channel] != -1)
+        {
+            a1[j] += ControllerAdjustments[size_t(bone.bonecontroller[channel])];
+            a2[j] += ControllerAdjustments[size_t(bone.bonecontroller[channel])];
+        }
+        differ = differ || a2[j] > a1[j] + 0.000001f || a2[j] < a1[j] - 0.000001f;
+    }
+    // One slerp only where the neighbouring stored angles differ.
+    return differ ? slerpQuaternion(eulerToQuaternion(a1), eulerToQuaternion(a2), at.s) : eulerToQuaternion(a1);
+}
+
+core::vector3df CMDLAnimatedMesh::sampleBonePosition(const SMDLBone& bone, const SMDLAnimOffsets& offsets,
+                                                     const SMDLFrame& at) const
+{
+    f32 p[3];
+    for (u32 j = 0; j < 3; ++j)
+    {
+        p[j] = bone.value[j];
+        if (const std::optional<Run> run = offsets.find(j, at.k))
+        {
+            // Unlike rotations, a run's last stored value stands alone, and moves to the next run's first only
+            // where the run repeats nothing.
+            const u32 kk = run->frame, valid = run->valid, total = run->total;
+            f32 v;
+            if (valid > kk + 1)
+                v = at.last ? offsets.slot(*run, kk + 1)
+                            : (1 - at.s) * offsets.slot(*run, kk + 1) + at.s * offsets.slot(*run, kk + 2);
+            else if (valid == kk + 1)
+                v = offsets.slot(*run, kk + 1);
+            else if (total <= kk + 1 && !at.last)
+                v = (1 - at.s) * offsets.slot(*run, valid) + at.s * offsets.slot(*run, valid + 2);
+            else
+                v = offsets.slot(*run, valid);
+            p[j] += v * bone.scale[j];
+        }
+        if (bone.bonecontroller[j] != -1)
+            p[j] += ControllerAdjustments[size_t(bone.bonecontroller[j])];
+    }
+    return {p[0], p[1], p[2]};
 }
 
 void CMDLAnimatedMesh::computeControllerAdjustments()

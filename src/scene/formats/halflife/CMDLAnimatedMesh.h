@@ -119,6 +119,7 @@ public:
 
 private:
     using Matrix34 = std::array<f32, 12>;
+    using Run = SMDLAnimOffsets::Run;
     struct Quaternion
     {
         f32 X, Y, Z, W;
@@ -127,6 +128,13 @@ private:
     {
         std::vector<Quaternion> rotations;
         std::vector<core::vector3df> positions;
+    };
+    /// The stored frame `k` to sample, the fraction `s` towards the next, and whether `k` is the sequence's last.
+    struct SMDLFrame
+    {
+        u32 k = 0;
+        f32 s = 0;
+        bool last = false;
     };
 
     // What a file read for the model stands for.
@@ -149,6 +157,8 @@ private:
 
     void buildBoneTransforms();
     void computeBonePose(Pose& pose, const SMDLSequence& sequence, core::ByteReader block, f32 frame);
+    Quaternion sampleBoneRotation(const SMDLBone& bone, const SMDLAnimOffsets& offsets, const SMDLFrame& at) const;
+    core::vector3df sampleBonePosition(const SMDLBone& bone, const SMDLAnimOffsets& offsets, const SMDLFrame& at) const;
     void computeControllerAdjustments();
     void blendPoses(Pose& p, const Pose& q, f32 weight) const;
     void transformVertices();

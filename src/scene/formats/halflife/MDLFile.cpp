@@ -322,6 +322,37 @@ bool ModelDecoder::readAttachments()
 
 } // namespace
 
+SMDLAnimOffsets::SMDLAnimOffsets(const core::ByteReader& block, size_t record) : block_(block), record_(record)
+{
+    core::ByteReader in = block.at(record, 2 * MDLChannels);
+    for (u16& offset : offsets_)
+        offset = in.u16le();
+}
+
+std::optional<SMDLAnimOffsets::Run> SMDLAnimOffsets::find(u32 channel, u32 k) const
+{
+    if (offsets_[channel] == 0)
+        return std::nullopt;
+    Run run{record_ + offsets_[channel], k};
+    for (;;)
+    {
+        core::ByteReader header = block_.at(run.header, 2);
+        run.valid = header.byte();
+        run.total = header.byte();
+        if (!header.ok() || run.total == 0)
+            return std::nullopt;
+        if (run.total > run.frame)
+            return run;
+        run.frame -= run.total;
+        run.header += 2 * (size_t(run.valid) + 1);
+    }
+}
+
+f32 SMDLAnimOffsets::slot(const Run& run, u32 slot) const
+{
+    return f32(block_.at(run.header + 2 * size_t(slot), 2).s16le());
+}
+
 SMDLHeader readMDLHeader(const core::ByteReader& file)
 {
     core::ByteReader in = file.at(0, std::min(file.size(), MDLHeaderSize));

@@ -136,6 +136,33 @@ struct SMDLAttachment
     core::vector3df origin, vectors[3];
 };
 
+/// The channel offsets of one bone in an animation block, read in place: each counts from the record's start
+/// to the channel's runs of values, 0 for a channel that is not animated. Reads outside the data give nothing.
+class SMDLAnimOffsets
+{
+public:
+    /// The run of a channel that covers a stored frame: where its header slot lies, the frame within the run,
+    /// and the run's `valid` and `total`.
+    struct Run
+    {
+        size_t header = 0;
+        u32 frame = 0, valid = 0, total = 0;
+    };
+
+    /// The record at `record` bytes into `block`.
+    SMDLAnimOffsets(const core::ByteReader& block, size_t record);
+    /// The run of `channel` that covers stored frame `k`; nothing for a channel that is not animated, or when
+    /// its runs leave the data or one covers no frame (the search would never end).
+    std::optional<Run> find(u32 channel, u32 k) const;
+    /// Slot `slot` of a run, counted from its header, as a value; 0 outside the data.
+    f32 slot(const Run& run, u32 slot) const;
+
+private:
+    const core::ByteReader& block_;
+    size_t record_;
+    u16 offsets_[MDLChannels] = {};
+};
+
 /// What the model file holds, checked.
 struct SMDLModelFile
 {
