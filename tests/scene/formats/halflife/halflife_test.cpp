@@ -1,13 +1,13 @@
+#include "kel/device/SDeviceCreationParameters.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/ITexture.h"
 #include "scene/formats/halflife/CMDLAnimatedMesh.h"
 #include "scene/formats/halflife/CMDLMeshLoader.h"
-#include "kel/device/SDeviceCreationParameters.h"
 #include "video/CNullVideoDriver.h"
-#include "video/software/corvid/CCorvidVideoDriver.h"
 #include "video/image/CImage.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include "AllocationCounter.h"
 #include "CapturingLogger.h"
@@ -277,6 +277,20 @@ TEST(HalfLife, FramesLaySequencesEndToEndAndTheLastStoredFrameStaysStill)
         EXPECT_TRUE(tipTurnedBy(*mesh, c.value * ElbowScale));
         EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vector3df(c.box, 3 * c.box, 2 * c.box));
     }
+}
+
+TEST(HalfLife, AModelWithoutSequencesStandsInItsRestPose)
+{
+    MdlFile file = arm();
+    file.sequences.clear();
+    auto mesh = load(file.bytes());
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getFrameCount(), 0u);
+    mesh->getMesh(3, 0);
+    EXPECT_TRUE(tipTurnedBy(*mesh, 0));
+    // Its box is that of its vertices.
+    EXPECT_TRUE(mesh->getBoundingBox().isPointInside(elbowPoint(ringCorner(2, 2), 0)));
+    EXPECT_TRUE(mesh->getBoundingBox().isPointInside(shoulderPoint(ringCorner(0, 0))));
 }
 
 TEST(HalfLife, PositionsFollowTheirChannelsAndBlendingStartsAtTheFirstBlock)
