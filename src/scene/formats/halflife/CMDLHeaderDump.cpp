@@ -6,6 +6,49 @@
 
 namespace kel::scene
 {
+namespace
+{
+
+template <class... Args>
+core::stringc fields(std::string_view pattern, const Args&... arguments)
+{
+    return core::format(pattern, arguments...);
+}
+
+// The six channel values of a bone field, in `conversion` and separated by blanks.
+template <class T>
+core::stringc six(const c8* conversion, const T (&values)[MDLChannels])
+{
+    core::stringc text;
+    for (u32 c = 0; c < MDLChannels; ++c)
+        text.append(c ? " " : "").append(core::format(conversion, values[c]));
+    return text;
+}
+
+// One line of a record's dump: the field's name and its values as written after ": ".
+template <class Record>
+struct SDumpField
+{
+    const c8* name;
+    core::stringc (*values)(const Record&);
+};
+
+// Every record numbered from 1, a line a field ("<kind> <n>.<field>: <values>"), then `after` a record.
+template <class Record>
+void records(core::stringc& out, const c8* kind, const std::vector<Record>& list,
+             std::initializer_list<SDumpField<Record>> table, const c8* after = "")
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        for (const SDumpField<Record>& field : table)
+            out.append(core::format("%s %u.%s: ", kind, u32(i + 1), field.name))
+                .append(field.values(list[i]))
+                .append("\n");
+        out.append(after);
+    }
+}
+
+} // namespace
 
 core::stringc CMDLAnimatedMesh::headerText(bool full) const
 {
@@ -43,84 +86,60 @@ core::stringc CMDLAnimatedMesh::headerText(bool full) const
     line("flags: %d\n\n", flags);
 
     line("numbones: %d\n", h.numbones);
-    for (u32 i = 0; i < Model.bones.size(); ++i)
-    {
-        const SMDLBone& b = Model.bones[i];
-        line("bone %d.name: \"%s\"\n", i + 1, b.name);
-        line("bone %d.parent: %d\n", i + 1, b.parent);
-        line("bone %d.flags: %d\n", i + 1, b.flags);
-        line("bone %d.bonecontroller: %d %d %d %d %d %d\n", i + 1, b.bonecontroller[0], b.bonecontroller[1],
-             b.bonecontroller[2], b.bonecontroller[3], b.bonecontroller[4], b.bonecontroller[5]);
-        line("bone %d.value: %f %f %f %f %f %f\n", i + 1, b.value[0], b.value[1], b.value[2], b.value[3], b.value[4],
-             b.value[5]);
-        line("bone %d.scale: %f %f %f %f %f %f\n", i + 1, b.scale[0], b.scale[1], b.scale[2], b.scale[3], b.scale[4],
-             b.scale[5]);
-    }
+    records(out, "bone", Model.bones,
+            {{"name", [](const SMDLBone& b) { return fields("\"%s\"", b.name); }},
+             {"parent", [](const SMDLBone& b) { return fields("%d", b.parent); }},
+             {"flags", [](const SMDLBone& b) { return fields("%d", b.flags); }},
+             {"bonecontroller", [](const SMDLBone& b) { return six("%d", b.bonecontroller); }},
+             {"value", [](const SMDLBone& b) { return six("%f", b.value); }},
+             {"scale", [](const SMDLBone& b) { return six("%f", b.scale); }}});
     line("\nnumbonecontrollers: %d\n", h.numbonecontrollers);
-    for (u32 i = 0; i < Model.controllers.size(); ++i)
-    {
-        const SMDLBoneController& c = Model.controllers[i];
-        line("bonecontroller %d.bone: %d\n", i + 1, c.bone);
-        line("bonecontroller %d.type: %d\n", i + 1, c.type);
-        line("bonecontroller %d.start: %f\n", i + 1, c.start);
-        line("bonecontroller %d.end: %f\n", i + 1, c.end);
-        line("bonecontroller %d.rest: %d\n", i + 1, c.rest);
-        line("bonecontroller %d.index: %d\n", i + 1, c.index);
-    }
+    records(out, "bonecontroller", Model.controllers,
+            {{"bone", [](const SMDLBoneController& c) { return fields("%d", c.bone); }},
+             {"type", [](const SMDLBoneController& c) { return fields("%d", c.type); }},
+             {"start", [](const SMDLBoneController& c) { return fields("%f", c.start); }},
+             {"end", [](const SMDLBoneController& c) { return fields("%f", c.end); }},
+             {"rest", [](const SMDLBoneController& c) { return fields("%d", c.rest); }},
+             {"index", [](const SMDLBoneController& c) { return fields("%d", c.index); }}});
     line("\nnumhitboxes: %d\n", h.numhitboxes);
-    for (u32 i = 0; i < Model.hitBoxes.size(); ++i)
-    {
-        const SMDLHitBox& b = Model.hitBoxes[i];
-        line("hitbox %d.bone: %d\n", i + 1, b.bone);
-        line("hitbox %d.group: %d\n", i + 1, b.group);
-        line("hitbox %d.bbmin: %f %f %f\n", i + 1, b.bbmin.X, b.bbmin.Y, b.bbmin.Z);
-        line("hitbox %d.bbmax: %f %f %f\n", i + 1, b.bbmax.X, b.bbmax.Y, b.bbmax.Z);
-    }
+    records(out, "hitbox", Model.hitBoxes,
+            {{"bone", [](const SMDLHitBox& b) { return fields("%d", b.bone); }},
+             {"group", [](const SMDLHitBox& b) { return fields("%d", b.group); }},
+             {"bbmin", [](const SMDLHitBox& b) { return fields("%f %f %f", b.bbmin.X, b.bbmin.Y, b.bbmin.Z); }},
+             {"bbmax", [](const SMDLHitBox& b) { return fields("%f %f %f", b.bbmax.X, b.bbmax.Y, b.bbmax.Z); }}});
     line("\nnumseq: %d\n", h.numseq);
-    for (u32 i = 0; i < Model.sequences.size(); ++i)
-    {
-        const SMDLSequence& s = Model.sequences[i];
-        line("seqdesc %d.label: \"%s\"\n", i + 1, s.label);
-        line("seqdesc %d.fps: %f\n", i + 1, s.fps);
-        line("seqdesc %d.flags: %d\n", i + 1, s.flags);
-        line("<...>\n");
-    }
+    records(out, "seqdesc", Model.sequences,
+            {{"label", [](const SMDLSequence& q) { return fields("\"%s\"", q.label); }},
+             {"fps", [](const SMDLSequence& q) { return fields("%f", q.fps); }},
+             {"flags", [](const SMDLSequence& q) { return fields("%d", q.flags); }}},
+            "<...>\n");
     line("\nnumseqgroups: %d\n", h.numseqgroups);
-    for (u32 i = 0; i < Model.groups.size(); ++i)
-    {
-        const SMDLSequenceGroup& g = Model.groups[i];
-        line("\nseqgroup %d.label: \"%s\"\n", i + 1, g.label);
-        line("\nseqgroup %d.namel: \"%s\"\n", i + 1, g.name);
-        line("\nseqgroup %d.data: %d\n", i + 1, g.data);
-    }
+    records(out, "\nseqgroup", Model.groups,
+            {{"label", [](const SMDLSequenceGroup& g) { return fields("\"%s\"", g.label); }},
+             {"namel", [](const SMDLSequenceGroup& g) { return fields("\"%s\"", g.name); }},
+             {"data", [](const SMDLSequenceGroup& g) { return fields("%d", g.data); }}});
     line("\nnumskinref: %d\n", h.numskinref);
     line("numskinfamilies: %d\n", h.numskinfamilies);
     line("\nnumbodyparts: %d\n", h.numbodyparts);
-    for (u32 i = 0; i < Model.bodyParts.size(); ++i)
-    {
-        const SMDLBodyPart& p = Model.bodyParts[i];
-        line("bodypart %d.name: \"%s\"\n", i + 1, p.name);
-        line("bodypart %d.nummodels: %d\n", i + 1, p.nummodels);
-        line("bodypart %d.base: %d\n", i + 1, p.base);
-        line("bodypart %d.modelindex: %d\n", i + 1, p.modelindex);
-    }
+    records(out, "bodypart", Model.bodyParts,
+            {{"name", [](const SMDLBodyPart& p) { return fields("\"%s\"", p.name); }},
+             {"nummodels", [](const SMDLBodyPart& p) { return fields("%d", p.nummodels); }},
+             {"base", [](const SMDLBodyPart& p) { return fields("%d", p.base); }},
+             {"modelindex", [](const SMDLBodyPart& p) { return fields("%d", p.modelindex); }}});
     line("\nnumattachments: %d\n", h.numattachments);
-    for (u32 i = 0; i < Model.attachments.size(); ++i)
-        line("attachment %d.name: \"%s\"\n", i + 1, Model.attachments[i].name);
+    records(out, "attachment", Model.attachments,
+            {{"name", [](const SMDLAttachment& a) { return fields("\"%s\"", a.name); }}});
 
     const SMDLHeader& t = Textures.header;
     line("\nnumtextures: %d\n", t.numtextures);
     line("textureindex: %d\n", t.textureindex);
     line("texturedataindex: %d\n", t.texturedataindex);
-    for (u32 i = 0; i < Textures.textures.size(); ++i)
-    {
-        const SMDLTexture& texture = Textures.textures[i];
-        line("texture %d.name: \"%s\"\n", i + 1, texture.name);
-        line("texture %d.flags: %d\n", i + 1, texture.flags);
-        line("texture %d.width: %d\n", i + 1, texture.width);
-        line("texture %d.height: %d\n", i + 1, texture.height);
-        line("texture %d.index: %d\n", i + 1, texture.index);
-    }
+    records(out, "texture", Textures.textures,
+            {{"name", [](const SMDLTexture& x) { return fields("\"%s\"", x.name); }},
+             {"flags", [](const SMDLTexture& x) { return fields("%d", x.flags); }},
+             {"width", [](const SMDLTexture& x) { return fields("%d", x.width); }},
+             {"height", [](const SMDLTexture& x) { return fields("%d", x.height); }},
+             {"index", [](const SMDLTexture& x) { return fields("%d", x.index); }}});
     return out;
 }
 
