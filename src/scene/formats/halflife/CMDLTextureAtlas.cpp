@@ -13,6 +13,8 @@ namespace
 
 constexpr const c8* MergedName = "_merged_";
 constexpr u32 NoTexture = 0xFFFFFFFFu;
+// How many times the padded textures' pixels the merged image may hold at most.
+constexpr u64 MaxWaste = 256;
 
 // The smallest power of two at or above `value`, from 1.
 u64 powerOfTwoAtLeast(u64 value) { return std::bit_ceil(std::max<u64>(value, 1)); }
@@ -43,9 +45,12 @@ bool CMDLTextureAtlas::create(u32 border, EMDLAtlasEdge edgeMode)
 
     const u32 rings = border > 0 ? (border - 1) / 2 : 0;
     auto padded = [border](u32 size) { return (u64(size) + border + 1) & ~u64(1); };
-    u64 paddedWidths = rings;
+    u64 paddedWidths = rings, paddedArea = 0;
     for (const SMDLAtlasEntry& entry : Entries)
+    {
         paddedWidths += padded(entry.Width);
+        paddedArea += padded(entry.Width) * padded(entry.Height);
+    }
     const u64 limit = paddedWidths <= 512 ? 256 : 512;
 
     // Rows of images, left to right; an image that does not fit the row's limit starts the next row.
@@ -80,7 +85,10 @@ bool CMDLTextureAtlas::create(u32 border, EMDLAtlasEdge edgeMode)
         }
     }
     const u64 width = powerOfTwoAtLeast(std::max(widest, x)), height = powerOfTwoAtLeast(y + rowHeight);
-    if (width > video::CImage::MaxPixels || height > video::CImage::MaxPixels / width)
+    // Rows waste room, but a few pixels of texture must not make a merged image that memory cannot hold (a
+    // wide texture and a tall one make a square of their lengths).
+    if (width > video::CImage::MaxPixels || height > video::CImage::MaxPixels / width ||
+        width * height > MaxWaste * paddedArea + 4096)
         return false;
     for (size_t i = 0; i < Entries.size(); ++i)
     {

@@ -44,7 +44,7 @@ public:
     /// Sorts the entries by falling height, packs them in rows with `border` pixels around each and appends
     /// the "_merged_" entry. With images, it also makes the merged image (`getMergedImage`), copies every
     /// image into it and fills the border rings. False, with nothing packed, when the merged image would pass
-    /// the most pixels an image holds.
+    /// the most pixels an image holds or 256 times the pixels of the padded images.
     bool create(u32 border, EMDLAtlasEdge edgeMode);
     /// (1 / width, 1 / height) of the merged image; (1, 1) before `create`.
     core::vector2df getScale() const;

@@ -558,6 +558,10 @@ TEST(HalfLife, BrokenFilesGiveNullAndTheirReason)
     cases.push_back(
         {"a mesh past 16-bit indices", large.bytes(), "MDL Halflife Loader: Mesh too large for 16-bit indices"});
 
+    MdlFile strips = arm();
+    strips.textures = {{"wide", 4096, 1, std::vector<u8>(4096)}, {"tall", 1, 4096, std::vector<u8>(4096)}};
+    cases.push_back({"a wide and a tall texture", strips.bytes(), "MDL Halflife Loader: Texture atlas too large"});
+
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -661,6 +665,20 @@ TEST(HalfLifeAtlas, PacksByFallingHeightInRowsWithBorders)
         EXPECT_EQ(atlas.getScale(), core::vector2df(1.0f / f32(c.width), 1.0f / f32(c.height)));
         EXPECT_FALSE(atlas.getPosition(7));
     }
+}
+
+TEST(HalfLifeAtlas, RefusesAMergedImageOfLittleButRoom)
+{
+    // A wide texture and a tall one would need 8192 × 8192 pixels for 8192 of their own.
+    CMDLTextureAtlas atlas;
+    atlas.addSource("wide", 4096, 1, 0, nullptr);
+    atlas.addSource("tall", 1, 4096, 1, nullptr);
+    EXPECT_FALSE(atlas.create(5, MDL_ATLAS_EDGE_CLAMP));
+    // One of them alone is one row.
+    CMDLTextureAtlas one;
+    one.addSource("wide", 4096, 1, 0, nullptr);
+    ASSERT_TRUE(one.create(5, MDL_ATLAS_EDGE_CLAMP));
+    EXPECT_EQ(one.getScale(), core::vector2df(1.0f / 8192, 1.0f / 16));
 }
 
 TEST(HalfLifeAtlas, BorderRingsRepeatTheEdgesOrWrap)
