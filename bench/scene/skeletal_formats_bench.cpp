@@ -4,7 +4,7 @@
 #include "scene/mesh/CSkinnedMesh.h"
 
 #include "ByteBuilder.h"
-#include "Comparison.h"
+#include "MeshLoading.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,6 @@
 
 using namespace kel;
 using namespace kel::scene;
-using kel::bench::compare;
 
 namespace
 {
@@ -142,19 +141,11 @@ void load(Loader& loader, const std::vector<u8>& bytes, const c8* name)
     benchmark::DoNotOptimize(adopt(loader.createMesh(file.get())));
 }
 
-// Loading a model against loading a tenth of it ten times: 1 when loading is linear, 10 when quadratic.
 template <class Loader, std::vector<u8> (*Make)(u32)>
 void loadRatio(benchmark::State& state, const c8* name)
 {
     auto loader = makeRef<Loader>(nullptr);
-    const std::vector<u8> whole = Make(u32(state.range(0))), tenth = Make(u32(state.range(0)) / 10);
-    compare(
-        state, [&](u32) { load(*loader, whole, name); },
-        [&](u32)
-        {
-            for (u32 i = 0; i < 10; ++i)
-                load(*loader, tenth, name);
-        });
+    bench::loadRatio(state, Make, [&](const std::vector<u8>& bytes) { load(*loader, bytes, name); });
 }
 
 void ms3dLoadRatio(benchmark::State& state) { loadRatio<CMS3DMeshLoader, ms3dGrid>(state, "grid.ms3d"); }

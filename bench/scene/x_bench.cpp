@@ -2,8 +2,7 @@
 #include "scene/formats/x/CXMeshLoader.h"
 #include "scene/mesh/CSkinnedMesh.h"
 
-#include "AllocationCounter.h"
-#include "Comparison.h"
+#include "MeshLoading.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +10,6 @@
 
 using namespace kel;
 using namespace kel::scene;
-using kel::bench::compare;
 
 namespace
 {
@@ -57,36 +55,19 @@ RefPtr<CSkinnedMesh> load(CXMeshLoader& loader, const std::string& text)
     return adopt(static_cast<CSkinnedMesh*>(loader.createMesh(file.get())));
 }
 
-// Loading a file against loading a tenth of it ten times: 1 when loading is linear, 10 when quadratic.
 void loadRatio(benchmark::State& state)
 {
-    const u32 count = u32(state.range(0));
     auto loader = makeRef<CXMeshLoader>(nullptr, nullptr);
-    const std::string whole = strip(count), tenth = strip(count / 10);
-    compare(
-        state, [&](u32) { benchmark::DoNotOptimize(load(*loader, whole)); },
-        [&](u32)
-        {
-            for (u32 i = 0; i < 10; ++i)
-                benchmark::DoNotOptimize(load(*loader, tenth));
-        });
+    bench::loadRatio(state, strip, [&](const std::string& text) { benchmark::DoNotOptimize(load(*loader, text)); });
 }
 BENCHMARK(loadRatio)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Posing and skinning a loaded strip frame by frame: the cost of a frame and its allocations (none).
+// Posing and skinning a loaded strip frame by frame.
 void loadedSkinningFrame(benchmark::State& state)
 {
     auto loader = makeRef<CXMeshLoader>(nullptr, nullptr);
     RefPtr<CSkinnedMesh> mesh = load(*loader, strip(u32(state.range(0))));
-    mesh->getMesh(0);
-    s32 frame = 0;
-    test::AllocationCounter allocations;
-    for (auto _ : state)
-    {
-        frame = (frame + 1) % 20;
-        benchmark::DoNotOptimize(mesh->getMesh(frame));
-    }
-    state.counters["allocations"] = f64(allocations.count());
+    bench::framePosing(state, 20, [&](s32 frame) { benchmark::DoNotOptimize(mesh->getMesh(frame)); });
 }
 BENCHMARK(loadedSkinningFrame)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // size, the second a width, the rest is the heightmap. A load either fails or gives a terrain whose indices,
 // at every level and with stitching between mixed levels, stay below its vertex count.
 #include "FuzzChecks.h"
+#include "NullScene.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
@@ -10,20 +11,12 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ITerrainSceneNode.h"
 #include "kel/scene/ITerrainTriangleSelector.h"
-#include "video/CNullVideoDriver.h"
 
 using namespace kel;
 using fuzz::require;
 
 namespace
 {
-
-struct Scene
-{
-    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
-    RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
-    RefPtr<scene::ISceneManager> manager = adopt(scene::createSceneManager(driver.get(), fileSystem.get()));
-};
 
 void requireIndicesInRange(const scene::CDynamicMeshBuffer& buffer, u32 count)
 {
@@ -35,7 +28,7 @@ void requireIndicesInRange(const scene::CDynamicMeshBuffer& buffer, u32 count)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Scene scene;
+    static fuzz::NullScene scene;
     if (size < 2 || size > 1 << 16)
         return 0;
     const u8 layout = data[0];

@@ -9,6 +9,7 @@
 #include "scene/formats/collada/CColladaMeshLoader.h"
 #include "scene/formats/csm/CCSMLoader.h"
 #include "scene/formats/dmf/CDMFMeshLoader.h"
+#include "scene/formats/halflife/CMDLMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshWriter.h"
 #include "scene/formats/lmts/CLMTSMeshLoader.h"
@@ -43,6 +44,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(makeRef<CMY3DMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CDMFMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<COgreMeshLoader>(manager.getFileSystem(), manager.getVideoDriver()).get());
+    manager.addMeshLoader(makeRef<CMDLMeshLoader>(&manager).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD3MeshLoader(&manager)).get());
     manager.addMeshLoader(makeRef<CLWOMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());

@@ -1,0 +1,19 @@
+#include "scene/formats/halflife/CMDLMeshLoader.h"
+
+#include "scene/formats/common/FileExtension.h"
+#include "scene/formats/halflife/CMDLAnimatedMesh.h"
+
+namespace kel::scene
+{
+
+bool CMDLMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "mdl"); }
+
+IAnimatedMesh* CMDLMeshLoader::createMesh(io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    auto mesh = makeRef<CMDLAnimatedMesh>();
+    return mesh->readModel(file, SceneManager) ? mesh.release() : nullptr;
+}
+
+} // namespace kel::scene
