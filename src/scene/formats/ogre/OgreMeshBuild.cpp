@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kel::scene::ogre
 {
@@ -78,7 +80,7 @@ GeometryVertices readVertices(const SOgreGeometry& geometry)
 struct BufferPart
 {
     core::array<u32> sources;
-    std::unordered_map<u32, u16> localOf;
+    std::vector<std::pair<u32, u16>> localOf; // (source, local) sorted by source; empty for an identity part
     core::array<u16> indices;
     bool identity = false;
 
@@ -86,8 +88,19 @@ struct BufferPart
     {
         if (identity)
             return source < sources.size() ? s32(source) : -1;
-        const auto found = localOf.find(source);
-        return found == localOf.end() ? -1 : found->second;
+        const auto found = std::lower_bound(localOf.begin(), localOf.end(), std::pair<u32, u16>(source, 0));
+        return found == localOf.end() || found->first != source ? -1 : found->second;
+    }
+
+    // Makes `local` answer for a split part; weights need it, static buffers do not.
+    void indexSources()
+    {
+        if (identity)
+            return;
+        localOf.reserve(sources.size());
+        for (u32 i = 0; i < sources.size(); ++i)
+            localOf.emplace_back(sources[i], u16(i));
+        std::sort(localOf.begin(), localOf.end());
     }
 };
 
@@ -119,6 +132,9 @@ core::array<BufferPart> splitTriangles(const core::array<s32>& indices, u32 vert
     }
     else
     {
+        // A source's copy in the current part: `partOf` holds the part's number + 1 where it has one.
+        std::vector<u32> partOf(vertexCount, 0);
+        std::vector<u16> slotOf(vertexCount);
         for (u32 t = 0; t + 3 <= indices.size(); t += 3)
         {
             if (!valid(indices[t]) || !valid(indices[t + 1]) || !valid(indices[t + 2]))
@@ -127,15 +143,24 @@ core::array<BufferPart> splitTriangles(const core::array<s32>& indices, u32 vert
                 continue;
             }
             if (parts.empty() || parts.getLast().sources.size() + 3 > MaxBufferVertices)
-                parts.emplace_back();
+            {
+                // A part takes about two triangles a vertex in a closed surface.
+                BufferPart& fresh = parts.emplace_back();
+                fresh.sources.reallocate(std::min(vertexCount, MaxBufferVertices));
+                fresh.indices.reallocate(std::min(indices.size() - t, 6 * MaxBufferVertices));
+            }
             BufferPart& part = parts.getLast();
+            const u32 number = parts.size();
             for (u32 c = 0; c < 3; ++c)
             {
                 const u32 source = u32(indices[reversed ? t + 2 - c : t + c]);
-                const auto [place, added] = part.localOf.emplace(source, u16(part.sources.size()));
-                if (added)
+                if (partOf[source] != number)
+                {
+                    partOf[source] = number;
+                    slotOf[source] = u16(part.sources.size());
                     part.sources.push_back(source);
-                part.indices.push_back(place->second);
+                }
+                part.indices.push_back(slotOf[source]);
             }
         }
     }
@@ -330,8 +355,9 @@ IAnimatedMesh* buildSkinned(const SOgreMeshFile& file, const SOgreSkeleton& skel
     forEachSubMesh(file,
                    [&](const SOgreMeshRecord& record, const SOgreSubMesh& subMesh, const GeometryVertices& source)
                    {
-                       const core::array<BufferPart> parts =
-                           splitTriangles(subMesh.indices, source.vertices.size(), true);
+                       core::array<BufferPart> parts = splitTriangles(subMesh.indices, source.vertices.size(), true);
+                       for (BufferPart& part : parts)
+                           part.indexSources();
                        const u32 first = mesh->getMeshBufferCount();
                        for (const BufferPart& part : parts)
                        {
