@@ -6,13 +6,13 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IXMLReader.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IIndexBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/IVideoDriver.h"
-#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/kelmesh/KelMeshFormat.h"
 
@@ -308,7 +308,7 @@ CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(manager) {}
 
 bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 {
-    return hasExtension(fileName, "xml", "kelmesh");
+    return io::matchFileExtension(fileName, "xml", "kelmesh");
 }
 
 IAnimatedMesh* CKelMeshLoader::createMesh(io::IReadFile* file)
