@@ -265,7 +265,8 @@ private:
 
 bool CXmlSceneLoader::isLoadableExtension(const io::path& fileName) const
 {
-    return io::matchFileExtension(fileName, "kel");
+    // A name ending in '.' is taken too, as scene files have always been.
+    return fileName.view().ends_with('.') || io::matchFileExtension(fileName, "kel");
 }
 
 bool CXmlSceneLoader::isLoadableFile(io::IReadFile*) const { return true; }

@@ -2,6 +2,7 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
+#include "kel/io/matchFileExtension.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,26 @@ TEST_F(PathOperations, RelativePath)
     temp.write("media/maps/e1.bsp", "x");
     temp.makeDirectory("media/textures");
     EXPECT_EQ(fs->getRelativePath(temp / "media/maps/e1.bsp", temp / "media/textures/"), "../maps/e1.bsp");
+}
+
+TEST(FileExtension, TheTextAfterTheLastDotMatchesOneOfTheGivenInAnyCase)
+{
+    const struct
+    {
+        const c8* name;
+        std::string_view ext1, ext2, ext3;
+        bool match;
+    } cases[] = {
+        {"a.obj", "obj", "", "", true},
+        {"dir.x/A.OBJ", "obj", "", "", true},
+        {"a.tar.gz", "zip", "pk3", "gz", true},
+        {"a.gz", "tgz", "", "", false},
+        {"obj", "obj", "", "", false},
+        // An empty alternative stands for none: a name ending in '.' has no extension to match.
+        {"a.", "obj", "", "", false},
+        {"a.", "", "", "", false},
+        {"", "", "", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchFileExtension(c.name, c.ext1, c.ext2, c.ext3), c.match) << c.name << " " << c.ext1;
 }

@@ -17,8 +17,8 @@
 namespace kel::test
 {
 
-/// What the level reader tests share: a software driver whose textures can be read back, a scene manager for
-/// the parameters, and a folder for the pictures a level names.
+/// What the level reader tests (the Quake 3 levels' too) share: a software driver whose textures can be read back, a
+/// scene manager for the parameters, and a folder for the pictures a level names.
 struct LevelScene : ::testing::Test
 {
     TempDirectory folder;
@@ -40,7 +40,7 @@ struct LevelScene : ::testing::Test
         ASSERT_TRUE(driver->writeImageToFile(image.get(), folder / name));
     }
     /// Buffer `index` of the mesh as the two-coordinate buffer the readers build.
-    static scene::CMeshBuffer<video::SVertexTwoCoords>& buffer(scene::IAnimatedMesh* mesh, u32 index)
+    static scene::CMeshBuffer<video::SVertexTwoCoords>& buffer(scene::IMesh* mesh, u32 index)
     {
         return *dynamic_cast<scene::CMeshBuffer<video::SVertexTwoCoords>*>(mesh->getMeshBuffer(index));
     }

@@ -6,11 +6,13 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
@@ -149,7 +151,7 @@ CCSMLoader::CCSMLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
 {
 }
 
-bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "csm"); }
+bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return io::matchFileExtension(fileName, "csm"); }
 
 bool CCSMLoader::readLevel(io::IReadFile* file, SCSMLevel& level)
 {
@@ -249,10 +251,10 @@ CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath
             {
                 const io::path base = fileSystem_->getBaseName(texture);
                 material.TextureLayer[0].Texture =
-                    levels::findTexture(*fileSystem_, *driver,
-                                        {texturePath.empty() ? texture : texturePath + "/" + texture, texture, base,
-                                         directory + "/" + texture},
-                                        directory + "/" + base);
+                    findFirstTexture(*driver, *fileSystem_,
+                                     {texturePath.empty() ? texture : texturePath + "/" + texture, texture, base,
+                                      directory + "/" + texture, directory + "/" + base})
+                        .texture;
             }
             if (surface.lightMap != 0)
             {

@@ -6,12 +6,14 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CSkinMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
+#include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/dmf/DMFText.h"
 #include "scene/formats/levels/LevelBuild.h"
 
@@ -99,22 +101,25 @@ CDMFMeshLoader::CDMFMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fil
 {
 }
 
-bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "dmf"); }
+bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const
+{
+    return io::matchFileExtension(fileName, "dmf");
+}
 
-void CDMFMeshLoader::findTextureFile(bool useMaterialDirectories, const core::stringc& path,
-                                     const core::stringc& directory, core::stringc& name) const
+std::array<io::path, 8> CDMFMeshLoader::textureCandidates(bool useMaterialDirectories, const core::stringc& path,
+                                                          const core::stringc& directory,
+                                                          const core::stringc& name) const
 {
     const core::stringc base = fileSystem_->getBaseName(name);
     const core::stringc none;
-    for (const core::stringc& candidate :
-         {useMaterialDirectories ? path + directory + name : none, path + name,
-          useMaterialDirectories ? path + directory + base : none, path + base,
-          useMaterialDirectories ? directory + name : none, useMaterialDirectories ? directory + base : none, base})
-        if (!candidate.empty() && fileSystem_->fileExists(candidate))
-        {
-            name = candidate;
-            return;
-        }
+    return {useMaterialDirectories ? path + directory + name : none,
+            path + name,
+            useMaterialDirectories ? path + directory + base : none,
+            path + base,
+            useMaterialDirectories ? directory + name : none,
+            useMaterialDirectories ? directory + base : none,
+            base,
+            name};
 }
 
 IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
@@ -171,16 +176,15 @@ IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
                                      video::TEXTURE_OPTIMIZED_FOR_QUALITY, video::TEXTURE_OPTIMIZED_FOR_SPEED});
     std::set<video::ITexture*> flipped;
     // The texture of a file name; an old file's texture is turned once, and only when this load made it.
-    auto textureFile = [&](core::stringc name, const core::stringc& directory) -> video::ITexture*
+    auto textureFile = [&](const core::stringc& name, const core::stringc& directory) -> video::ITexture*
     {
         if (name.empty())
             return nullptr;
-        findTextureFile(useMaterialDirectories, path, directory, name);
-        const u32 before = driver->getTextureCount();
-        video::ITexture* texture = driver->getTexture(name);
-        if (texture && oldFile && driver->getTextureCount() > before && flipped.insert(texture).second)
-            flipRows(*texture);
-        return texture;
+        const STextureFound found =
+            findFirstTexture(*driver, *fileSystem_, textureCandidates(useMaterialDirectories, path, directory, name));
+        if (found.loadedNow && oldFile && flipped.insert(found.texture).second)
+            flipRows(*found.texture);
+        return found.texture;
     };
 
     auto mesh = makeRef<CMesh>();

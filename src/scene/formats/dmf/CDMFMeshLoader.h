@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "kel/core/string.h"
 #include "kel/scene/IMeshLoader.h"
 
@@ -32,13 +34,13 @@ public:
     /// that its counts promise.
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
-    /// Replaces `name` by the first candidate of path, material directory and name (or its base name) that
-    /// exists; `path` and `directory` end in '/'. The directory candidates are tried only when
-    /// `useMaterialDirectories`. Without a match `name` is left as it is.
-    void findTextureFile(bool useMaterialDirectories, const core::stringc& path, const core::stringc& directory,
-                         core::stringc& name) const;
-
 private:
+    /// The names a texture is looked for under, in order: path, material directory and name (or its base name),
+    /// then the name as it stands; `path` and `directory` end in '/'. The directory candidates are empty
+    /// unless `useMaterialDirectories`.
+    std::array<io::path, 8> textureCandidates(bool useMaterialDirectories, const core::stringc& path,
+                                              const core::stringc& directory, const core::stringc& name) const;
+
     ISceneManager* sceneManager_;
     io::IFileSystem* fileSystem_;
 };

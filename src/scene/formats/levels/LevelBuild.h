@@ -2,16 +2,15 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/core/vector3d.h"
-#include "kel/io/IFileSystem.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/video/IVideoDriver.h"
-#include "scene/formats/common/FileExtension.h"
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
-// What the readers of lightmapped levels share: the flat face normal, buffers that go on in
-// a further buffer before 16-bit indices would wrap, and the first-existing-name texture search.
+// What the readers of lightmapped levels share: the flat face normal, buffers that go on in a further buffer
+// before 16-bit indices would wrap, and texture-creation flags restored after a load.
 namespace kel::scene::levels
 {
 
@@ -69,17 +68,6 @@ private:
     std::vector<RefPtr<Buffer>> buffers_;
     bool opened_ = false;
 };
-
-/// The texture of the first candidate name that exists, else of `fallback` (when not empty) without a test.
-/// Empty candidates are passed over; no texture and no request when nothing remains.
-inline video::ITexture* findTexture(io::IFileSystem& fileSystem, video::IVideoDriver& driver,
-                                    std::initializer_list<io::path> candidates, const io::path& fallback = {})
-{
-    for (const io::path& name : candidates)
-        if (!name.empty() && fileSystem.fileExists(name))
-            return driver.getTexture(name);
-    return fallback.empty() ? nullptr : driver.getTexture(fallback);
-}
 
 /// Gives texture-creation flags back the states they had when it was made, as the load that changes them ends.
 class TextureFlagsGuard

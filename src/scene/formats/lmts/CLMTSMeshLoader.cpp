@@ -6,9 +6,11 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
@@ -51,7 +53,10 @@ CLMTSMeshLoader::CLMTSMeshLoader(io::IFileSystem* fileSystem, video::IVideoDrive
 {
 }
 
-bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "lmts"); }
+bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const
+{
+    return io::matchFileExtension(fileName, "lmts");
+}
 
 IAnimatedMesh* CLMTSMeshLoader::createMesh(io::IReadFile* file)
 {
@@ -199,10 +204,10 @@ void CLMTSMeshLoader::loadTextures()
     for (const SLMTSTextureRecord& record : textures_)
     {
         const io::path name = path + record.fileName;
-        video::ITexture* texture = nullptr;
-        if (fileSystem_->fileExists(name))
-            texture = driver_->getTexture(name);
-        else
+        // Only a name that exists is asked for.
+        const STextureFound found = findFirstTexture(*driver_, *fileSystem_, {name}, false);
+        video::ITexture* texture = found.texture;
+        if (found.name.empty())
             Logging::log("LMTS WARNING: Texture does not exist", name, LOG_WARNING);
         std::vector<video::ITexture*>& list = (record.flags & 1) ? lightMapList : textureList;
         positions.push_back(list.size());

@@ -2,8 +2,8 @@
 
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
+#include "kel/io/matchFileExtension.h"
 #include "kel/scene/IMeshTools.h"
-#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/common/TextSource.h"
@@ -27,36 +27,51 @@ struct SCorner
     s64 position = NoIndex, texCoord = NoIndex, normal = NoIndex;
 };
 
-// A field of a corner word: positive numbers count from 1, negative ones back from the last element read so
-// far, and 0, '-' or nothing mean none.
-s64 cornerIndex(std::string_view digits, size_t listSize)
+// One field of a corner word, up to the next '/' or the word's end: the integer that its digits and '-' signs
+// spell out (a leading '-' is the sign, the first '-' after that ends the number, other bytes are passed over,
+// the magnitude saturates at the limits of s32). Positive numbers count from 1, negative ones back from the
+// last element read so far, and 0, '-' or nothing mean none.
+s64 readCornerField(std::string_view word, size_t& at, size_t listSize)
 {
-    const s32 value = core::parseInt(digits);
+    constexpr s64 Saturated = s64(1) << 31;
+    s64 magnitude = 0;
+    bool negative = false, started = false, stopped = false;
+    for (; at < word.size() && word[at] != '/'; ++at)
+    {
+        const c8 c = word[at];
+        if (core::TextScanner::isDigit(c))
+        {
+            if (!stopped)
+            {
+                started = true;
+                magnitude = std::min(magnitude * 10 + (c - '0'), Saturated);
+            }
+        }
+        else if (c == '-')
+        {
+            stopped = started;
+            negative = negative || !started;
+            started = true;
+        }
+    }
+    const s64 value = negative ? -magnitude : std::min<s64>(magnitude, std::numeric_limits<s32>::max());
     if (value > 0)
-        return s64(value) - 1;
+        return value - 1;
     if (value < 0)
         return s64(listSize) + value;
     return NoIndex;
 }
 
-// The forms 'v', 'v/t', 'v//n' and 'v/t/n'; bytes other than digits and '-' are passed over, and a fourth
-// field starts again at the position.
+// The forms 'v', 'v/t', 'v//n' and 'v/t/n'; a fourth field starts again at the position.
 SCorner parseCorner(std::string_view word, const size_t (&sizes)[3])
 {
     s64 fields[3] = {NoIndex, NoIndex, NoIndex};
-    std::string digits;
-    u32 kind = 0;
-    for (size_t i = 0; i <= word.size(); ++i)
+    size_t at = 0;
+    for (u32 kind = 0;; kind = (kind + 1) % 3, ++at)
     {
-        const c8 c = i < word.size() ? word[i] : '\0';
-        if (core::TextScanner::isDigit(c) || c == '-')
-            digits += c;
-        else if (c == '/' || c == '\0')
-        {
-            fields[kind] = cornerIndex(digits, sizes[kind]);
-            digits.clear();
-            kind = (kind + 1) % 3;
-        }
+        fields[kind] = readCornerField(word, at, sizes[kind]);
+        if (at >= word.size())
+            break;
     }
     return {fields[0], fields[1], fields[2]};
 }
@@ -139,6 +154,7 @@ private:
         const size_t sizes[3] = {positions_.size(), texCoords_.size(), normals_.size()};
 
         corners_.clear();
+        triples_.clear();
         bool missingNormal = false;
         // A '#' ends the corners; a corner naming nothing that was read drops the whole face.
         for (; !word.empty() && word[0] != '#'; word = words.wordInLine())
@@ -156,6 +172,7 @@ private:
             else
                 missingNormal = true;
             corners_.push_back(vertex);
+            triples_.push_back(corner);
         }
         const u32 count = u32(corners_.size());
         if (count < 3 || count > MeshBuilder<video::SVertex>::MaxVertices)
@@ -166,17 +183,21 @@ private:
         auto& buffer = load_.builder.bufferFor(entry.slot, count, &begun);
         if (begun)
             entry.vertices.clear();
-        indices_.clear();
-        for (const video::SVertex& vertex : corners_)
+        if (begun || colour != entry.cornerColour)
         {
-            const u32 next = buffer.vertices.size();
-            if (entry.vertices.insert(vertex, next))
-            {
-                buffer.vertices.push_back(vertex);
-                indices_.push_back(next);
-            }
-            else
-                indices_.push_back(entry.vertices.find(vertex)->value());
+            entry.vertices.forgetCorners();
+            entry.cornerColour = colour;
+        }
+        indices_.clear();
+        for (u32 k = 0; k < count; ++k)
+        {
+            // One more than each number (none giving 0) fits in 32 bits unless a list is that long; such a
+            // corner is looked up by its value alone.
+            const SCorner& corner = triples_[k];
+            const u64 p = u64(corner.position) + 1, t = u64(corner.texCoord + 1), n = u64(corner.normal + 1);
+            const u32 triple[3] = {u32(p), u32(t), u32(n)};
+            const bool fits = p < 0xFFFFFFFF && t < 0xFFFFFFFF && n < 0xFFFFFFFF;
+            indices_.push_back(entry.vertices.vertexFor(fits ? triple : nullptr, corners_[k], buffer.vertices));
         }
         triangulateFan(count,
                        [&](u32 a, u32 b, u32 c)
@@ -196,6 +217,7 @@ private:
     bool changed_ = false;
     u32 current_ = 0;
     std::vector<video::SVertex> corners_;
+    std::vector<SCorner> triples_;
     std::vector<u32> indices_;
 };
 
@@ -207,7 +229,10 @@ COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool COBJMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "obj"); }
+bool COBJMeshLoader::isLoadableExtension(const io::path& fileName) const
+{
+    return io::matchFileExtension(fileName, "obj");
+}
 
 IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
 {

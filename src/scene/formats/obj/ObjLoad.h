@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kel/core/map.h"
 #include "kel/core/string.h"
 #include "scene/formats/common/MeshBuilder.h"
+#include "scene/formats/obj/VertexDictionary.h"
 
 #include <string>
 #include <string_view>
@@ -29,7 +29,9 @@ struct SObjMaterialEntry
     core::stringc materialName;
     core::stringc groupName;
     u32 slot = 0;
-    core::map<video::SVertex, u32> vertices;
+    /// The vertices of the current buffer, and the colour of the corners that its triples were read with.
+    VertexDictionary vertices;
+    video::SColor cornerColour;
     /// A corner without a normal went into this entry: its buffers get flat normals.
     bool recalculateNormals = false;
     /// A "map_Kd" line set layer 0, which other colour maps then leave alone.

@@ -1,4 +1,5 @@
 #include "kel/scene/COCTMeshLoader.h"
+#include "kel/io/matchFileExtension.h"
 
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
@@ -9,7 +10,6 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
-#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 
@@ -100,7 +100,10 @@ COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "oct"); }
+bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const
+{
+    return io::matchFileExtension(fileName, "oct");
+}
 
 IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 {

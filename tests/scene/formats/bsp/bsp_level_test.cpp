@@ -1,16 +1,14 @@
 #include "scene/formats/bsp/CBSPLevelMesh.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
-#include "video/software/CSoftwareDriver.h"
 
+#include "../LevelScene.h"
 #include "BSPLevelBuilder.h"
 #include "CapturingLogger.h"
 #include "MemoryFiles.h"
-#include "TempDirectory.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
-#include "kel/video/IImagePresenter.h"
 #include "kel/video/ITexture.h"
 
 #include <cmath>
@@ -53,17 +51,8 @@ std::vector<BSPVertex> grid(s32 width, s32 height)
     return points;
 }
 
-struct Level : ::testing::Test
+struct Level : test::LevelScene
 {
-    test::TempDirectory folder;
-    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
-    struct : video::IImagePresenter
-    {
-        bool present(video::IImage*, void*, const core::rect<s32>*) override { return true; }
-    } presenter;
-    RefPtr<video::IVideoDriver> driver =
-        adopt(video::createSoftwareDriver({64, 64}, false, fileSystem.get(), &presenter));
-    RefPtr<ISceneManager> scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
     RefPtr<CBSPMeshLoader> loader = makeRef<CBSPMeshLoader>(scene.get(), fileSystem.get());
 
     bool mounted = false;
@@ -88,28 +77,7 @@ struct Level : ::testing::Test
         image.resize(bytes);
         EXPECT_EQ(loader->createMesh(test::readFile(image, "levelparameter.cfg").get()), nullptr);
     }
-    // Writes a small picture that the driver can load, as the level's data would hold it.
-    void writePicture(const std::string& name)
-    {
-        auto image = adopt(driver->createImage(video::A8R8G8B8, {2, 2}));
-        image->fill(video::SColor(0xFF808080));
-        std::filesystem::create_directories((folder.path() / name).parent_path());
-        ASSERT_TRUE(driver->writeImageToFile(image.get(), folder / name));
-    }
-
-    static Buffer& buffer(IMesh* mesh, u32 index) { return *dynamic_cast<Buffer*>(mesh->getMeshBuffer(index)); }
 };
-
-// The red channel of a texture's first pixel, to the precision of the 16-bit software textures.
-u32 redOfFirstPixel(video::ITexture* texture)
-{
-    const void* pixels = texture->lock(video::TEXTURE_LOCK_READ_ONLY);
-    u32 red = 0;
-    if (texture->getColorFormat() == video::A1R5G5B5)
-        red = (*static_cast<const u16*>(pixels) >> 10 & 31) << 3;
-    texture->unlock();
-    return red;
-}
 
 // Every index of every buffer names a vertex of its buffer.
 void expectIndicesInRange(IMesh* mesh)

@@ -99,7 +99,7 @@ inline RefPtr<scene::CMesh> meshOf(const std::vector<std::vector<Triangle>>& buf
     return mesh;
 }
 
-/// A closed, lumpy, asymmetric solid of about `triangles` triangles, shared corners: a sphere of latitude and
+/// A closed, lumpy, asymmetric solid of about twice `triangles` triangles, shared corners: a sphere of latitude and
 /// longitude bands, stretched and dented so that no mirror maps it onto itself.
 inline std::vector<Triangle> lumpySolid(u32 triangles)
 {

@@ -114,6 +114,12 @@ TEST_F(Obj, FaceCornerForms)
         {"f 1/0/0/4 2 3\n", {2, 1, 0}, 3},
         {"f 1 2 5\nf 1 2 3\n", {2, 1, 0}, 3},
         {"f 1 2 0\nf 1/9 2 3\nf -5 1 2\nf 1 2 3\n", {2, 1, 0}, 3},
+        {"f 1-7 2x 3--\nf -3-1 3 4\n", {2, 1, 0, 3, 2, 1}, 4},
+        // A position within the tolerance of a stored one, named by another number, is the same vertex; one
+        // just beyond it is not.
+        {"f 1 2 3\nv 1.0000004 0 0\nf 5 3 4\n", {2, 1, 0, 3, 2, 1}, 4},
+        {"f 1 2 3\nv 1.000003 0 0\nf 5 3 4\n", {2, 1, 0, 4, 2, 3}, 5},
+        {"f 1 2 3\nv 1e39 0 0\nv 1e39 0 0\nf 5 6 3\n", {2, 1, 0, 2, 3, 3}, 4},
     };
     for (const Case& c : cases)
     {
