@@ -9,8 +9,6 @@ bool matchFileExtension(const path& filename, std::string_view ext1, std::string
     if (dot < 0)
         return false;
     const path extension(filename.view().substr(u32(dot) + 1));
-    if (extension.empty())
-        return false;
     return extension.equalsIgnoreCase(ext1) || extension.equalsIgnoreCase(ext2) || extension.equalsIgnoreCase(ext3);
 }
 

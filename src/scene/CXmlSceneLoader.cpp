@@ -265,8 +265,7 @@ private:
 
 bool CXmlSceneLoader::isLoadableExtension(const io::path& fileName) const
 {
-    // A name ending in '.' is taken too, as scene files have always been.
-    return fileName.view().ends_with('.') || io::matchFileExtension(fileName, "kel");
+    return io::matchFileExtension(fileName, "kel");
 }
 
 bool CXmlSceneLoader::isLoadableFile(io::IReadFile*) const { return true; }

@@ -163,9 +163,9 @@ TEST(FileExtension, TheTextAfterTheLastDotMatchesOneOfTheGivenInAnyCase)
         {"a.tar.gz", "zip", "pk3", "gz", true},
         {"a.gz", "tgz", "", "", false},
         {"obj", "obj", "", "", false},
-        // An empty alternative stands for none: a name ending in '.' has no extension to match.
-        {"a.", "obj", "", "", false},
-        {"a.", "", "", "", false},
+        // An empty alternative equals the empty extension of a name ending in '.'.
+        {"a.", "obj", "", "", true},
+        {"a.", "obj", "ply", "stl", false},
         {"", "", "", "", false},
     };
     for (const auto& c : cases)

@@ -403,9 +403,9 @@ TEST_F(ZipArchive, ReadsTheFirstMemberOfAGzipFile)
 TEST(ZipLoader, KnowsItsNamesContentsAndTypes)
 {
     auto loader = makeRef<CArchiveLoader>(nullptr, zipArchiveFormat);
-    for (const char* name : {"level.PK3", "Data.ZIP", "a.Gz", "b.TGZ", "dir.zip/x.pk3"})
+    for (const char* name : {"level.PK3", "Data.ZIP", "a.Gz", "b.TGZ", "a.", "dir.zip/x.pk3"})
         EXPECT_TRUE(loader->isLoadableFileName(name)) << name;
-    for (const char* name : {"a.zipx", "zip", "a.gz2", "a.tar", "a."})
+    for (const char* name : {"a.zipx", "zip", "a.gz2", "a.tar"})
         EXPECT_FALSE(loader->isLoadableFileName(name)) << name;
 
     const struct

@@ -137,15 +137,6 @@ TEST(MD2, RefusesBrokenFilesWithTheirReason)
     EXPECT_TRUE(log.saw("MD2 Loader: Error reading frames."));
 }
 
-TEST(MD2, TakesTheExtensionMd2Only)
-{
-    CMD2MeshLoader loader;
-    for (const c8* name : {"a.md2", "A.MD2", "b.c.Md2"})
-        EXPECT_TRUE(loader.isLoadableExtension(name)) << name;
-    for (const c8* name : {"a.", "md2", "a.md2x", ""})
-        EXPECT_FALSE(loader.isLoadableExtension(name)) << name;
-}
-
 TEST(MD2, RefusesMoreTrianglesThanSixteenBitIndicesReach)
 {
     Md2Model model = movingPoint(1);

@@ -8,8 +8,7 @@ namespace kel::io
 {
 
 /// True when the text after the last '.' of `filename` equals one of the alternatives, ASCII case ignored.
-/// A name without '.' never matches, nor does one ending in '.': an empty alternative (the default) stands for
-/// none.
+/// A name without '.' never matches; an empty alternative (the default) matches a name ending in '.'.
 bool matchFileExtension(const path& filename, std::string_view ext1, std::string_view ext2 = "",
                         std::string_view ext3 = "");
 

@@ -276,12 +276,12 @@ void CZipArchive::readGzipMember(IReadFile& file)
             const s32 slash = name.findLast('/');
             if (slash > 0)
                 name = path(name.view().substr(u32(slash) + 1));
-            if (matchFileExtension(name, "tgz"))
+            if (matchFileExtension(name, "tgz", "", ""))
             {
                 name.resize(name.size() < 2 ? 0 : name.size() - 2);
                 name.append("ar");
             }
-            else if (matchFileExtension(name, "gz"))
+            else if (matchFileExtension(name, "gz", "", ""))
             {
                 name.resize(name.size() - 3);
             }
@@ -382,7 +382,7 @@ namespace
 
 bool isZipFileName(const path& filename)
 {
-    return matchFileExtension(filename, "zip", "pk3", "gz") || matchFileExtension(filename, "tgz");
+    return matchFileExtension(filename, "zip", "pk3", "") || matchFileExtension(filename, "gz", "tgz", "");
 }
 
 bool isZipFile(IReadFile& file)

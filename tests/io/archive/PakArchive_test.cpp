@@ -24,9 +24,9 @@ TEST_F(PakArchive, NameTest)
 {
     const IArchiveLoader* loader = fs->getArchiveLoader(0);
     ASSERT_TRUE(loader->isLoadableType(ARCHIVE_PAK));
-    for (const char* name : {"MAP.PAK", "x.Pak", "dir.d/x.pak"})
+    for (const char* name : {"MAP.PAK", "x.Pak", "dir.d/x.pak", "x."})
         EXPECT_TRUE(loader->isLoadableFileName(name)) << name;
-    for (const char* name : {"x.pak2", "pak", "x", "x.pk3", "x."})
+    for (const char* name : {"x.pak2", "pak", "x", "x.pk3"})
         EXPECT_FALSE(loader->isLoadableFileName(name)) << name;
 }
 

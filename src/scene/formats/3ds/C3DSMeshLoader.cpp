@@ -6,13 +6,13 @@
 #include "kel/core/math.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/IMeshTools.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/ITexture.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/StaticMesh.h"
 
 #include <cmath>
@@ -581,10 +581,7 @@ C3DSMeshLoader::C3DSMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool C3DSMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "3ds");
-}
+bool C3DSMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "3ds"); }
 
 IAnimatedMesh* C3DSMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -6,12 +6,12 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/levels/LevelBuild.h"
 
@@ -151,7 +151,7 @@ CCSMLoader::CCSMLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
 {
 }
 
-bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return io::matchFileExtension(fileName, "csm"); }
+bool CCSMLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "csm"); }
 
 bool CCSMLoader::readLevel(io::IReadFile* file, SCSMLevel& level)
 {

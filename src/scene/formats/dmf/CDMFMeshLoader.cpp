@@ -6,13 +6,13 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CSkinMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/dmf/DMFText.h"
 #include "scene/formats/levels/LevelBuild.h"
@@ -101,10 +101,7 @@ CDMFMeshLoader::CDMFMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fil
 {
 }
 
-bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "dmf");
-}
+bool CDMFMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "dmf"); }
 
 std::array<io::path, 8> CDMFMeshLoader::textureCandidates(bool useMaterialDirectories, const core::stringc& path,
                                                           const core::stringc& directory,

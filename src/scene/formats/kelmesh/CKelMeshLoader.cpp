@@ -6,7 +6,6 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IXMLReader.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IIndexBuffer.h"
@@ -234,7 +233,7 @@ CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(manager) {}
 
 bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 {
-    return io::matchFileExtension(fileName, "xml", "kelmesh");
+    return hasExtension(fileName, "xml", "kelmesh");
 }
 
 IAnimatedMesh* CKelMeshLoader::createMesh(io::IReadFile* file)

@@ -6,10 +6,10 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/levels/LevelBuild.h"
 
@@ -53,10 +53,7 @@ CLMTSMeshLoader::CLMTSMeshLoader(io::IFileSystem* fileSystem, video::IVideoDrive
 {
 }
 
-bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "lmts");
-}
+bool CLMTSMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "lmts"); }
 
 IAnimatedMesh* CLMTSMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -6,10 +6,10 @@
 #include "kel/core/math.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/IMeshTools.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/MeshBuilder.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
@@ -700,10 +700,7 @@ CLWOMeshLoader::CLWOMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool CLWOMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "lwo");
-}
+bool CLWOMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "lwo"); }
 
 IAnimatedMesh* CLWOMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -6,11 +6,11 @@
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
@@ -149,10 +149,7 @@ CMY3DMeshLoader::CMY3DMeshLoader(ISceneManager* sceneManager, io::IFileSystem* f
 {
 }
 
-bool CMY3DMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "my3d");
-}
+bool CMY3DMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "my3d"); }
 
 SMy3DMaterialEntry* CMY3DMeshLoader::findMaterialEntry(s32 index)
 {

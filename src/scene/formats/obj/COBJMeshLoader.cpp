@@ -2,8 +2,8 @@
 
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/IMeshTools.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/common/TextSource.h"
@@ -229,10 +229,7 @@ COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool COBJMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "obj");
-}
+bool COBJMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "obj"); }
 
 IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -1,5 +1,5 @@
 #include "kel/scene/COCTMeshLoader.h"
-#include "kel/io/matchFileExtension.h"
+#include "scene/formats/common/FileExtension.h"
 
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
@@ -100,10 +100,7 @@ COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSyst
 {
 }
 
-bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "oct");
-}
+bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "oct"); }
 
 IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -6,10 +6,10 @@
 #include "kel/core/math.h"
 #include "kel/core/numbers.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IMeshTools.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/ply/PlyHeader.h"
@@ -230,10 +230,7 @@ void readFace(BodyReader& in, const SPlyElementDef& element, std::vector<u32>& t
 
 } // namespace
 
-bool CPLYMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "ply");
-}
+bool CPLYMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "ply"); }
 
 IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -4,10 +4,10 @@
 #include "kel/core/ByteReader.h"
 #include "kel/core/matrix4.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/StaticMesh.h"
 
 #include <cmath>
@@ -184,10 +184,7 @@ private:
 
 CSMFMeshLoader::CSMFMeshLoader(video::IVideoDriver* driver) : driver_(driver) {}
 
-bool CSMFMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "smf");
-}
+bool CSMFMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "smf"); }
 
 IAnimatedMesh* CSMFMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -6,7 +6,7 @@
 #include "kel/core/TextScanner.h"
 #include "kel/core/math.h"
 #include "kel/io/IReadFile.h"
-#include "kel/io/matchFileExtension.h"
+#include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/MeshBuilder.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
@@ -98,10 +98,7 @@ bool readText(core::TextScanner& in, MeshBuilder<video::SVertex>& builder)
 
 } // namespace
 
-bool CSTLMeshLoader::isLoadableExtension(const io::path& fileName) const
-{
-    return io::matchFileExtension(fileName, "stl");
-}
+bool CSTLMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "stl"); }
 
 IAnimatedMesh* CSTLMeshLoader::createMesh(io::IReadFile* file)
 {

@@ -28,7 +28,8 @@ protected:
         static_assert(sizeof...(Names) <= 6);
     }
 
-    /// The shared extension test, asked with up to three extensions at a time.
+    /// The shared extension test, asked with up to three extensions at a time (a name that ends in '.' passes
+    /// where fewer are given).
     bool hasExtension(const io::path& name) const
     {
         for (size_t i = 0; i < count_; i += 3)
