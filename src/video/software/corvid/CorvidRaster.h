@@ -287,8 +287,8 @@ constexpr bool drawsQuads()
 /// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
 /// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
 template <u32 Mask, class Depth, class Shade>
-s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth, Depth& rule,
-              const SShadeContext& context)
+[[gnu::always_inline]] inline s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel,
+                                            f32* depth, Depth& rule, const SShadeContext& context)
 {
     constexpr u32 Count = std::popcount(Mask);
     constexpr u32 Vectors = (Count + 3) / 4;
@@ -301,17 +301,17 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
                 order[n++] = i;
         return order;
     }();
-    alignas(16) f32 values[Vectors * 4] = {}, steps[Vectors * 4] = {};
-    for (u32 j = 0; j < Count; ++j)
-    {
-        values[j] = value[Order[j]];
-        steps[j] = step[Order[j]];
-    }
+    if (end - x < 4)
+        return x;
+    // Gathered in registers: a vector load over separately stored values would wait for them, once a span.
+    auto pick = [&](const SAttributes& from, u32 j) { return j < Count ? from[Order[j]] : 0.0f; };
     __m128 packed[Vectors], packedStep[Vectors];
     for (u32 q = 0; q < Vectors; ++q)
     {
-        packed[q] = _mm_load_ps(values + 4 * q);
-        packedStep[q] = _mm_load_ps(steps + 4 * q);
+        packed[q] =
+            _mm_setr_ps(pick(value, 4 * q), pick(value, 4 * q + 1), pick(value, 4 * q + 2), pick(value, 4 * q + 3));
+        packedStep[q] =
+            _mm_setr_ps(pick(step, 4 * q), pick(step, 4 * q + 1), pick(step, 4 * q + 2), pick(step, 4 * q + 3));
     }
     for (; x + 4 <= end; x += 4)
     {
@@ -346,6 +346,7 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
                     depth[x + s32(k)] = iw[k];
         }
     }
+    alignas(16) f32 values[Vectors * 4];
     for (u32 q = 0; q < Vectors; ++q)
         _mm_store_ps(values + 4 * q, packed[q]);
     for (u32 j = 0; j < Count; ++j)
@@ -383,6 +384,15 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     s32 x = first;
     Depth rule;
 #if KEL_CORVID_WIDE
+    // The next row of a triangle mostly covers the same columns: ask for its pixels and depths early, since
+    // both buffers are far larger than the caches.
+    if (span.y + 1 < target.height)
+        for (s32 column = first & ~15; column < end; column += 16)
+        {
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + target.width + column), _MM_HINT_T0);
+            if constexpr (Depth::Uses)
+                _mm_prefetch(reinterpret_cast<const char*>(depth + target.width + column), _MM_HINT_T0);
+        }
     if constexpr (Quads && drawsQuads<Depth, Shade>())
         x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, rule, context);
 #endif
