@@ -16,6 +16,8 @@
 namespace kel::video
 {
 
+class CCorvidTexture;
+
 /// Sampling state of one texture stage: the chosen level's texels and how 22.10 fixed-point coordinates
 /// address them.
 struct SCorvidSampler
@@ -39,6 +41,8 @@ struct SCorvidTextureStage : SCorvidSampler
     RefPtr<ITexture> texture;
     /// Keeps the texels alive after the stage is emptied, since the stage goes on describing them.
     RefPtr<ITexture> texelOwner;
+    /// `texelOwner` as the driver's own texture.
+    const CCorvidTexture* corvidOwner = nullptr;
     /// The level of detail as passed, not clamped.
     s32 lodLevel = 0;
 };
