@@ -274,8 +274,8 @@ struct DepthLeadingStrictAndWrite
 /// Four neighbouring pixels' attributes: lane k of each vector is pixel k.
 using SQuadAttributes = __m128[ATTRIBUTE_COUNT];
 
-/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` and the depth rule
-/// `passQuad`.
+/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` (which reads and
+/// writes only the pixels whose bit is set in its mask) and the depth rule `passQuad`.
 template <class Depth, class Shade>
 constexpr bool drawsQuads()
 {
@@ -283,12 +283,13 @@ constexpr bool drawsQuads()
     &&requires(Depth rule) { rule.passQuad(__m128(), __m128()); };
 }
 
-/// Draws the whole groups of four pixels from column `x` on and returns the column after them, leaving `value`
-/// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
-/// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
+/// Draws the pixels from column `x` to `end` four at a time, the last group masked to what is left of the row,
+/// and returns `end`. The attributes are held four to a vector and advanced by one addition per pixel, exactly
+/// as one at a time, then turned round so that each vector holds one attribute of four pixels; lanes past the
+/// end are worked out but neither tested against the buffers nor stored.
 template <u32 Mask, class Depth, class Shade>
-[[gnu::always_inline]] inline s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel,
-                                            f32* depth, Depth& rule, const SShadeContext& context)
+[[gnu::always_inline]] inline s32 drawQuads(s32 x, s32 end, const SAttributes& value, const SAttributes& step,
+                                            u32* pixel, f32* depth, Depth& rule, const SShadeContext& context)
 {
     constexpr u32 Count = std::popcount(Mask);
     constexpr u32 Vectors = (Count + 3) / 4;
@@ -301,8 +302,6 @@ template <u32 Mask, class Depth, class Shade>
                 order[n++] = i;
         return order;
     }();
-    if (end - x < 4)
-        return x;
     // Gathered in registers: a vector load over separately stored values would wait for them, once a span.
     auto pick = [&](const SAttributes& from, u32 j) { return j < Count ? from[Order[j]] : 0.0f; };
     __m128 packed[Vectors], packedStep[Vectors];
@@ -313,8 +312,9 @@ template <u32 Mask, class Depth, class Shade>
         packedStep[q] =
             _mm_setr_ps(pick(step, 4 * q), pick(step, 4 * q + 1), pick(step, 4 * q + 2), pick(step, 4 * q + 3));
     }
-    for (; x + 4 <= end; x += 4)
+    for (; x < end; x += 4)
     {
+        const u32 inside = end - x >= 4 ? 0xFu : (1u << (end - x)) - 1;
         __m128 rows[Vectors][4];
         for (u32 k = 0; k < 4; ++k)
             for (u32 q = 0; q < Vectors; ++q)
@@ -333,7 +333,20 @@ template <u32 Mask, class Depth, class Shade>
             for (u32 j = 0; j < 4 && 4 * q + j < Count; ++j)
                 lanes[Order[4 * q + j]] = rows[q][j];
         }
-        const u32 mask = rule.passQuad(Depth::Uses ? _mm_loadu_ps(depth + x) : _mm_setzero_ps(), lanes[ATTRIBUTE_IW]);
+        __m128 stored = _mm_setzero_ps();
+        if constexpr (Depth::Uses)
+        {
+            if (inside == 0xF)
+                stored = _mm_loadu_ps(depth + x);
+            else
+            {
+                alignas(16) f32 rest[4] = {};
+                for (s32 k = 0; x + k < end; ++k)
+                    rest[k] = depth[x + k];
+                stored = _mm_load_ps(rest);
+            }
+        }
+        const u32 mask = rule.passQuad(stored, lanes[ATTRIBUTE_IW]) & inside;
         if (mask == 0)
             continue;
         Shade::applyQuad(lanes, pixel + x, mask, context);
@@ -346,12 +359,7 @@ template <u32 Mask, class Depth, class Shade>
                     depth[x + s32(k)] = iw[k];
         }
     }
-    alignas(16) f32 values[Vectors * 4];
-    for (u32 q = 0; q < Vectors; ++q)
-        _mm_store_ps(values + 4 * q, packed[q]);
-    for (u32 j = 0; j < Count; ++j)
-        value[Order[j]] = values[j];
-    return x;
+    return end;
 }
 #endif
 
