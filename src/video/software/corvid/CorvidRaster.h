@@ -283,6 +283,24 @@ constexpr bool drawsQuads()
     &&requires(Depth rule) { rule.passQuad(__m128(), __m128()); };
 }
 
+/// Up to four depths from `depth` on, 0 in the lanes past `count`; read in registers, since a vector load over
+/// values stored one at a time would wait for them.
+[[gnu::always_inline]] inline __m128 loadDepths(const f32* depth, s32 count)
+{
+    switch (count)
+    {
+    case 1:
+        return _mm_load_ss(depth);
+    case 2:
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(depth)));
+    case 3:
+        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(depth))),
+                             _mm_load_ss(depth + 2));
+    default:
+        return _mm_loadu_ps(depth);
+    }
+}
+
 /// Draws the pixels from column `x` to `end` four at a time, the last group masked to what is left of the row,
 /// and returns `end`. The attributes are held four to a vector and advanced by one addition per pixel, exactly
 /// as one at a time, then turned round so that each vector holds one attribute of four pixels; lanes past the
@@ -336,15 +354,7 @@ template <u32 Mask, class Depth, class Shade>
         __m128 stored = _mm_setzero_ps();
         if constexpr (Depth::Uses)
         {
-            if (inside == 0xF)
-                stored = _mm_loadu_ps(depth + x);
-            else
-            {
-                alignas(16) f32 rest[4] = {};
-                for (s32 k = 0; x + k < end; ++k)
-                    rest[k] = depth[x + k];
-                stored = _mm_load_ps(rest);
-            }
+            stored = loadDepths(depth + x, end - x);
         }
         const u32 mask = rule.passQuad(stored, lanes[ATTRIBUTE_IW]) & inside;
         if (mask == 0)
@@ -352,11 +362,16 @@ template <u32 Mask, class Depth, class Shade>
         Shade::applyQuad(lanes, pixel + x, mask, context);
         if constexpr (Depth::Writes)
         {
-            alignas(16) f32 iw[4];
-            _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
-            for (u32 k = 0; k < 4; ++k)
-                if ((mask >> k) & 1)
-                    depth[x + s32(k)] = iw[k];
+            if (mask == 0xF)
+                _mm_storeu_ps(depth + x, lanes[ATTRIBUTE_IW]);
+            else
+            {
+                alignas(16) f32 iw[4];
+                _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
+                for (u32 k = 0; k < 4; ++k)
+                    if ((mask >> k) & 1)
+                        depth[x + s32(k)] = iw[k];
+            }
         }
     }
     return end;
