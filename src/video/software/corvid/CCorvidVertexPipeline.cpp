@@ -286,6 +286,15 @@ void CCorvidVertexPipeline::classify(SCorvidClipVertex& out) const
         project(out);
 }
 
+void CCorvidVertexPipeline::prefetch(u32 index) const
+{
+    if (index >= vertexCount_)
+        return;
+    __builtin_prefetch(vertices_ + size_t(index) * pitch_);
+    __builtin_prefetch(&stamps_[index]);
+    __builtin_prefetch(&transformed_[index], 1);
+}
+
 const SCorvidClipVertex* CCorvidVertexPipeline::fetch(u32 index)
 {
     if (index >= vertexCount_)
@@ -564,6 +573,10 @@ u32 CCorvidVertexPipeline::walk(ICorvidTriangleRenderer& renderer, const void* i
         switch (primitiveType)
         {
         case PRIMITIVE_TRIANGLES:
+            // The indices jump about the vertices: ask for those of a few triangles on early.
+            if (i + PrefetchAhead < primitiveCount)
+                for (u32 k = 0; k < 3; ++k)
+                    prefetch(indexAt(3 * (i + PrefetchAhead) + k));
             triangle(3 * i, 3 * i + 1, 3 * i + 2);
             break;
         case PRIMITIVE_TRIANGLE_STRIP:

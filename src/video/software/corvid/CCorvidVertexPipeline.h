@@ -119,6 +119,9 @@ public:
 
 private:
     const SCorvidClipVertex* fetch(u32 index);
+    /// Asks the memory for what `fetch(index)` will read.
+    void prefetch(u32 index) const;
+    static constexpr u32 PrefetchAhead = 4;
     void transform(u32 index, SCorvidClipVertex& out) const;
     void light(SCorvidClipVertex& out, const core::vector3df& position, const core::vector3df& normal,
                SColor source) const;
