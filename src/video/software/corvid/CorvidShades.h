@@ -153,7 +153,8 @@ struct ShadeTexture : WithWideForm<ShadeTexture>
         return true;
     }
 
-    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
     {
         const __m128 s = perspective(a);
         const __m128i red = colorFactors(a[ATTRIBUTE_RED], s), green = colorFactors(a[ATTRIBUTE_GREEN], s);
@@ -276,7 +277,8 @@ struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
         return true;
     }
 
-    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
     {
         const __m128 s = perspective(a);
         __m128i t0[4], t1[4];
@@ -315,7 +317,8 @@ struct ShadeModulatePoint4
         return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(s32(0xFF000000u)));
     }
 
-    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
     {
         const __m128 s = perspective(a);
         const __m128i t0 =
