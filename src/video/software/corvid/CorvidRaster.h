@@ -287,15 +287,16 @@ constexpr bool drawsQuads()
 /// values stored one at a time would wait for them.
 [[gnu::always_inline]] inline __m128 loadDepths(const f32* depth, s32 count)
 {
+    // An unaligned 64-bit load of the first two.
+    auto pair = [depth] { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(depth))); };
     switch (count)
     {
     case 1:
         return _mm_load_ss(depth);
     case 2:
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(depth)));
+        return pair();
     case 3:
-        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(depth))),
-                             _mm_load_ss(depth + 2));
+        return _mm_movelh_ps(pair(), _mm_load_ss(depth + 2));
     default:
         return _mm_loadu_ps(depth);
     }
