@@ -65,6 +65,22 @@ CCorvidTexture::CCorvidTexture(IImage* image, const io::path& name, u32 flags, v
     }
     lodFactor_ = 0.3f * f32(levels_[0]->getImageDataSizeInPixels());
     regenerateMipMapLevels(mipmapData);
+    recordLevels();
+}
+
+void CCorvidTexture::recordLevels()
+{
+    for (u32 i = 0; i < LevelCount; ++i)
+    {
+        IImage* image = levels_[i].get();
+        if (!image)
+        {
+            sampled_[i] = SCorvidTextureLevel();
+            continue;
+        }
+        const core::dimension2d<u32>& size = image->getDimension();
+        sampled_[i] = {static_cast<const u32*>(image->lock()), size.Width, size.Height, image->getPitch()};
+    }
 }
 
 void* CCorvidTexture::lock(ETextureLockMode, u32 mipmapLevel)
@@ -83,13 +99,6 @@ void CCorvidTexture::unlock()
 const core::dimension2d<u32>& CCorvidTexture::getSize() const { return levels_[currentLevel_]->getDimension(); }
 
 u32 CCorvidTexture::getPitch() const { return levels_[currentLevel_]->getPitch(); }
-
-SCorvidTextureLevel CCorvidTexture::getLevel(u32 level) const
-{
-    IImage* image = levels_[hasMipMaps() ? std::min(level, LevelCount - 1) : 0].get();
-    const core::dimension2d<u32>& size = image->getDimension();
-    return {static_cast<const u32*>(image->lock()), size.Width, size.Height, image->getPitch()};
-}
 
 void CCorvidTexture::regenerateMipMapLevels(void* mipmapData)
 {
@@ -122,6 +131,7 @@ void CCorvidTexture::regenerateMipMapLevels(void* mipmapData)
         }
         levels_[i] = level;
     }
+    recordLevels();
 }
 
 } // namespace kel::video

@@ -4,6 +4,8 @@
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
 
+#include <algorithm>
+
 namespace kel::video
 {
 
@@ -55,14 +57,22 @@ public:
     /// The level that `lock` made current.
     IImage* getTexture() const { return levels_[currentLevel_].get(); }
     /// The texels of `level` (kept to 0..7; level 0 without mip maps) for the renderers; current level unchanged.
-    SCorvidTextureLevel getLevel(u32 level) const;
+    const SCorvidTextureLevel& getLevel(u32 level) const
+    {
+        return sampled_[hasMipMaps() ? std::min(level, LevelCount - 1) : 0];
+    }
     /// Bits of level data per pixel of `format` for `regenerateMipMapLevels`; 0 for unknown formats.
     static u32 bitsPerPixel(u32 format);
     /// 0.3 times the texels of level 0: scales the texture-space area in the level-of-detail choice.
     f32 getLodFactor() const { return lodFactor_; }
 
 private:
+    /// Records where each level's texels lie, after the levels were made.
+    void recordLevels();
+
     RefPtr<IImage> levels_[LevelCount];
+    /// What `getLevel` answers, so that a triangle's level costs no call into the images.
+    SCorvidTextureLevel sampled_[LevelCount];
     core::dimension2d<u32> originalSize_;
     core::dimension2d<u32> sourceSize_;
     u32 currentLevel_ = 0;

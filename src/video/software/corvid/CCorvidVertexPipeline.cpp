@@ -286,6 +286,15 @@ void CCorvidVertexPipeline::classify(SCorvidClipVertex& out) const
         project(out);
 }
 
+void CCorvidVertexPipeline::prefetch(u32 index) const
+{
+    if (index >= vertexCount_)
+        return;
+    __builtin_prefetch(vertices_ + size_t(index) * pitch_);
+    __builtin_prefetch(&stamps_[index]);
+    __builtin_prefetch(&transformed_[index], 1);
+}
+
 const SCorvidClipVertex* CCorvidVertexPipeline::fetch(u32 index)
 {
     if (index >= vertexCount_)
@@ -360,23 +369,35 @@ u32 CCorvidVertexPipeline::clipAndProject(const SCorvidClipVertex* a, const SCor
     if (((a->inside | b->inside | c->inside) & AllInside) != AllInside)
         return 0;
     u32 count = 3;
-    clipA_[0] = *a;
-    clipA_[1] = *b;
-    clipA_[2] = *c;
-    if ((a->inside & b->inside & c->inside) != AllInside)
+    if ((a->inside & b->inside & c->inside) == AllInside)
     {
+        // Inside all planes: the vertices were projected when they were transformed.
+        polygon_[0] = a;
+        polygon_[1] = b;
+        polygon_[2] = c;
+    }
+    else
+    {
+        clipA_[0] = *a;
+        clipA_[1] = *b;
+        clipA_[2] = *c;
         count = clipToFrustum(clipA_, clipB_);
         if (count <= 2)
             return 0;
+        for (u32 i = 0; i < count; ++i)
+        {
+            if (!clipA_[i].projected)
+                project(clipA_[i]);
+            polygon_[i] = &clipA_[i];
+        }
     }
     for (u32 i = 0; i < count; ++i)
     {
-        SCorvidClipVertex& v = clipA_[i];
-        if (!v.projected)
-            project(v);
+        const SCorvidClipVertex& v = *polygon_[i];
         if (!(v.position[3] > 0.0f) || !std::isfinite(v.screen.x) || !std::isfinite(v.screen.y) ||
             !std::isfinite(v.screen.iw))
             return 0;
+        screen_[i] = v.screen;
     }
     return count;
 }
@@ -386,7 +407,7 @@ u32 CCorvidVertexPipeline::drawPlain(ICorvidTriangleRenderer& renderer, const SC
 {
     const u32 count = clipAndProject(&a, &b, &c);
     for (u32 k = 1; k + 1 < count; ++k)
-        renderer.drawTriangle(clipA_[0].screen, clipA_[k].screen, clipA_[k + 1].screen);
+        renderer.drawTriangle(screen_[0], screen_[k], screen_[k + 1]);
     return count < 3 ? 0 : count - 2;
 }
 
@@ -432,14 +453,14 @@ u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const
     const u32 count = clipAndProject(a, b, c);
     if (count == 0)
         return 0;
-    SCorvidClipVertex* polygon = clipA_;
+    SCorvidVertex* screen = screen_;
     // The first fan triangle with an area decides culling and the level of detail: a vertex on a clip plane
     // can make the first three coincide.
     u32 first = 1;
     f32 area = 0.0f;
     for (; first + 1 < count; ++first)
     {
-        area = screenArea(polygon[0].screen, polygon[first].screen, polygon[first + 1].screen);
+        area = screenArea(screen[0], screen[first], screen[first + 1]);
         if (area != 0.0f)
             break;
     }
@@ -453,30 +474,29 @@ u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const
         {
             // Without a second pair, the second stage reads the first.
             const u32 pair = std::min(m, pairs_ - 1);
-            ITexture* texture = material_->TextureLayer[m].Texture;
-            auto* corvid = dynamic_cast<CCorvidTexture*>(texture);
+            const CCorvidTexture* corvid = layerTextures_[m];
             if (!corvid)
             {
                 renderer.setTexture(m, nullptr, 0);
                 continue;
             }
-            const f32(&ta)[2] = polygon[0].tex[pair];
-            const f32(&tb)[2] = polygon[first].tex[pair];
-            const f32(&tc)[2] = polygon[first + 1].tex[pair];
+            const f32(&ta)[2] = polygon_[0]->tex[pair];
+            const f32(&tb)[2] = polygon_[first]->tex[pair];
+            const f32(&tc)[2] = polygon_[first + 1]->tex[pair];
             const f32 texArea = (tb[0] - ta[0]) * (tc[1] - ta[1]) - (tc[0] - ta[0]) * (tb[1] - ta[1]);
             const s32 level = levelOfDetail(texArea * corvid->getLodFactor() * (1.0f / area));
-            renderer.setTexture(m, texture, level);
-            const SCorvidTextureLevel chosen = corvid->getLevel(u32(std::clamp(level, 0, 7)));
+            renderer.setTexture(m, material_->TextureLayer[m].Texture, level);
+            const SCorvidTextureLevel& chosen = corvid->getLevel(u32(std::clamp(level, 0, 7)));
             const f32 width = f32(chosen.width) - 0.25f, height = f32(chosen.height) - 0.25f;
             for (u32 i = 0; i < count; ++i)
             {
-                SCorvidClipVertex& v = polygon[i];
-                v.screen.tex[m][0] = v.tex[pair][0] * width * v.screen.iw;
-                v.screen.tex[m][1] = v.tex[pair][1] * height * v.screen.iw;
+                const SCorvidClipVertex& v = *polygon_[i];
+                screen[i].tex[m][0] = v.tex[pair][0] * width * screen[i].iw;
+                screen[i].tex[m][1] = v.tex[pair][1] * height * screen[i].iw;
             }
         }
     for (u32 k = 1; k + 1 < count; ++k)
-        renderer.drawTriangle(polygon[0].screen, polygon[k].screen, polygon[k + 1].screen);
+        renderer.drawTriangle(screen[0], screen[k], screen[k + 1]);
     return count - 2;
 }
 
@@ -491,6 +511,8 @@ bool CCorvidVertexPipeline::prepare(const SMaterial& material, const SCorvidDraw
     vertexCount_ = vertexCount;
     pitch_ = pitch;
     vertexType_ = vertexType;
+    for (u32 m = 0; m < 2; ++m)
+        layerTextures_[m] = dynamic_cast<const CCorvidTexture*>(material.TextureLayer[m].Texture);
     if (transformed_.size() < vertexCount)
     {
         transformed_.resize(vertexCount);
@@ -551,6 +573,10 @@ u32 CCorvidVertexPipeline::walk(ICorvidTriangleRenderer& renderer, const void* i
         switch (primitiveType)
         {
         case PRIMITIVE_TRIANGLES:
+            // The indices jump about the vertices: ask for those of a few triangles on early.
+            if (i + PrefetchAhead < primitiveCount)
+                for (u32 k = 0; k < 3; ++k)
+                    prefetch(indexAt(3 * (i + PrefetchAhead) + k));
             triangle(3 * i, 3 * i + 1, 3 * i + 2);
             break;
         case PRIMITIVE_TRIANGLE_STRIP:

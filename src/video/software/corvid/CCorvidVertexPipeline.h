@@ -14,6 +14,7 @@ namespace kel::video
 {
 
 struct SMaterial;
+class CCorvidTexture;
 
 /// A vertex in clip space with the screen record the renderers read once it is projected.
 struct SCorvidClipVertex
@@ -118,6 +119,9 @@ public:
 
 private:
     const SCorvidClipVertex* fetch(u32 index);
+    /// Asks the memory for what `fetch(index)` will read.
+    void prefetch(u32 index) const;
+    static constexpr u32 PrefetchAhead = 4;
     void transform(u32 index, SCorvidClipVertex& out) const;
     void light(SCorvidClipVertex& out, const core::vector3df& position, const core::vector3df& normal,
                SColor source) const;
@@ -148,6 +152,12 @@ private:
     std::vector<u32> stamps_;
     u32 stamp_ = 0;
     SCorvidClipVertex clipA_[12], clipB_[12];
+    /// The polygon of the triangle being drawn (its own vertices when nothing was clipped) and its screen
+    /// records, which take the texel coordinates of the levels chosen for it.
+    const SCorvidClipVertex* polygon_[12] = {};
+    SCorvidVertex screen_[12];
+    /// The material's layer textures as the driver's own, for the call.
+    const CCorvidTexture* layerTextures_[2] = {nullptr, nullptr};
 };
 
 } // namespace kel::video

@@ -274,8 +274,8 @@ struct DepthLeadingStrictAndWrite
 /// Four neighbouring pixels' attributes: lane k of each vector is pixel k.
 using SQuadAttributes = __m128[ATTRIBUTE_COUNT];
 
-/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` and the depth rule
-/// `passQuad`.
+/// Whether a span can hand its pixels to `Shade` four at a time: the combine has `applyQuad` (which reads and
+/// writes only the pixels whose bit is set in its mask) and the depth rule `passQuad`.
 template <class Depth, class Shade>
 constexpr bool drawsQuads()
 {
@@ -283,12 +283,32 @@ constexpr bool drawsQuads()
     &&requires(Depth rule) { rule.passQuad(__m128(), __m128()); };
 }
 
-/// Draws the whole groups of four pixels from column `x` on and returns the column after them, leaving `value`
-/// as the pixel-by-pixel walk would. The attributes are held four to a vector and advanced by one addition per
-/// pixel, exactly as one at a time, then turned round so that each vector holds one attribute of four pixels.
+/// Up to four depths from `depth` on, 0 in the lanes past `count`; read in registers, since a vector load over
+/// values stored one at a time would wait for them.
+[[gnu::always_inline]] inline __m128 loadDepths(const f32* depth, s32 count)
+{
+    // An unaligned 64-bit load of the first two.
+    auto pair = [depth] { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(depth))); };
+    switch (count)
+    {
+    case 1:
+        return _mm_load_ss(depth);
+    case 2:
+        return pair();
+    case 3:
+        return _mm_movelh_ps(pair(), _mm_load_ss(depth + 2));
+    default:
+        return _mm_loadu_ps(depth);
+    }
+}
+
+/// Draws the pixels from column `x` to `end` four at a time, the last group masked to what is left of the row,
+/// and returns `end`. The attributes are held four to a vector and advanced by one addition per pixel, exactly
+/// as one at a time, then turned round so that each vector holds one attribute of four pixels; lanes past the
+/// end are worked out but neither tested against the buffers nor stored.
 template <u32 Mask, class Depth, class Shade>
-s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* pixel, f32* depth, Depth& rule,
-              const SShadeContext& context)
+[[gnu::always_inline]] inline s32 drawQuads(s32 x, s32 end, const SAttributes& value, const SAttributes& step,
+                                            u32* pixel, f32* depth, Depth& rule, const SShadeContext& context)
 {
     constexpr u32 Count = std::popcount(Mask);
     constexpr u32 Vectors = (Count + 3) / 4;
@@ -301,20 +321,19 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
                 order[n++] = i;
         return order;
     }();
-    alignas(16) f32 values[Vectors * 4] = {}, steps[Vectors * 4] = {};
-    for (u32 j = 0; j < Count; ++j)
-    {
-        values[j] = value[Order[j]];
-        steps[j] = step[Order[j]];
-    }
+    // Gathered in registers: a vector load over separately stored values would wait for them, once a span.
+    auto pick = [&](const SAttributes& from, u32 j) { return j < Count ? from[Order[j]] : 0.0f; };
     __m128 packed[Vectors], packedStep[Vectors];
     for (u32 q = 0; q < Vectors; ++q)
     {
-        packed[q] = _mm_load_ps(values + 4 * q);
-        packedStep[q] = _mm_load_ps(steps + 4 * q);
+        packed[q] =
+            _mm_setr_ps(pick(value, 4 * q), pick(value, 4 * q + 1), pick(value, 4 * q + 2), pick(value, 4 * q + 3));
+        packedStep[q] =
+            _mm_setr_ps(pick(step, 4 * q), pick(step, 4 * q + 1), pick(step, 4 * q + 2), pick(step, 4 * q + 3));
     }
-    for (; x + 4 <= end; x += 4)
+    for (; x < end; x += 4)
     {
+        const u32 inside = end - x >= 4 ? 0xFu : (1u << (end - x)) - 1;
         __m128 rows[Vectors][4];
         for (u32 k = 0; k < 4; ++k)
             for (u32 q = 0; q < Vectors; ++q)
@@ -333,24 +352,30 @@ s32 drawQuads(s32 x, s32 end, SAttributes& value, const SAttributes& step, u32* 
             for (u32 j = 0; j < 4 && 4 * q + j < Count; ++j)
                 lanes[Order[4 * q + j]] = rows[q][j];
         }
-        const u32 mask = rule.passQuad(Depth::Uses ? _mm_loadu_ps(depth + x) : _mm_setzero_ps(), lanes[ATTRIBUTE_IW]);
+        __m128 stored = _mm_setzero_ps();
+        if constexpr (Depth::Uses)
+        {
+            stored = loadDepths(depth + x, end - x);
+        }
+        const u32 mask = rule.passQuad(stored, lanes[ATTRIBUTE_IW]) & inside;
         if (mask == 0)
             continue;
         Shade::applyQuad(lanes, pixel + x, mask, context);
         if constexpr (Depth::Writes)
         {
-            alignas(16) f32 iw[4];
-            _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
-            for (u32 k = 0; k < 4; ++k)
-                if ((mask >> k) & 1)
-                    depth[x + s32(k)] = iw[k];
+            if (mask == 0xF)
+                _mm_storeu_ps(depth + x, lanes[ATTRIBUTE_IW]);
+            else
+            {
+                alignas(16) f32 iw[4];
+                _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
+                for (u32 k = 0; k < 4; ++k)
+                    if ((mask >> k) & 1)
+                        depth[x + s32(k)] = iw[k];
+            }
         }
     }
-    for (u32 q = 0; q < Vectors; ++q)
-        _mm_store_ps(values + 4 * q, packed[q]);
-    for (u32 j = 0; j < Count; ++j)
-        value[Order[j]] = values[j];
-    return x;
+    return end;
 }
 #endif
 
@@ -383,6 +408,15 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
     s32 x = first;
     Depth rule;
 #if KEL_CORVID_WIDE
+    // The next row of a triangle mostly covers the same columns: ask for its pixels and depths early, since
+    // both buffers are far larger than the caches.
+    if (span.y + 1 < target.height)
+        for (s32 column = first & ~15; column < end; column += 16)
+        {
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + target.width + column), _MM_HINT_T0);
+            if constexpr (Depth::Uses)
+                _mm_prefetch(reinterpret_cast<const char*>(depth + target.width + column), _MM_HINT_T0);
+        }
     if constexpr (Quads && drawsQuads<Depth, Shade>())
         x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, rule, context);
 #endif

@@ -59,20 +59,49 @@ inline __m128i bilinearLanes(const SShadeContext& context, u32 stage, const f32*
 /// trunc(a x s) of four pixels, as `truncToS32` gives it one at a time.
 inline __m128i truncatedProducts(__m128 a, __m128 s) { return _mm_cvttps_epi32(_mm_mul_ps(a, s)); }
 
-inline void truncatedProducts(__m128 a, __m128 s, s32 (&out)[4])
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), truncatedProducts(a, s));
-}
-
 /// `colorFactor` of four pixels: trunc(c x s) kept to 0..1024.
-inline void colorFactors(__m128 c, __m128 s, s32 (&out)[4])
+inline __m128i colorFactors(__m128 c, __m128 s)
 {
     const __m128i x = _mm_cvttps_epi32(_mm_mul_ps(c, s));
     const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
     const __m128i one = _mm_set1_epi32(1024);
     const __m128i above = _mm_cmpgt_epi32(positive, one);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_and_si128(above, one), _mm_andnot_si128(above, positive)));
+    return _mm_or_si128(_mm_and_si128(above, one), _mm_andnot_si128(above, positive));
+}
+
+/// The nearest texels of four positions, pixel k in lane k.
+inline __m128i pointQuad(const SCorvidSampler& stage, __m128i u, __m128i v)
+{
+    alignas(16) u32 offsets[4];
+    if (!stage.powerOfTwo)
+    {
+        alignas(16) s32 us[4], vs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(us), u);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs), v);
+        return _mm_set_epi32(s32(pointSample(stage, us[3], vs[3])), s32(pointSample(stage, us[2], vs[2])),
+                             s32(pointSample(stage, us[1], vs[1])), s32(pointSample(stage, us[0], vs[0])));
+    }
+    const __m128i column = _mm_srli_epi32(_mm_and_si128(u, _mm_set1_epi32(s32(stage.maskU))), 8);
+    const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, _mm_set1_epi32(s32(stage.maskV))), 10),
+                                      _mm_cvtsi32_si128(s32(stage.rowShift)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_or_si128(row, column));
+    return _mm_set_epi32(s32(texelAt(stage, offsets[3])), s32(texelAt(stage, offsets[2])),
+                         s32(texelAt(stage, offsets[1])), s32(texelAt(stage, offsets[0])));
+}
+
+/// Stores the lanes of `quad` whose bit is set in `mask` as pixels 0 to 3.
+inline void storeQuad(u32* pixels, __m128i quad, u32 mask)
+{
+    if (mask == 0xF)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), quad);
+        return;
+    }
+    alignas(16) u32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), quad);
+    for (u32 k = 0; k < 4; ++k)
+        if ((mask >> k) & 1)
+            pixels[k] = lanes[k];
 }
 
 /// 1024 / (1/w) of four pixels.
@@ -108,44 +137,41 @@ struct ShadeTexture : WithWideForm<ShadeTexture>
     /// Sums of at most 261120 times factors of at most 1024 stay below 2^28, so the 32 x 32-bit products of the
     /// even and the odd lanes are exact and each shifted result is a byte. `f` holds the factors of blue,
     /// green and red.
-    static u32 combine(__m128i t, __m128i f)
+    static __m128i channels(__m128i t, __m128i f)
     {
         const __m128i even = _mm_srli_epi64(_mm_mul_epu32(t, f), 20);
         const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(f, 32)), 20);
-        return packOpaque(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
     }
 
     static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        pixel = combine(bilinearLanes(context, 0, v, s),
-                        _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s)));
+        pixel =
+            packOpaque(channels(bilinearLanes(context, 0, v, s),
+                                _mm_set_epi32(0, colorFactor(v, 1, s), colorFactor(v, 2, s), colorFactor(v, 3, s))));
         return true;
     }
 
-    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
     {
         const __m128 s = perspective(a);
-        s32 red[4], green[4], blue[4];
-        colorFactors(a[ATTRIBUTE_RED], s, red);
-        colorFactors(a[ATTRIBUTE_GREEN], s, green);
-        colorFactors(a[ATTRIBUTE_BLUE], s, blue);
-        const SCorvidSampler& stage = context.stages[0];
-        if (stage.powerOfTwo)
-        {
-            SQuadTaps taps;
-            quadTaps(stage, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps);
-            for (u32 k = 0; k < 4; ++k)
-                if ((mask >> k) & 1)
-                    pixels[k] = combine(tapLanes(stage, taps, k), _mm_set_epi32(0, red[k], green[k], blue[k]));
-            return;
-        }
-        s32 u[4], v[4];
-        truncatedProducts(a[ATTRIBUTE_U0], s, u);
-        truncatedProducts(a[ATTRIBUTE_V0], s, v);
+        const __m128i red = colorFactors(a[ATTRIBUTE_RED], s), green = colorFactors(a[ATTRIBUTE_GREEN], s);
+        const __m128i blue = colorFactors(a[ATTRIBUTE_BLUE], s);
+        // Each pixel's factors as blue, green, red, 0.
+        const __m128i blueGreenLow = _mm_unpacklo_epi32(blue, green), blueGreenHigh = _mm_unpackhi_epi32(blue, green);
+        const __m128i redLow = _mm_unpacklo_epi32(red, _mm_setzero_si128());
+        const __m128i redHigh = _mm_unpackhi_epi32(red, _mm_setzero_si128());
+        const __m128i factors[4] = {_mm_unpacklo_epi64(blueGreenLow, redLow), _mm_unpackhi_epi64(blueGreenLow, redLow),
+                                    _mm_unpacklo_epi64(blueGreenHigh, redHigh),
+                                    _mm_unpackhi_epi64(blueGreenHigh, redHigh)};
+        __m128i t[4];
+        bilinearQuad(context.stages[0], truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s),
+                     t);
         for (u32 k = 0; k < 4; ++k)
-            if ((mask >> k) & 1)
-                pixels[k] = combine(bilinearLanes(stage, u[k], v[k]), _mm_set_epi32(0, red[k], green[k], blue[k]));
+            t[k] = channels(t[k], factors[k]);
+        storeQuad(pixels, packOpaqueQuad(t), mask);
     }
 #endif
 };
@@ -239,41 +265,30 @@ struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
 #if KEL_CORVID_WIDE
     /// Quartered sums fit 16 bits, so one unsigned high multiply gives each product shifted by 16; saturating
     /// packs keep the result to 255.
-    static u32 combine(__m128i t0, __m128i t1)
+    static __m128i channels(__m128i t0, __m128i t1)
     {
-        return packOpaque(_mm_srli_epi32(_mm_mulhi_epu16(_mm_srli_epi32(t0, 2), _mm_srli_epi32(t1, 2)), Shift - 16));
+        return _mm_srli_epi32(_mm_mulhi_epu16(_mm_srli_epi32(t0, 2), _mm_srli_epi32(t1, 2)), Shift - 16);
     }
 
     static bool applyWide(const f32* v, u32& pixel, const SShadeContext& context)
     {
         const f32 s = perspective(v);
-        pixel = combine(bilinearLanes(context, 0, v, s), bilinearLanes(context, 1, v, s));
+        pixel = packOpaque(channels(bilinearLanes(context, 0, v, s), bilinearLanes(context, 1, v, s)));
         return true;
     }
 
-    static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask, const SShadeContext& context)
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
     {
         const __m128 s = perspective(a);
-        const SCorvidSampler& first = context.stages[0];
-        const SCorvidSampler& second = context.stages[1];
-        if (first.powerOfTwo && second.powerOfTwo)
-        {
-            SQuadTaps taps0, taps1;
-            quadTaps(first, truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s), taps0);
-            quadTaps(second, truncatedProducts(a[ATTRIBUTE_U1], s), truncatedProducts(a[ATTRIBUTE_V1], s), taps1);
-            for (u32 k = 0; k < 4; ++k)
-                if ((mask >> k) & 1)
-                    pixels[k] = combine(tapLanes(first, taps0, k), tapLanes(second, taps1, k));
-            return;
-        }
-        s32 u0[4], v0[4], u1[4], v1[4];
-        truncatedProducts(a[ATTRIBUTE_U0], s, u0);
-        truncatedProducts(a[ATTRIBUTE_V0], s, v0);
-        truncatedProducts(a[ATTRIBUTE_U1], s, u1);
-        truncatedProducts(a[ATTRIBUTE_V1], s, v1);
+        __m128i t0[4], t1[4];
+        bilinearQuad(context.stages[0], truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s),
+                     t0);
+        bilinearQuad(context.stages[1], truncatedProducts(a[ATTRIBUTE_U1], s), truncatedProducts(a[ATTRIBUTE_V1], s),
+                     t1);
         for (u32 k = 0; k < 4; ++k)
-            if ((mask >> k) & 1)
-                pixels[k] = combine(bilinearLanes(first, u0[k], v0[k]), bilinearLanes(second, u1[k], v1[k]));
+            t0[k] = channels(t0[k], t1[k]);
+        storeQuad(pixels, packOpaqueQuad(t0), mask);
     }
 #endif
 };
@@ -289,6 +304,30 @@ struct ShadeModulatePoint4
         pixel = packChannels(255, [&](u32 i) { return std::min((channelOf(t0, i) * channelOf(t1, i)) >> 6, 255u); });
         return true;
     }
+
+#if KEL_CORVID_WIDE
+    /// Bytes times bytes fit 16-bit lanes; shifted by 6 they stay below 1024, and the unsigned saturating pack
+    /// keeps them to 255.
+    static __m128i combine(__m128i t0, __m128i t1)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        auto product = [](__m128i a, __m128i b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 6); };
+        const __m128i low = product(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero));
+        const __m128i high = product(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero));
+        return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(s32(0xFF000000u)));
+    }
+
+    [[gnu::always_inline]] static void applyQuad(const SQuadAttributes& a, u32* pixels, u32 mask,
+                                                 const SShadeContext& context)
+    {
+        const __m128 s = perspective(a);
+        const __m128i t0 =
+            pointQuad(context.stages[0], truncatedProducts(a[ATTRIBUTE_U0], s), truncatedProducts(a[ATTRIBUTE_V0], s));
+        const __m128i t1 =
+            pointQuad(context.stages[1], truncatedProducts(a[ATTRIBUTE_U1], s), truncatedProducts(a[ATTRIBUTE_V1], s));
+        storeQuad(pixels, combine(t0, t1), mask);
+    }
+#endif
 };
 
 /// Texture times vertex colour times lightmap, times 4 and saturated.

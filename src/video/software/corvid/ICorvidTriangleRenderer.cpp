@@ -28,18 +28,29 @@ void ICorvidTriangleRenderer::setRenderTarget(IImage* target, const core::rect<s
 void ICorvidTriangleRenderer::setTexture(u32 index, ITexture* texture, s32 lodLevel)
 {
     SCorvidTextureStage& stage = stages_[index & 1];
-    stage.texture = texture;
-    auto* corvid = dynamic_cast<CCorvidTexture*>(texture);
-    if (!corvid)
+    if (stage.texture.get() != texture)
+        stage.texture = texture;
+    // Consecutive triangles mostly keep their texture: only a new one is looked at again.
+    if (!texture)
         return;
-    stage.texelOwner = texture;
+    if (stage.texelOwner.get() != texture)
+    {
+        auto* corvid = dynamic_cast<CCorvidTexture*>(texture);
+        if (!corvid)
+            return;
+        stage.texelOwner = texture;
+        stage.corvidOwner = corvid;
+    }
     stage.lodLevel = lodLevel;
-    const SCorvidTextureLevel level = corvid->getLevel(u32(std::clamp(lodLevel, 0, 7)));
+    const SCorvidTextureLevel& level = stage.corvidOwner->getLevel(u32(std::clamp(lodLevel, 0, 7)));
     if (!level.texels || level.width == 0 || level.height == 0)
     {
         static_cast<SCorvidSampler&>(stage) = SCorvidSampler{.texels = &WhiteTexel};
         return;
     }
+    if (stage.texels == level.texels && stage.width == level.width && stage.height == level.height &&
+        stage.pitch == level.pitch)
+        return;
     stage.texels = level.texels;
     stage.width = level.width;
     stage.height = level.height;

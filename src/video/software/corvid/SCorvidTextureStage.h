@@ -16,6 +16,8 @@
 namespace kel::video
 {
 
+class CCorvidTexture;
+
 /// Sampling state of one texture stage: the chosen level's texels and how 22.10 fixed-point coordinates
 /// address them.
 struct SCorvidSampler
@@ -39,6 +41,8 @@ struct SCorvidTextureStage : SCorvidSampler
     RefPtr<ITexture> texture;
     /// Keeps the texels alive after the stage is emptied, since the stage goes on describing them.
     RefPtr<ITexture> texelOwner;
+    /// `texelOwner` as the driver's own texture.
+    const CCorvidTexture* corvidOwner = nullptr;
     /// The level of detail as passed, not clamped.
     s32 lodLevel = 0;
 };
@@ -150,39 +154,74 @@ inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBili
     return weightedLanes(t00, t10, t01, t11, w.w00 | w.w10 << 16, w.w01 | w.w11 << 16);
 }
 
-/// Where four texel positions of a power-of-two level read (byte offsets of both columns and rows) and their
-/// weights packed for `weightedLanes`.
-struct SQuadTaps
+/// One pixel of `bilinearQuad`: lane K's texel offsets and packed weights.
+template <int K>
+[[gnu::always_inline]] inline __m128i bilinearLane(const SCorvidSampler& stage, const u32* o00, const u32* o10,
+                                                   const u32* o01, const u32* o11, __m128i top, __m128i bottom)
 {
-    alignas(16) u32 x0[4], x1[4], r0[4], r1[4], top[4], bottom[4];
-};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texelAt(stage, o00[K]))),
+                                                              _mm_cvtsi32_si128(s32(texelAt(stage, o10[K])))),
+                                            zero);
+    const __m128i lower = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(s32(texelAt(stage, o01[K]))),
+                                                              _mm_cvtsi32_si128(s32(texelAt(stage, o11[K])))),
+                                            zero);
+    return _mm_add_epi32(_mm_madd_epi16(upper, _mm_shuffle_epi32(top, K * 0x55)),
+                         _mm_madd_epi16(lower, _mm_shuffle_epi32(bottom, K * 0x55)));
+}
 
-/// `texelOffsets` and `bilinearWeights` of four positions at once; 16-bit multiply-adds with zero upper halves
-/// give the weight products exactly.
-[[gnu::always_inline]] inline void quadTaps(const SCorvidSampler& stage, __m128i u, __m128i v, SQuadTaps& taps)
+/// The bilinear sums of four texel positions (pixel k's lanes blue, green, red, alpha in `out[k]`). In a
+/// power-of-two level the offsets and weights of all four are formed at once; 16-bit multiply-adds with zero
+/// upper halves give the weight products exactly, and each pixel's texels are interleaved by channel so that
+/// one multiply-add weighs a column pair.
+[[gnu::always_inline]] inline void bilinearQuad(const SCorvidSampler& stage, __m128i u, __m128i v, __m128i (&out)[4])
 {
+    if (!stage.powerOfTwo)
+    {
+        alignas(16) s32 us[4], vs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(us), u);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs), v);
+        for (u32 k = 0; k < 4; ++k)
+        {
+            const STexelOffsets o = moduloOffsets(stage, us[k], vs[k]);
+            out[k] =
+                weightedLanes(texelAt(stage, o.r0 + o.x0), texelAt(stage, o.r0 + o.x1), texelAt(stage, o.r1 + o.x0),
+                              texelAt(stage, o.r1 + o.x1), bilinearWeights(us[k], vs[k]));
+        }
+        return;
+    }
     auto store = [](u32* to, __m128i value) { _mm_store_si128(reinterpret_cast<__m128i*>(to), value); };
     const __m128i maskU = _mm_set1_epi32(s32(stage.maskU)), maskV = _mm_set1_epi32(s32(stage.maskV));
     const __m128i one = _mm_set1_epi32(1024);
     const __m128i rowShift = _mm_cvtsi32_si128(s32(stage.rowShift));
-    store(taps.x0, _mm_srli_epi32(_mm_and_si128(u, maskU), 8));
-    store(taps.x1, _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8));
-    store(taps.r0, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, maskV), 10), rowShift));
-    store(taps.r1, _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(_mm_add_epi32(v, one), maskV), 10), rowShift));
+    const __m128i x0 = _mm_srli_epi32(_mm_and_si128(u, maskU), 8);
+    const __m128i x1 = _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8);
+    const __m128i r0 = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, maskV), 10), rowShift);
+    const __m128i r1 = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(_mm_add_epi32(v, one), maskV), 10), rowShift);
+    alignas(16) u32 o00[4], o10[4], o01[4], o11[4];
+    store(o00, _mm_or_si128(r0, x0));
+    store(o10, _mm_or_si128(r0, x1));
+    store(o01, _mm_or_si128(r1, x0));
+    store(o11, _mm_or_si128(r1, x1));
     const __m128i fraction = _mm_set1_epi32(1023);
     const __m128i fu = _mm_and_si128(u, fraction), fv = _mm_and_si128(v, fraction);
     const __m128i gu = _mm_sub_epi32(one, fu), gv = _mm_sub_epi32(one, fv);
     auto weight = [](__m128i a, __m128i b) { return _mm_srli_epi32(_mm_madd_epi16(a, b), 10); };
-    store(taps.top, _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16)));
-    store(taps.bottom, _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16)));
+    // w00 | w10 << 16 and w01 | w11 << 16 of each pixel.
+    const __m128i top = _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16));
+    const __m128i bottom = _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16));
+    out[0] = bilinearLane<0>(stage, o00, o10, o01, o11, top, bottom);
+    out[1] = bilinearLane<1>(stage, o00, o10, o01, o11, top, bottom);
+    out[2] = bilinearLane<2>(stage, o00, o10, o01, o11, top, bottom);
+    out[3] = bilinearLane<3>(stage, o00, o10, o01, o11, top, bottom);
 }
 
-/// The bilinear sums of tap `k`, in lanes blue, green, red, alpha.
-[[gnu::always_inline]] inline __m128i tapLanes(const SCorvidSampler& stage, const SQuadTaps& taps, u32 k)
+/// Four opaque pixels from channel values of at most 1023 in lanes blue, green, red of each of `p`; values
+/// above 255 saturate.
+[[gnu::always_inline]] inline __m128i packOpaqueQuad(const __m128i (&p)[4])
 {
-    return weightedLanes(texelAt(stage, taps.r0[k] + taps.x0[k]), texelAt(stage, taps.r0[k] + taps.x1[k]),
-                         texelAt(stage, taps.r1[k] + taps.x0[k]), texelAt(stage, taps.r1[k] + taps.x1[k]), taps.top[k],
-                         taps.bottom[k]);
+    return _mm_or_si128(_mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3])),
+                        _mm_set1_epi32(s32(0xFF000000u)));
 }
 
 template <bool WithAlpha>

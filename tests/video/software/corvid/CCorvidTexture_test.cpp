@@ -112,6 +112,25 @@ TEST(CorvidStages, SetTextureClampsTheLevelAndKeepsStateWhenEmptied)
     EXPECT_NE(renderer->getStage(0).texels, nullptr);
 }
 
+TEST(CorvidStages, AStageGivenTheSameTextureAgainReadsItsNewLevels)
+{
+    test::SCorvidScene scene;
+    auto renderer = scene.renderer(6);
+    auto image = makeImage(A8R8G8B8, 4, 4, 0xFF000000);
+    auto texture = makeRef<CCorvidTexture>(image.get(), "t", CCorvidTexture::FLAG_MIP_MAPS);
+    renderer->setTexture(0, texture.get(), 1);
+    renderer->setTexture(0, texture.get(), 1);
+    EXPECT_EQ(renderer->getStage(0).texels[0], 0xFF000000u);
+    // New levels live elsewhere: the stage must not go on reading the old ones.
+    std::vector<u32> data(4 + 1 + 1 + 1 + 1 + 1 + 1, 0xFF00FF00);
+    texture->regenerateMipMapLevels(data.data());
+    renderer->setTexture(0, texture.get(), 1);
+    EXPECT_EQ(renderer->getStage(0).texels, texture->getLevel(1).texels);
+    EXPECT_EQ(renderer->getStage(0).texels[0], 0xFF00FF00u);
+    renderer->setTexture(0, texture.get(), 0);
+    EXPECT_EQ(renderer->getStage(0).maskU, 3u << 10);
+}
+
 #if KEL_CORVID_WIDE
 TEST(CorvidStages, TheWideBilinearSumsAreTheScalarOnes)
 {

@@ -135,6 +135,7 @@ TEST(CorvidWideShades, FourPixelsAtATimeGiveTheSamePixels)
     expectQuadsMatch<TwoTextures, DepthTestAndWrite, ShadeModulate<4>>(random, "modulate 4");
     expectQuadsMatch<TwoTextures, DepthTest, ShadeModulate<1>>(random, "modulate");
     expectQuadsMatch<TwoTextures, DepthLeadingStrictAndWrite, ShadeModulate<2>>(random, "modulate 2, leading");
+    expectQuadsMatch<TwoTextures, DepthLeadingStrictAndWrite, ShadeModulatePoint4>(random, "point-sampled, leading");
 }
 #endif
 
