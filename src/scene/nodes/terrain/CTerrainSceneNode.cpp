@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kel::scene
 {
@@ -317,7 +318,9 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
 
     computeLODDistances();
     allocatePatches();
-    Grid.Pivot = unturnedCenter();
+    // A pivot that follows the centre is found by the rebuild.
+    if (!PivotFollowsCenter)
+        Grid.Pivot = unturnedCenter();
     rebuildDrawVertices();
 
     const u64 cells = u64(Grid.PatchesPerSide) * u64(Grid.PatchSpan);
@@ -349,24 +352,40 @@ void CTerrainSceneNode::computeNormals(Vertex* vertices) const
         return;
     }
     auto P = [&](s32 a, s32 b) -> const core::vector3df& { return vertices[a * n + b].position; };
+    // A vertex adds up two faces of each cell around it, and the faces it takes from the cells above, beside
+    // and to its lower left are the same two, in the same corner order, as the ones three vertices take from
+    // that cell: the pair is computed once per cell. The pair a vertex takes from its lower right cell is
+    // its own. The sums are the same as face by face, in the same order.
+    const size_t cells = size_t(n - 1);
+    std::vector<core::vector3df> pairs(3 * cells);
+    core::vector3df* above = pairs.data();
+    core::vector3df* level = above + cells;
+    core::vector3df* own = level + cells;
     for (s32 i = 0; i < n; ++i)
+    {
+        std::swap(above, level);
+        if (i < n - 1)
+            for (s32 c = 0; c < n - 1; ++c)
+            {
+                level[c] = faceNormal(P(i, c), P(i, c + 1), P(i + 1, c + 1)) +
+                           faceNormal(P(i, c), P(i + 1, c + 1), P(i + 1, c));
+                own[c] = faceNormal(P(i, c + 1), P(i + 1, c + 1), P(i, c)) +
+                         faceNormal(P(i, c + 1), P(i + 1, c + 1), P(i + 1, c));
+            }
         for (s32 j = 0; j < n; ++j)
         {
             core::vector3df sum;
             if (i > 0 && j > 0)
-                sum += faceNormal(P(i - 1, j - 1), P(i - 1, j), P(i, j)) +
-                       faceNormal(P(i - 1, j - 1), P(i, j), P(i, j - 1));
+                sum += above[j - 1];
             if (i > 0 && j < n - 1)
-                sum += faceNormal(P(i - 1, j), P(i - 1, j + 1), P(i, j + 1)) +
-                       faceNormal(P(i - 1, j), P(i, j + 1), P(i, j));
+                sum += above[j];
             if (i < n - 1 && j < n - 1)
-                sum += faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i, j)) +
-                       faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j));
+                sum += own[j];
             if (i < n - 1 && j > 0)
-                sum += faceNormal(P(i, j - 1), P(i, j), P(i + 1, j)) +
-                       faceNormal(P(i, j - 1), P(i + 1, j), P(i + 1, j - 1));
+                sum += level[j - 1];
             vertices[i * n + j].normal = normalized(sum);
         }
+    }
 }
 
 void CTerrainSceneNode::computeLODDistances()
