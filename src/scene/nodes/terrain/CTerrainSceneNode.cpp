@@ -67,18 +67,21 @@ core::vector3df faceNormal(const core::vector3df& u, const core::vector3df& v, c
     return normalized((v - u).crossProduct(w - u));
 }
 
-/// Gives each vertex of a `size` x `size` grid the texture coordinates (1 - i x step, j x step), the products
-/// accumulated by adding the step.
+/// Calls `assign(k, i, j, first, second)` for vertex k = i x `size` + j of a `size` x `size` grid, row by row,
+/// with its texture coordinates (1 - i x step, j x step) for the two scales, the products accumulated by
+/// adding the step: one pass over the vertices for both coordinate pairs.
 template <class Assign>
-void forEachGridCoordinate(s32 size, f32 scale, Assign assign)
+void forEachGridVertex(s32 size, f32 scale1, f32 scale2, Assign assign)
 {
-    const f32 step = size > 1 ? scale / f32(size - 1) : 0.0f;
-    f32 along = 0;
-    for (s32 i = 0; i < size; ++i, along += step)
+    const f32 step1 = size > 1 ? scale1 / f32(size - 1) : 0.0f;
+    const f32 step2 = size > 1 ? scale2 / f32(size - 1) : 0.0f;
+    f32 along1 = 0, along2 = 0;
+    for (s32 i = 0; i < size; ++i, along1 += step1, along2 += step2)
     {
-        f32 across = 0;
-        for (s32 j = 0; j < size; ++j, across += step)
-            assign(u32(i * size + j), core::vector2df(1.0f - along, across));
+        f32 across1 = 0, across2 = 0;
+        for (s32 j = 0; j < size; ++j, across1 += step1, across2 += step2)
+            assign(u32(i * size + j), i, j, core::vector2df(1.0f - along1, across1),
+                   core::vector2df(1.0f - along2, across2));
     }
 }
 
@@ -284,19 +287,16 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     auto grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
     grid->getVertexBuffer().set_used(count);
     auto* vertices = static_cast<Vertex*>(grid->getVertices());
-    for (u32 k = 0; k < count; ++k)
-    {
-        Vertex& v = vertices[k];
-        v.position.set(f32(k / u32(size)), heights[k], f32(k % u32(size)));
-        v.normal.set(0, 1, 0);
-        v.color = vertexColor;
-    }
-    forEachGridCoordinate(size, 1.0f,
-                          [&](u32 k, const core::vector2df& coords)
-                          {
-                              vertices[k].texCoords = coords;
-                              vertices[k].texCoords2 = coords;
-                          });
+    forEachGridVertex(size, 1.0f, 1.0f,
+                      [&](u32 k, s32 i, s32 j, const core::vector2df& coords, const core::vector2df& coords2)
+                      {
+                          Vertex& v = vertices[k];
+                          v.position.set(f32(i), heights[k], f32(j));
+                          v.normal.set(0, 1, 0);
+                          v.color = vertexColor;
+                          v.texCoords = coords;
+                          v.texCoords2 = coords2;
+                      });
 
     // The material stays with the terrain across loads.
     if (IMeshBuffer* old = Mesh->getMeshBuffer(0))
@@ -496,12 +496,13 @@ void CTerrainSceneNode::setTextureScales(f32 scale1, f32 scale2)
     if (Mesh->getMeshBufferCount() == 0)
         return;
     auto* vertices = static_cast<Vertex*>(DrawBuffer->getVertices());
-    forEachGridCoordinate(Grid.Size, scale1, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords = c; });
-    if (scale2 != 0)
-        forEachGridCoordinate(Grid.Size, scale2, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords2 = c; });
-    else
-        for (u32 k = 0; k < DrawBuffer->getVertexCount(); ++k)
-            vertices[k].texCoords2 = vertices[k].texCoords;
+    // A second scale of 0 repeats the first coordinates.
+    forEachGridVertex(Grid.Size, scale1, scale2 != 0 ? scale2 : scale1,
+                      [&](u32 k, s32, s32, const core::vector2df& coords, const core::vector2df& coords2)
+                      {
+                          vertices[k].texCoords = coords;
+                          vertices[k].texCoords2 = coords2;
+                      });
     DrawBuffer->setDirty(BUFFER_VERTEX);
 }
 
