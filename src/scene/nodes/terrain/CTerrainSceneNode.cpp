@@ -343,11 +343,13 @@ void CTerrainSceneNode::smoothHeights(Vertex* vertices, s32 passes) const
                 h(i, j) = (h(i, j - 1) + h(i, j + 1) + h(i - 1, j) + h(i + 1, j)) * 0.25f;
 }
 
-void CTerrainSceneNode::computeNormals(Vertex* vertices) const
+template <class RowReady>
+void CTerrainSceneNode::computeNormals(Vertex* vertices, RowReady rowReady) const
 {
     const s32 n = Grid.Size;
     if (n == 1)
     {
+        rowReady(0);
         vertices[0].normal.set(0, 1, 0);
         return;
     }
@@ -361,8 +363,11 @@ void CTerrainSceneNode::computeNormals(Vertex* vertices) const
     core::vector3df* above = pairs.data();
     core::vector3df* level = above + cells;
     core::vector3df* own = level + cells;
+    rowReady(0);
     for (s32 i = 0; i < n; ++i)
     {
+        if (i + 1 < n)
+            rowReady(i + 1);
         std::swap(above, level);
         if (i < n - 1)
             for (s32 c = 0; c < n - 1; ++c)
@@ -386,6 +391,11 @@ void CTerrainSceneNode::computeNormals(Vertex* vertices) const
             vertices[i * n + j].normal = normalized(sum);
         }
     }
+}
+
+void CTerrainSceneNode::computeNormals(Vertex* vertices) const
+{
+    computeNormals(vertices, [](s32) {});
 }
 
 void CTerrainSceneNode::computeLODDistances()
@@ -426,25 +436,40 @@ void CTerrainSceneNode::linkPatches()
         }
 }
 
-void CTerrainSceneNode::computePatchBounds()
+void CTerrainSceneNode::boundPatchRow(const Vertex* vertices, s32 i)
 {
-    const auto* vertices = static_cast<const Vertex*>(DrawBuffer->getVertices());
     const s32 n = Grid.Size, span = Grid.PatchSpan, perSide = Grid.PatchesPerSide;
-    Grid.BoundingBox.reset(vertices[0].position);
-    for (s32 px = 0; px < perSide; ++px)
+    if (span <= 0)
+        return;
+    // Row i is the first row of patch row i / span and, on a border, the last one of the patch row before.
+    for (s32 px = i % span == 0 ? i / span - 1 : i / span; px <= i / span; ++px)
+    {
+        if (px < 0 || px >= perSide || i > px * span + span)
+            continue;
+        const bool first = i == px * span;
         for (s32 pz = 0; pz < perSide; ++pz)
         {
             STerrainPatch& r = Grid.Patches[u32(px * perSide + pz)];
-            r.CurrentLOD = 0;
-            const s32 i0 = px * span, j0 = pz * span;
-            r.BoundingBox.reset(vertices[i0 * n + j0].position);
-            for (s32 i = i0; i <= i0 + span; ++i)
-                for (s32 j = j0; j <= j0 + span; ++j)
-                    r.BoundingBox.addInternalPoint(vertices[i * n + j].position);
-            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MinEdge);
-            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MaxEdge);
-            r.Center = r.BoundingBox.getCenter();
+            const s32 j0 = pz * span;
+            if (first)
+                r.BoundingBox.reset(vertices[i * n + j0].position);
+            for (s32 j = j0; j <= j0 + span; ++j)
+                r.BoundingBox.addInternalPoint(vertices[i * n + j].position);
         }
+    }
+}
+
+void CTerrainSceneNode::finishPatchBounds()
+{
+    const auto* vertices = static_cast<const Vertex*>(DrawBuffer->getVertices());
+    Grid.BoundingBox.reset(vertices[0].position);
+    for (STerrainPatch& r : Grid.Patches)
+    {
+        r.CurrentLOD = 0;
+        Grid.BoundingBox.addInternalPoint(r.BoundingBox.MinEdge);
+        Grid.BoundingBox.addInternalPoint(r.BoundingBox.MaxEdge);
+        r.Center = r.BoundingBox.getCenter();
+    }
     Grid.Center = Grid.BoundingBox.getCenter();
 }
 
@@ -471,21 +496,27 @@ void CTerrainSceneNode::rebuildDrawVertices()
     rotation.setRotationDegrees(Grid.Rotation);
     const auto* grid = static_cast<const Vertex*>(Mesh->getMeshBuffer(0)->getVertices());
     auto* drawn = static_cast<Vertex*>(DrawBuffer->getVertices());
-    const u32 count = u32(Grid.Size) * u32(Grid.Size);
+    const s32 n = Grid.Size;
     const core::matrix4& R = rotation;
-    for (u32 k = 0; k < count; ++k)
+    // Each row is turned into place just before the normals first need it, and then joins the boxes of its
+    // patches, so that the vertices are gone through once.
+    auto placeRow = [&](s32 i)
     {
-        const core::vector3df p = grid[k].position * Grid.Scale + Grid.Position - Grid.Pivot;
-        // The grid turns by the inverse of the rotation.
-        drawn[k].position.set(R[0] * p.X + R[1] * p.Y + R[2] * p.Z, R[4] * p.X + R[5] * p.Y + R[6] * p.Z,
-                              R[8] * p.X + R[9] * p.Y + R[10] * p.Z);
-        drawn[k].position += Grid.Pivot;
-    }
+        for (u32 k = u32(i * n); k < u32((i + 1) * n); ++k)
+        {
+            const core::vector3df p = grid[k].position * Grid.Scale + Grid.Position - Grid.Pivot;
+            // The grid turns by the inverse of the rotation.
+            drawn[k].position.set(R[0] * p.X + R[1] * p.Y + R[2] * p.Z, R[4] * p.X + R[5] * p.Y + R[6] * p.Z,
+                                  R[8] * p.X + R[9] * p.Y + R[10] * p.Z);
+            drawn[k].position += Grid.Pivot;
+        }
+        boundPatchRow(drawn, i);
+    };
     DrawnPivot = Grid.Pivot;
     // Lighting needs the normals of the drawn, world-space surface.
-    computeNormals(drawn);
+    computeNormals(drawn, placeRow);
     computeLODDistancesUnlessSet();
-    computePatchBounds();
+    finishPatchBounds();
     DrawBuffer->setDirty(BUFFER_VERTEX);
 }
 
