@@ -311,9 +311,14 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     Mesh->recalculateBoundingBox();
 
     DrawBuffer->getIndexBuffer().setType(indexType);
-    DrawBuffer->getVertexBuffer().set_used(0);
-    DrawBuffer->getVertexBuffer().reallocate(count);
-    DrawBuffer->getVertexBuffer().set_used(count);
+    // Every record is overwritten by the copy, so a buffer of the size needed is kept as it is.
+    IVertexBuffer& drawn = DrawBuffer->getVertexBuffer();
+    if (drawn.size() != count)
+    {
+        drawn.set_used(0);
+        drawn.reallocate(count);
+        drawn.set_used(count);
+    }
     std::copy(vertices, vertices + count, static_cast<Vertex*>(DrawBuffer->getVertices()));
 
     computeLODDistances();
