@@ -327,6 +327,22 @@ TEST(TerrainHeightmap, NormalsFollowTheDrawnSurface)
     EXPECT_NEAR(turned.Z, 0, 1e-5f);
 }
 
+TEST(TerrainHeightmap, AReloadOfTheSameSizeDrawsOnlyTheNewHeightmap)
+{
+    TerrainScene s;
+    ITerrainSceneNode* terrain = s.empty();
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32 i, s32 j) { return u8(i * 5 + j); }).get(), 8));
+    const video::SColor red(255, 255, 0, 0);
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32, s32) { return u8(7); }).get(), 8, false, false, 0, red));
+    for (u32 k = 0; k < 17 * 17; ++k)
+    {
+        const video::SVertexTwoCoords& v = drawnVertices(*terrain)[k];
+        ASSERT_EQ(v.position, core::vector3df(f32(k / 17), 7, f32(k % 17))) << k;
+        ASSERT_EQ(v.normal, core::vector3df(0, 1, 0)) << k;
+        ASSERT_EQ(v.color, red) << k;
+    }
+}
+
 TEST(TerrainHeightmap, TextureScalesAreAppliedAfterEveryLoad)
 {
     TerrainScene s;
