@@ -284,8 +284,12 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
 {
     const u32 count = u32(size) * u32(size);
     const video::EIndexType indexType = count <= 65536 ? video::INDEX_16_BIT : video::INDEX_32_BIT;
-    auto grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
-    grid->getVertexBuffer().set_used(count);
+    RefPtr<CDynamicMeshBuffer> grid = reusableGrid(count, indexType);
+    if (!grid)
+    {
+        grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
+        grid->getVertexBuffer().set_used(count);
+    }
     auto* vertices = static_cast<Vertex*>(grid->getVertices());
     forEachGridVertex(size, 1.0f, 1.0f,
                       [&](u32 k, s32 i, s32 j, const core::vector2df& coords, const core::vector2df& coords2)
@@ -299,7 +303,7 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
                       });
 
     // The material stays with the terrain across loads.
-    if (IMeshBuffer* old = Mesh->getMeshBuffer(0))
+    if (IMeshBuffer* old = Mesh->getMeshBuffer(0); old && old != grid.get())
         grid->getMaterial() = old->getMaterial();
 
     Grid.Size = size;
@@ -336,6 +340,21 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     setTextureScales(TextureScale1, TextureScale2);
     DrawBuffer->setDirty(BUFFER_VERTEX_AND_INDEX);
     ForceLODUpdate = true;
+}
+
+RefPtr<CDynamicMeshBuffer> CTerrainSceneNode::reusableGrid(u32 count, video::EIndexType indexType)
+{
+    // Only a buffer that nobody else holds can be refilled unseen; every vertex field is rewritten, the rest is
+    // made as a new buffer has it (the material is carried over as for a new one).
+    auto* old = dynamic_cast<CDynamicMeshBuffer*>(Mesh->getMeshBuffer(0));
+    if (!old || old->getReferenceCount() != 1 || old->getVertexType() != video::VERTEX_TWO_COORDS ||
+        old->getVertexCount() != count || old->getIndexType() != indexType)
+        return nullptr;
+    old->getIndexBuffer().set_used(0);
+    old->setBoundingBox(core::box3df(-1, -1, -1, 1, 1, 1));
+    old->setHardwareMappingHint(HARDWARE_MAPPING_NEVER);
+    old->setDirty();
+    return RefPtr<CDynamicMeshBuffer>(old);
 }
 
 void CTerrainSceneNode::smoothHeights(Vertex* vertices, s32 passes) const

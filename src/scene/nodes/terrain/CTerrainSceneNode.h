@@ -147,6 +147,9 @@ private:
     /// The pivot the grid turns about while it follows the centre: the centre of the scaled, moved, unturned
     /// patches.
     core::vector3df unturnedCenter() const;
+    /// The grid buffer of the last load, to be refilled when it has `count` vertices and `indexType` and only
+    /// the terrain holds it: a reload of the same size then needs no fresh memory. Null otherwise.
+    RefPtr<CDynamicMeshBuffer> reusableGrid(u32 count, video::EIndexType indexType);
     void smoothHeights(Vertex* vertices, s32 passes) const;
     void computeNormals(Vertex* vertices) const;
     /// The same, calling `rowReady(i)` for each row i, in order, before its positions are first read.
