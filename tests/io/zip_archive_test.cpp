@@ -69,10 +69,15 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "maps");
+        // With a number that does not repeat on each line, the deflated text spans several reads of the archive.
         text_.clear();
+        u32 tag = 2463534242u;
         for (int i = 0; i < 20000; ++i)
-            for (char c : "line " + std::to_string(i) + " of the text\n")
+        {
+            tag ^= tag << 13, tag ^= tag >> 17, tag ^= tag << 5;
+            for (char c : "line " + std::to_string(i) + " of the text " + std::to_string(tag) + "\n")
                 text_.push_back(u8(c));
+        }
         noise_.resize(40000);
         u32 state = 12345;
         for (u8& byte : noise_)

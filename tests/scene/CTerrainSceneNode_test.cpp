@@ -327,6 +327,31 @@ TEST(TerrainHeightmap, NormalsFollowTheDrawnSurface)
     EXPECT_NEAR(turned.Z, 0, 1e-5f);
 }
 
+TEST(TerrainHeightmap, AReloadOfTheSameSizeDrawsOnlyTheNewHeightmap)
+{
+    TerrainScene s;
+    ITerrainSceneNode* terrain = s.empty();
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32 i, s32 j) { return u8(i * 5 + j); }).get(), 8));
+    const video::SColor red(255, 255, 0, 0), blue(255, 0, 0, 255);
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32, s32) { return u8(7); }).get(), 8, false, false, 0, red));
+    for (u32 k = 0; k < 17 * 17; ++k)
+        for (const Vertex* vertices : {drawnVertices(*terrain), gridVertices(*terrain)})
+        {
+            const Vertex& v = vertices[k];
+            ASSERT_EQ(v.position, core::vector3df(f32(k / 17), 7, f32(k % 17))) << k;
+            ASSERT_EQ(v.normal, core::vector3df(0, 1, 0)) << k;
+            ASSERT_EQ(v.color, red) << k;
+        }
+
+    // A grid that someone else still holds keeps what it had.
+    const RefPtr<IMeshBuffer> held(terrain->getMesh()->getMeshBuffer(0));
+    ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(17, [](s32, s32) { return u8(9); }).get(), 8, false, false, 0, blue));
+    EXPECT_NE(terrain->getMesh()->getMeshBuffer(0), held.get());
+    EXPECT_EQ(static_cast<const Vertex*>(held->getVertices())[20].color, red);
+    EXPECT_EQ(gridVertices(*terrain)[20].color, blue);
+    EXPECT_EQ(gridVertices(*terrain)[20].position.Y, 9);
+}
+
 TEST(TerrainHeightmap, TextureScalesAreAppliedAfterEveryLoad)
 {
     TerrainScene s;

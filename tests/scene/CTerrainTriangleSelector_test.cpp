@@ -85,7 +85,24 @@ TEST(TerrainTriangleSelector, AsDrawnLeavesHiddenPatchesEmpty)
         expected += lod < 0 ? 0 : 2 * (16 >> lod) * (16 >> lod);
     ASSERT_LT(expected, 131072);
     ASSERT_GT(expected, 0);
-    EXPECT_EQ(s.selector(-1)->getTriangleCount(), expected);
+    auto selector = s.selector(-1);
+    EXPECT_EQ(selector->getTriangleCount(), expected);
+
+    // Patches at several levels, stitched to their neighbours: the same triangles, in the same order, as drawn.
+    CDynamicMeshBuffer* drawn = s.terrain->getDrawBuffer();
+    ASSERT_EQ(s32(drawn->getIndexCount()), 3 * expected);
+    std::vector<core::triangle3df> out(static_cast<size_t>(expected));
+    s32 count = 0;
+    selector->getTriangles(out.data(), expected, count);
+    ASSERT_EQ(count, expected);
+    const IIndexBuffer& indices = drawn->getIndexBuffer();
+    auto point = [&](s32 k) { return drawn->getVertexBuffer()[indices[u32(k)]].position; };
+    for (s32 t = 0; t < count; ++t)
+    {
+        ASSERT_EQ(out[size_t(t)].A, point(3 * t)) << t;
+        ASSERT_EQ(out[size_t(t)].B, point(3 * t + 1)) << t;
+        ASSERT_EQ(out[size_t(t)].C, point(3 * t + 2)) << t;
+    }
 }
 
 TEST(TerrainTriangleSelector, QueriesReturnWholePatchesThatFitAndMeetTheShape)

@@ -141,7 +141,7 @@ bool fitsInArchive(const SZipEntryRecord& record, bool isGzip, s32 archiveSize)
            record.dataOffset + record.compressedSize <= u64(std::max(archiveSize, 0));
 }
 
-IReadFile* openUnpacked(u16 method, std::span<const u8> input, const SUnpackRequest& request, const path& name)
+IReadFile* openUnpacked(u16 method, CZipInput& input, const SUnpackRequest& request, const path& name)
 {
     std::optional<SUnpacked> unpacked = unpackZipEntry(method, input, request, name);
     if (!unpacked)
@@ -325,12 +325,8 @@ IReadFile* CZipArchive::openEntryByIndex(u32 index)
     if (record.method == ZIP_METHOD_STORED)
         return createWindowReadFile(name, file, s32(record.dataOffset), s32(record.compressedSize));
 
-    const std::vector<u8> input = readBlock(*file, record.dataOffset, record.compressedSize);
-    if (input.size() != record.compressedSize)
-    {
-        logZipEntryError("Error decompressing %s", name);
-        return nullptr;
-    }
+    // The compressed bytes are read as the decoder takes them; the entry lies inside the archive (checked above).
+    CZipInput input(*file, record.dataOffset, record.compressedSize);
     return openUnpacked(record.method, input, SUnpackRequest{record.flags, record.uncompressedSize, !isGzip_}, name);
 }
 
@@ -373,8 +369,8 @@ IReadFile* CZipArchive::openEncrypted(const SZipEntryRecord& record, const path&
         return refuse("Error on encryption closing");
     if (!equalInConstantTime(code, std::span(data).subspan(length)))
         return refuse("Error on encryption check");
-    return openUnpacked(record.aesMethod, std::span(data).first(length),
-                        SUnpackRequest{record.flags, record.uncompressedSize, true}, name);
+    CZipInput input(std::span<const u8>(data).first(length));
+    return openUnpacked(record.aesMethod, input, SUnpackRequest{record.flags, record.uncompressedSize, true}, name);
 }
 
 namespace

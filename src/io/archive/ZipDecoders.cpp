@@ -2,6 +2,7 @@
 
 #include "kel/core/ByteReader.h"
 #include "kel/core/Logging.h"
+#include "kel/io/IReadFile.h"
 
 #include <bzlib.h>
 #include <lzma.h>
@@ -94,8 +95,9 @@ EDecodeEnd drive(COutputBuffer& output, Step step)
     }
 }
 
-EDecodeEnd copyStored(std::span<const u8> input, COutputBuffer& output, const SUnpackRequest&)
+EDecodeEnd copyStored(CZipInput& source, COutputBuffer& output, const SUnpackRequest&)
 {
+    std::span<const u8> input = source.rest();
     return drive(output,
                  [&](std::span<u8> room, size_t& written)
                  {
@@ -107,33 +109,40 @@ EDecodeEnd copyStored(std::span<const u8> input, COutputBuffer& output, const SU
                  });
 }
 
-EDecodeEnd inflateRaw(std::span<const u8> input, COutputBuffer& output, const SUnpackRequest&)
+EDecodeEnd inflateRaw(CZipInput& input, COutputBuffer& output, const SUnpackRequest&)
 {
     z_stream stream{};
     // Negative window bits: raw deflate, without the zlib header and trailer.
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return DECODE_NOT_STARTED;
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = uInt(input.size());
     const EDecodeEnd end =
         drive(output,
               [&](std::span<u8> room, size_t& written)
               {
+                  if (stream.avail_in == 0)
+                  {
+                      const std::span<const u8> piece = input.next();
+                      stream.next_in = const_cast<Bytef*>(piece.data());
+                      stream.avail_in = uInt(piece.size());
+                  }
                   stream.next_out = room.data();
                   stream.avail_out = uInt(room.size());
                   const int result = inflate(&stream, Z_NO_FLUSH);
                   written = room.size() - stream.avail_out;
                   if (result == Z_STREAM_END)
                       return STEP_ENDED;
-                  // Room left over without the end means the input ran out.
-                  return (result == Z_OK || result == Z_BUF_ERROR) && stream.avail_out == 0 ? STEP_MORE : STEP_FAILED;
+                  if (result != Z_OK && result != Z_BUF_ERROR)
+                      return STEP_FAILED;
+                  // Room left over without the end means the input ran out, unless more of it is to come.
+                  return stream.avail_out == 0 || (stream.avail_in == 0 && !input.atEnd()) ? STEP_MORE : STEP_FAILED;
               });
     inflateEnd(&stream);
     return end;
 }
 
-EDecodeEnd decompressBzip2(std::span<const u8> input, COutputBuffer& output, const SUnpackRequest&)
+EDecodeEnd decompressBzip2(CZipInput& source, COutputBuffer& output, const SUnpackRequest&)
 {
+    const std::span<const u8> input = source.rest();
     bz_stream stream{};
     if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
         return DECODE_NOT_STARTED;
@@ -155,8 +164,9 @@ EDecodeEnd decompressBzip2(std::span<const u8> input, COutputBuffer& output, con
 
 /// A zip LZMA entry: 2 bytes of version, 2 bytes of properties size, the 5 properties (lc, lp and pb in one
 /// byte, then the dictionary size), then the raw stream.
-EDecodeEnd decodeLzma(std::span<const u8> input, COutputBuffer& output, const SUnpackRequest& request)
+EDecodeEnd decodeLzma(CZipInput& source, COutputBuffer& output, const SUnpackRequest& request)
 {
+    const std::span<const u8> input = source.rest();
     constexpr u16 PropertiesSize = 5;
     core::ByteReader header(input);
     header.skip(2);
@@ -202,7 +212,7 @@ EDecodeEnd decodeLzma(std::span<const u8> input, COutputBuffer& output, const SU
     return end;
 }
 
-using Decoder = EDecodeEnd (*)(std::span<const u8> input, COutputBuffer& output, const SUnpackRequest& request);
+using Decoder = EDecodeEnd (*)(CZipInput& input, COutputBuffer& output, const SUnpackRequest& request);
 
 struct SDecoderRow
 {
@@ -234,8 +244,40 @@ void logZipEntryError(std::string_view pattern, const path& name)
     Logging::log(text.chars(), LOG_ERROR);
 }
 
+std::span<const u8> CZipInput::read(u64 count)
+{
+    count = std::min(count, size_ - handed_);
+    if (!file_)
+    {
+        const std::span<const u8> piece = whole_.subspan(size_t(handed_), size_t(count));
+        handed_ += count;
+        return piece;
+    }
+    buffer_.resize(size_t(count));
+    const s32 got = count == 0 || !file_->seek(s32(offset_ + handed_)) ? 0 : file_->read(buffer_.data(), u32(count));
+    const u64 taken = u64(std::max(got, 0));
+    // A short read ends the input: the decoder then finds its stream cut.
+    handed_ = taken == count ? handed_ + taken : size_;
+    return std::span<const u8>(buffer_).first(size_t(taken));
+}
+
+std::span<const u8> CZipInput::next()
+{
+    // Large enough that the decoder seldom waits for a read, small enough to stay in the cache.
+    constexpr u64 PieceSize = 0x10000;
+    return read(PieceSize);
+}
+
+std::span<const u8> CZipInput::rest() { return read(size_ - handed_); }
+
 std::optional<SUnpacked> unpackZipEntry(u16 method, std::span<const u8> input, const SUnpackRequest& request,
                                         const path& name)
+{
+    CZipInput whole(input);
+    return unpackZipEntry(method, whole, request, name);
+}
+
+std::optional<SUnpacked> unpackZipEntry(u16 method, CZipInput& input, const SUnpackRequest& request, const path& name)
 {
     const auto row = std::find_if(std::begin(Decoders), std::end(Decoders),
                                   [method](const SDecoderRow& candidate) { return candidate.method == method; });
@@ -265,7 +307,7 @@ std::optional<SUnpacked> unpackZipEntry(u16 method, std::span<const u8> input, c
     // so it is given one byte more than it may fill to show a stream that runs on.
     const bool endsAtSize = method == ZIP_METHOD_LZMA && !(request.flags & ZipFlagLzmaEndMarker);
     const u32 limit = !request.sizeKnown ? ZipEntrySizeLimit : endsAtSize ? request.size : request.size + 1;
-    const u64 guess = std::max<u64>(u64(input.size()) * row->expansion, 0x10000);
+    const u64 guess = std::max<u64>(input.size() * row->expansion, 0x10000);
     COutputBuffer output(limit, u32(std::min<u64>({guess, u64(request.size) + 1, limit})));
 
     const EDecodeEnd end = row->decode(input, output, request);

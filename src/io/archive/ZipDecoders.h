@@ -5,9 +5,12 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kel::io
 {
+
+class IReadFile;
 
 /// The compression methods of zip entries.
 enum EZipMethod : u16
@@ -47,9 +50,39 @@ struct SUnpacked
     u32 size = 0;
 };
 
+/// The compressed bytes of one entry: given whole, or read from the archive file piece by piece as the
+/// decoder asks for them, so that a deflated entry needs no copy of all its compressed bytes.
+class CZipInput
+{
+public:
+    explicit CZipInput(std::span<const u8> bytes) : size_(bytes.size()), whole_(bytes) {}
+    /// `size` bytes of `file` from `offset` on; the file's position is set before every read.
+    CZipInput(IReadFile& file, u64 offset, u64 size) : size_(size), file_(&file), offset_(offset) {}
+
+    u64 size() const { return size_; }
+    /// True once every byte was handed out (or a read fell short).
+    bool atEnd() const { return handed_ == size_; }
+    /// The next piece, empty at the end. A read that falls short ends the input there.
+    std::span<const u8> next();
+    /// All bytes not handed out yet, as one piece.
+    std::span<const u8> rest();
+
+private:
+    std::span<const u8> read(u64 count);
+
+    u64 size_;
+    u64 handed_ = 0;
+    std::span<const u8> whole_;
+    IReadFile* file_ = nullptr;
+    u64 offset_ = 0;
+    std::vector<u8> buffer_;
+};
+
 /// Unpacks `input` by `method`: stored, deflate (raw), bzip2 or LZMA (with its 4-byte header and properties).
 /// The output grows as the decoder produces it. Nothing, with a logged reason naming `name`, for another
 /// method, a damaged stream, or one that ends before or runs past its size.
+std::optional<SUnpacked> unpackZipEntry(u16 method, CZipInput& input, const SUnpackRequest& request, const path& name);
+/// The same for bytes held in memory.
 std::optional<SUnpacked> unpackZipEntry(u16 method, std::span<const u8> input, const SUnpackRequest& request,
                                         const path& name);
 

@@ -4,19 +4,28 @@
 #include "kel/scene/ITerrainTriangleSelector.h"
 #include "scene/CSceneNodeLink.h"
 
+#include <vector>
+
 namespace kel::scene
 {
 
-/// The triangles of one terrain patch at the last rebuild, in world units, with the patch's box.
+/// One terrain patch at the last rebuild: its box and where its triangles are. Triangle t has the points
+/// `Positions[Base + shape[3t + k]]` (k = 0, 1, 2) of the selector, `shape` being its `Shapes[Shape]`.
 struct STerrainSelectorPatch
 {
-    core::array<core::triangle3df> Triangles;
+    u32 Base = 0;
+    u32 Shape = 0;
+    s32 TriangleCount = 0;
     core::box3df Box{-1, -1, -1, 1, 1, 1};
 };
 
 /// The terrain's selector: a snapshot of every patch's triangles in world units. Queries copy whole patches,
 /// in the terrain's patch order, whose box the query shape meets and which fit in the room left; the stored
 /// points are already in world space, so only the caller's matrix applies.
+///
+/// The snapshot keeps the terrain's world positions once and each distinct index pattern once (patches at one
+/// level of detail share theirs), not three points per triangle: at full detail a sixth of the memory, for the
+/// same answers.
 class CTerrainTriangleSelector : public ITerrainTriangleSelector
 {
 public:
@@ -45,12 +54,18 @@ private:
     template <class Meets>
     void gather(core::triangle3df* triangles, s32 arraySize, s32& outTriangleCount, const core::matrix4* transform,
                 Meets meets) const;
+    /// Records the first `count` indices of `indices` as `patch`'s triangles, relative to their smallest one,
+    /// with the pattern of an earlier patch when it is the same (`lastShape`, the one found last, is tried first).
+    void takePatch(STerrainSelectorPatch& patch, core::array<u32>& indices, u32 count, u32& lastShape);
 
     /// The terrain the selector was made for; queries answer nothing once it is destroyed.
     CSceneNodeLink SceneNode;
     bool HadNode = false;
     core::array<STerrainSelectorPatch> PatchTriangles;
     s32 TotalTriangles = 0;
+    /// The terrain's drawn vertex positions at the last rebuild.
+    std::vector<core::vector3df> Positions;
+    std::vector<std::vector<u32>> Shapes;
 };
 
 } // namespace kel::scene

@@ -17,17 +17,6 @@ void interpolate(T (&out)[N], const T (&a)[N], const T (&b)[N], const T (&c)[N],
         out[i] = w0 * a[i] + w1 * b[i] + w2 * c[i];
 }
 
-template <class T>
-void normalize(T (&v)[3])
-{
-    const T length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length != 0)
-        for (T& component : v)
-            component /= length;
-}
-
-u32 channel(f32 value) { return u32(core::saturatingCast<s32>(std::floor(value * 255.0f + 0.5f))) & 0xFF; }
-
 } // namespace
 
 SPatchVertex SPatchVertex::getInterpolatedQuadratic(const SPatchVertex& p0, const SPatchVertex& p1,
@@ -48,39 +37,6 @@ SPatchVertex SPatchVertex::getInterpolatedQuadratic(const SPatchVertex& p0, cons
     else if (tf < 1.0f)
         c0 = (1 - tf) * (1 - tf), c1 = 2 * tf * (1 - tf), c2 = tf * tf;
     interpolate(out.color, p0.color, p1.color, p2.color, c0, c1, c2);
-    return out;
-}
-
-SPatchVertex toPatchVertex(const SBSPVertex& record, s32 colorMultiplier)
-{
-    SPatchVertex vertex;
-    const f32* p = record.position;
-    const f32* n = record.normal;
-    vertex.position[0] = p[0], vertex.position[1] = p[2], vertex.position[2] = p[1];
-    vertex.normal[0] = n[0], vertex.normal[1] = n[2], vertex.normal[2] = n[1];
-    normalize(vertex.normal);
-    for (int i = 0; i < 2; ++i)
-    {
-        vertex.texCoords[i] = record.surfaceCoords[i];
-        vertex.texCoords2[i] = record.lightmapCoords[i];
-    }
-    for (int i = 0; i < 3; ++i)
-        vertex.color[i] = f32(std::clamp<s64>(s64(record.color[i]) * colorMultiplier, 0, 255)) / 255.0f;
-    vertex.color[3] = f32(record.color[3]) / 255.0f;
-    return vertex;
-}
-
-video::SVertexTwoCoords toVertexTwoCoords(const SPatchVertex& vertex)
-{
-    video::SVertexTwoCoords out;
-    out.position.set(f32(vertex.position[0]), f32(vertex.position[1]), f32(vertex.position[2]));
-    f32 normal[3] = {f32(vertex.normal[0]), f32(vertex.normal[1]), f32(vertex.normal[2])};
-    normalize(normal);
-    out.normal.set(normal[0], normal[1], normal[2]);
-    out.texCoords.set(f32(vertex.texCoords[0]), f32(vertex.texCoords[1]));
-    out.texCoords2.set(f32(vertex.texCoords2[0]), f32(vertex.texCoords2[1]));
-    out.color.color = channel(vertex.color[3]) << 24 | channel(vertex.color[0]) << 16 | channel(vertex.color[1]) << 8 |
-                      channel(vertex.color[2]);
     return out;
 }
 
@@ -110,20 +66,24 @@ void SBezier::tessellate(s32 level, CMeshBuffer<video::SVertexTwoCoords>& buffer
             column_[i][j] =
                 SPatchVertex::getInterpolatedQuadratic(control[i], control[i + 3], control[i + 6], j * step);
 
-    const u32 base = buffer.vertices.size();
+    const u32 base = buffer.vertices.size(), firstIndex = buffer.indices.size();
     reserveMore(buffer.vertices, side * side);
     reserveMore(buffer.indices, 6 * u32(level) * u32(level));
+    buffer.vertices.setSize(base + side * side);
+    buffer.indices.setSize(firstIndex + 6 * u32(level) * u32(level));
+    video::SVertexTwoCoords* vertex = buffer.vertices.pointer() + base;
     for (u32 j = 0; j < side; ++j)
         for (u32 k = 0; k < side; ++k)
-            buffer.vertices.push_back(toVertexTwoCoords(
-                SPatchVertex::getInterpolatedQuadratic(column_[0][j], column_[1][j], column_[2][j], k * step)));
+            *vertex++ = toVertexTwoCoords(
+                SPatchVertex::getInterpolatedQuadratic(column_[0][j], column_[1][j], column_[2][j], k * step));
 
+    u16* index = buffer.indices.pointer() + firstIndex;
     for (u32 c = 0; c < u32(level); ++c)
         for (u32 r = 0; r < u32(level); ++r)
         {
             const u32 a = base + r * side + c;
-            for (u32 index : {a, a + side, a + side + 1, a, a + side + 1, a + 1})
-                buffer.indices.push_back(u16(index));
+            for (u32 corner : {a, a + side, a + side + 1, a, a + side + 1, a + 1})
+                *index++ = u16(corner);
         }
 }
 

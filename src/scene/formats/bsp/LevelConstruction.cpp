@@ -194,14 +194,18 @@ void CBSPLevelMesh::addFace(const SBuild& build, const quake3::SBSPFace& face, c
             return;
         }
         Buffer& target = buffers.withRoom(buffer, key, u32(face.vertexCount));
-        const u32 base = target.vertices.size();
+        const u32 base = target.vertices.size(), firstIndex = target.indices.size();
         quake3::reserveMore(target.indices, u32(face.meshVertexCount));
         quake3::reserveMore(target.vertices, u32(face.vertexCount));
+        target.indices.setSize(firstIndex + u32(face.meshVertexCount));
+        target.vertices.setSize(base + u32(face.vertexCount));
+        u16* indices = target.indices.pointer() + firstIndex;
         for (s32 j = 0; j < face.meshVertexCount; ++j)
-            target.indices.push_back(u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)])));
+            indices[j] = u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)]));
+        video::SVertexTwoCoords* vertices = target.vertices.pointer() + base;
         for (s32 j = 0; j < face.vertexCount; ++j)
-            target.vertices.push_back(quake3::toVertexTwoCoords(
-                quake3::toPatchVertex(file.vertices[size_t(face.firstVertex + j)], loadParam_.colorMultiplier)));
+            vertices[j] = quake3::toVertexTwoCoords(
+                quake3::toPatchVertex(file.vertices[size_t(face.firstVertex + j)], loadParam_.colorMultiplier));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kel::scene
 {
@@ -66,18 +67,21 @@ core::vector3df faceNormal(const core::vector3df& u, const core::vector3df& v, c
     return normalized((v - u).crossProduct(w - u));
 }
 
-/// Gives each vertex of a `size` x `size` grid the texture coordinates (1 - i x step, j x step), the products
-/// accumulated by adding the step.
+/// Calls `assign(k, i, j, first, second)` for vertex k = i x `size` + j of a `size` x `size` grid, row by row,
+/// with its texture coordinates (1 - i x step, j x step) for the two scales, the products accumulated by
+/// adding the step: one pass over the vertices for both coordinate pairs.
 template <class Assign>
-void forEachGridCoordinate(s32 size, f32 scale, Assign assign)
+void forEachGridVertex(s32 size, f32 scale1, f32 scale2, Assign assign)
 {
-    const f32 step = size > 1 ? scale / f32(size - 1) : 0.0f;
-    f32 along = 0;
-    for (s32 i = 0; i < size; ++i, along += step)
+    const f32 step1 = size > 1 ? scale1 / f32(size - 1) : 0.0f;
+    const f32 step2 = size > 1 ? scale2 / f32(size - 1) : 0.0f;
+    f32 along1 = 0, along2 = 0;
+    for (s32 i = 0; i < size; ++i, along1 += step1, along2 += step2)
     {
-        f32 across = 0;
-        for (s32 j = 0; j < size; ++j, across += step)
-            assign(u32(i * size + j), core::vector2df(1.0f - along, across));
+        f32 across1 = 0, across2 = 0;
+        for (s32 j = 0; j < size; ++j, across1 += step1, across2 += step2)
+            assign(u32(i * size + j), i, j, core::vector2df(1.0f - along1, across1),
+                   core::vector2df(1.0f - along2, across2));
     }
 }
 
@@ -280,25 +284,26 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
 {
     const u32 count = u32(size) * u32(size);
     const video::EIndexType indexType = count <= 65536 ? video::INDEX_16_BIT : video::INDEX_32_BIT;
-    auto grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
-    grid->getVertexBuffer().set_used(count);
-    auto* vertices = static_cast<Vertex*>(grid->getVertices());
-    for (u32 k = 0; k < count; ++k)
+    RefPtr<CDynamicMeshBuffer> grid = reusableGrid(count, indexType);
+    if (!grid)
     {
-        Vertex& v = vertices[k];
-        v.position.set(f32(k / u32(size)), heights[k], f32(k % u32(size)));
-        v.normal.set(0, 1, 0);
-        v.color = vertexColor;
+        grid = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
+        grid->getVertexBuffer().set_used(count);
     }
-    forEachGridCoordinate(size, 1.0f,
-                          [&](u32 k, const core::vector2df& coords)
-                          {
-                              vertices[k].texCoords = coords;
-                              vertices[k].texCoords2 = coords;
-                          });
+    auto* vertices = static_cast<Vertex*>(grid->getVertices());
+    forEachGridVertex(size, 1.0f, 1.0f,
+                      [&](u32 k, s32 i, s32 j, const core::vector2df& coords, const core::vector2df& coords2)
+                      {
+                          Vertex& v = vertices[k];
+                          v.position.set(f32(i), heights[k], f32(j));
+                          v.normal.set(0, 1, 0);
+                          v.color = vertexColor;
+                          v.texCoords = coords;
+                          v.texCoords2 = coords2;
+                      });
 
     // The material stays with the terrain across loads.
-    if (IMeshBuffer* old = Mesh->getMeshBuffer(0))
+    if (IMeshBuffer* old = Mesh->getMeshBuffer(0); old && old != grid.get())
         grid->getMaterial() = old->getMaterial();
 
     Grid.Size = size;
@@ -310,14 +315,21 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     Mesh->recalculateBoundingBox();
 
     DrawBuffer->getIndexBuffer().setType(indexType);
-    DrawBuffer->getVertexBuffer().set_used(0);
-    DrawBuffer->getVertexBuffer().reallocate(count);
-    DrawBuffer->getVertexBuffer().set_used(count);
+    // Every record is overwritten by the copy, so a buffer of the size needed is kept as it is.
+    IVertexBuffer& drawn = DrawBuffer->getVertexBuffer();
+    if (drawn.size() != count)
+    {
+        drawn.set_used(0);
+        drawn.reallocate(count);
+        drawn.set_used(count);
+    }
     std::copy(vertices, vertices + count, static_cast<Vertex*>(DrawBuffer->getVertices()));
 
     computeLODDistances();
     allocatePatches();
-    Grid.Pivot = unturnedCenter();
+    // A pivot that follows the centre is found by the rebuild.
+    if (!PivotFollowsCenter)
+        Grid.Pivot = unturnedCenter();
     rebuildDrawVertices();
 
     const u64 cells = u64(Grid.PatchesPerSide) * u64(Grid.PatchSpan);
@@ -330,6 +342,21 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     ForceLODUpdate = true;
 }
 
+RefPtr<CDynamicMeshBuffer> CTerrainSceneNode::reusableGrid(u32 count, video::EIndexType indexType)
+{
+    // Only a buffer that nobody else holds can be refilled unseen; every vertex field is rewritten, the rest is
+    // made as a new buffer has it (the material is carried over as for a new one).
+    auto* old = dynamic_cast<CDynamicMeshBuffer*>(Mesh->getMeshBuffer(0));
+    if (!old || old->getReferenceCount() != 1 || old->getVertexType() != video::VERTEX_TWO_COORDS ||
+        old->getVertexCount() != count || old->getIndexType() != indexType)
+        return nullptr;
+    old->getIndexBuffer().set_used(0);
+    old->setBoundingBox(core::box3df(-1, -1, -1, 1, 1, 1));
+    old->setHardwareMappingHint(HARDWARE_MAPPING_NEVER);
+    old->setDirty();
+    return RefPtr<CDynamicMeshBuffer>(old);
+}
+
 void CTerrainSceneNode::smoothHeights(Vertex* vertices, s32 passes) const
 {
     const s32 n = Grid.Size;
@@ -340,33 +367,59 @@ void CTerrainSceneNode::smoothHeights(Vertex* vertices, s32 passes) const
                 h(i, j) = (h(i, j - 1) + h(i, j + 1) + h(i - 1, j) + h(i + 1, j)) * 0.25f;
 }
 
-void CTerrainSceneNode::computeNormals(Vertex* vertices) const
+template <class RowReady>
+void CTerrainSceneNode::computeNormals(Vertex* vertices, RowReady rowReady) const
 {
     const s32 n = Grid.Size;
     if (n == 1)
     {
+        rowReady(0);
         vertices[0].normal.set(0, 1, 0);
         return;
     }
     auto P = [&](s32 a, s32 b) -> const core::vector3df& { return vertices[a * n + b].position; };
+    // A vertex adds up two faces of each cell around it, and the faces it takes from the cells above, beside
+    // and to its lower left are the same two, in the same corner order, as the ones three vertices take from
+    // that cell: the pair is computed once per cell. The pair a vertex takes from its lower right cell is
+    // its own. The sums are the same as face by face, in the same order.
+    const size_t cells = size_t(n - 1);
+    std::vector<core::vector3df> pairs(3 * cells);
+    core::vector3df* above = pairs.data();
+    core::vector3df* level = above + cells;
+    core::vector3df* own = level + cells;
+    rowReady(0);
     for (s32 i = 0; i < n; ++i)
+    {
+        if (i + 1 < n)
+            rowReady(i + 1);
+        std::swap(above, level);
+        if (i < n - 1)
+            for (s32 c = 0; c < n - 1; ++c)
+            {
+                level[c] = faceNormal(P(i, c), P(i, c + 1), P(i + 1, c + 1)) +
+                           faceNormal(P(i, c), P(i + 1, c + 1), P(i + 1, c));
+                own[c] = faceNormal(P(i, c + 1), P(i + 1, c + 1), P(i, c)) +
+                         faceNormal(P(i, c + 1), P(i + 1, c + 1), P(i + 1, c));
+            }
         for (s32 j = 0; j < n; ++j)
         {
             core::vector3df sum;
             if (i > 0 && j > 0)
-                sum += faceNormal(P(i - 1, j - 1), P(i - 1, j), P(i, j)) +
-                       faceNormal(P(i - 1, j - 1), P(i, j), P(i, j - 1));
+                sum += above[j - 1];
             if (i > 0 && j < n - 1)
-                sum += faceNormal(P(i - 1, j), P(i - 1, j + 1), P(i, j + 1)) +
-                       faceNormal(P(i - 1, j), P(i, j + 1), P(i, j));
+                sum += above[j];
             if (i < n - 1 && j < n - 1)
-                sum += faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i, j)) +
-                       faceNormal(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j));
+                sum += own[j];
             if (i < n - 1 && j > 0)
-                sum += faceNormal(P(i, j - 1), P(i, j), P(i + 1, j)) +
-                       faceNormal(P(i, j - 1), P(i + 1, j), P(i + 1, j - 1));
+                sum += level[j - 1];
             vertices[i * n + j].normal = normalized(sum);
         }
+    }
+}
+
+void CTerrainSceneNode::computeNormals(Vertex* vertices) const
+{
+    computeNormals(vertices, [](s32) {});
 }
 
 void CTerrainSceneNode::computeLODDistances()
@@ -407,25 +460,40 @@ void CTerrainSceneNode::linkPatches()
         }
 }
 
-void CTerrainSceneNode::computePatchBounds()
+void CTerrainSceneNode::boundPatchRow(const Vertex* vertices, s32 i)
 {
-    const auto* vertices = static_cast<const Vertex*>(DrawBuffer->getVertices());
     const s32 n = Grid.Size, span = Grid.PatchSpan, perSide = Grid.PatchesPerSide;
-    Grid.BoundingBox.reset(vertices[0].position);
-    for (s32 px = 0; px < perSide; ++px)
+    if (span <= 0)
+        return;
+    // Row i is the first row of patch row i / span and, on a border, the last one of the patch row before.
+    for (s32 px = i % span == 0 ? i / span - 1 : i / span; px <= i / span; ++px)
+    {
+        if (px < 0 || px >= perSide || i > px * span + span)
+            continue;
+        const bool first = i == px * span;
         for (s32 pz = 0; pz < perSide; ++pz)
         {
             STerrainPatch& r = Grid.Patches[u32(px * perSide + pz)];
-            r.CurrentLOD = 0;
-            const s32 i0 = px * span, j0 = pz * span;
-            r.BoundingBox.reset(vertices[i0 * n + j0].position);
-            for (s32 i = i0; i <= i0 + span; ++i)
-                for (s32 j = j0; j <= j0 + span; ++j)
-                    r.BoundingBox.addInternalPoint(vertices[i * n + j].position);
-            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MinEdge);
-            Grid.BoundingBox.addInternalPoint(r.BoundingBox.MaxEdge);
-            r.Center = r.BoundingBox.getCenter();
+            const s32 j0 = pz * span;
+            if (first)
+                r.BoundingBox.reset(vertices[i * n + j0].position);
+            for (s32 j = j0; j <= j0 + span; ++j)
+                r.BoundingBox.addInternalPoint(vertices[i * n + j].position);
         }
+    }
+}
+
+void CTerrainSceneNode::finishPatchBounds()
+{
+    const auto* vertices = static_cast<const Vertex*>(DrawBuffer->getVertices());
+    Grid.BoundingBox.reset(vertices[0].position);
+    for (STerrainPatch& r : Grid.Patches)
+    {
+        r.CurrentLOD = 0;
+        Grid.BoundingBox.addInternalPoint(r.BoundingBox.MinEdge);
+        Grid.BoundingBox.addInternalPoint(r.BoundingBox.MaxEdge);
+        r.Center = r.BoundingBox.getCenter();
+    }
     Grid.Center = Grid.BoundingBox.getCenter();
 }
 
@@ -452,21 +520,27 @@ void CTerrainSceneNode::rebuildDrawVertices()
     rotation.setRotationDegrees(Grid.Rotation);
     const auto* grid = static_cast<const Vertex*>(Mesh->getMeshBuffer(0)->getVertices());
     auto* drawn = static_cast<Vertex*>(DrawBuffer->getVertices());
-    const u32 count = u32(Grid.Size) * u32(Grid.Size);
+    const s32 n = Grid.Size;
     const core::matrix4& R = rotation;
-    for (u32 k = 0; k < count; ++k)
+    // Each row is turned into place just before the normals first need it, and then joins the boxes of its
+    // patches, so that the vertices are gone through once.
+    auto placeRow = [&](s32 i)
     {
-        const core::vector3df p = grid[k].position * Grid.Scale + Grid.Position - Grid.Pivot;
-        // The grid turns by the inverse of the rotation.
-        drawn[k].position.set(R[0] * p.X + R[1] * p.Y + R[2] * p.Z, R[4] * p.X + R[5] * p.Y + R[6] * p.Z,
-                              R[8] * p.X + R[9] * p.Y + R[10] * p.Z);
-        drawn[k].position += Grid.Pivot;
-    }
+        for (u32 k = u32(i * n); k < u32((i + 1) * n); ++k)
+        {
+            const core::vector3df p = grid[k].position * Grid.Scale + Grid.Position - Grid.Pivot;
+            // The grid turns by the inverse of the rotation.
+            drawn[k].position.set(R[0] * p.X + R[1] * p.Y + R[2] * p.Z, R[4] * p.X + R[5] * p.Y + R[6] * p.Z,
+                                  R[8] * p.X + R[9] * p.Y + R[10] * p.Z);
+            drawn[k].position += Grid.Pivot;
+        }
+        boundPatchRow(drawn, i);
+    };
     DrawnPivot = Grid.Pivot;
     // Lighting needs the normals of the drawn, world-space surface.
-    computeNormals(drawn);
+    computeNormals(drawn, placeRow);
     computeLODDistancesUnlessSet();
-    computePatchBounds();
+    finishPatchBounds();
     DrawBuffer->setDirty(BUFFER_VERTEX);
 }
 
@@ -477,12 +551,13 @@ void CTerrainSceneNode::setTextureScales(f32 scale1, f32 scale2)
     if (Mesh->getMeshBufferCount() == 0)
         return;
     auto* vertices = static_cast<Vertex*>(DrawBuffer->getVertices());
-    forEachGridCoordinate(Grid.Size, scale1, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords = c; });
-    if (scale2 != 0)
-        forEachGridCoordinate(Grid.Size, scale2, [&](u32 k, const core::vector2df& c) { vertices[k].texCoords2 = c; });
-    else
-        for (u32 k = 0; k < DrawBuffer->getVertexCount(); ++k)
-            vertices[k].texCoords2 = vertices[k].texCoords;
+    // A second scale of 0 repeats the first coordinates.
+    forEachGridVertex(Grid.Size, scale1, scale2 != 0 ? scale2 : scale1,
+                      [&](u32 k, s32, s32, const core::vector2df& coords, const core::vector2df& coords2)
+                      {
+                          vertices[k].texCoords = coords;
+                          vertices[k].texCoords2 = coords2;
+                      });
     DrawBuffer->setDirty(BUFFER_VERTEX);
 }
 

@@ -139,12 +139,22 @@ private:
     void allocatePatches();
     /// Points every patch record at its neighbours in `Grid.Patches`.
     void linkPatches();
-    void computePatchBounds();
+    /// Adds row `i` of the drawn `vertices` to the boxes of the patches that hold it, in the order of their
+    /// vertices; a patch's first row starts its box.
+    void boundPatchRow(const Vertex* vertices, s32 i);
+    /// The patches' centres and the terrain's box from the patch boxes; every patch at LOD 0.
+    void finishPatchBounds();
     /// The pivot the grid turns about while it follows the centre: the centre of the scaled, moved, unturned
     /// patches.
     core::vector3df unturnedCenter() const;
+    /// The grid buffer of the last load, to be refilled when it has `count` vertices and `indexType` and only
+    /// the terrain holds it: a reload of the same size then needs no fresh memory. Null otherwise.
+    RefPtr<CDynamicMeshBuffer> reusableGrid(u32 count, video::EIndexType indexType);
     void smoothHeights(Vertex* vertices, s32 passes) const;
     void computeNormals(Vertex* vertices) const;
+    /// The same, calling `rowReady(i)` for each row i, in order, before its positions are first read.
+    template <class RowReady>
+    void computeNormals(Vertex* vertices, RowReady rowReady) const;
     /// The vertex number of offset (di, dj) within patch (px, pz) whose record is `r`: on an edge towards a
     /// coarser neighbour (when `stitch`) moved back onto that neighbour's vertices, and kept within the patch.
     u32 stitchedIndex(const STerrainPatch& r, s32 px, s32 pz, s64 di, s64 dj, bool stitch) const;

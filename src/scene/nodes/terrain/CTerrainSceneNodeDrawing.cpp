@@ -62,16 +62,35 @@ u32 CTerrainSceneNode::walkPatch(s32 patch, s32 lod, bool stitch, Out&& out) con
     const STerrainPatch& r = Grid.Patches[u32(patch)];
     const s32 px = patch / Grid.PatchesPerSide, pz = patch % Grid.PatchesPerSide;
     const s64 span = Grid.PatchSpan, step = s64(1) << std::clamp(lod, 0, HighestLOD);
+    const s64 size = Grid.Size;
+    const s64 origin = px * span * size + pz * span;
     auto index = [&](s64 di, s64 dj) { return stitchedIndex(r, px, pz, di, dj, stitch); };
     u32 written = 0;
     for (s64 di = 0; di < span; di += step)
+    {
+        // A cell that reaches no edge needs neither the stitching nor the clamp of `stitchedIndex`.
+        const bool innerRow = di + step <= span && (!stitch || (di > 0 && di + step < span));
         for (s64 dj = 0; dj < span; dj += step)
         {
-            const u32 a = index(di, dj), b = index(di, dj + step), e = index(di + step, dj),
-                      d = index(di + step, dj + step);
+            u32 a, b, e, d;
+            if (innerRow && dj + step <= span && (!stitch || (dj > 0 && dj + step < span)))
+            {
+                a = u32(origin + di * size + dj);
+                b = a + u32(step);
+                e = a + u32(step * size);
+                d = e + u32(step);
+            }
+            else
+            {
+                a = index(di, dj);
+                b = index(di, dj + step);
+                e = index(di + step, dj);
+                d = index(di + step, dj + step);
+            }
             for (u32 value : {e, a, d, d, a, b})
                 out(written++, value);
         }
+    }
     return written;
 }
 
