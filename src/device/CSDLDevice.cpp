@@ -60,6 +60,13 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
     // Otherwise SDL draws OpenGL frames into a hidden frame buffer of its own and scales that to the window,
     // so the driver's frame buffer 0 would not be the window's. A value the user set is kept.
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    // The software drivers' frames reach the window through SDL's own software path (shared-memory images)
+    // rather than through an OpenGL texture per frame, which costs about as much as drawing the frame.
+    if (parameters.DriverType != video::DRIVER_OPENGL)
+    {
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+    }
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
     {
         Logging::log("Unable to initialize SDL!", SDL_GetError(), LOG_INFORMATION);
