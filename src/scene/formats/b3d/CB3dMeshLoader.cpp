@@ -150,6 +150,7 @@ private:
     void loadBrushTextures(SB3dBrush& brush);
     io::path texturePath(const io::path& name) const;
     void computeNormals(u32 bufferNumber);
+    void reserveForTriangles(u32 bufferNumber, u32 verticesStart);
     // A further buffer with the material of buffer `full`, for the triangles that no longer fit there.
     u32 continueBuffer(u32 full);
     u32 appendVertex(u32 base, u32 bufferNumber, const SB3dBrush* colouring);
@@ -594,6 +595,22 @@ u32 Reader::appendVertex(u32 base, u32 bufferNumber, const SB3dBrush* colouring)
     return index;
 }
 
+// Room for the rest of the list at once: at most three new vertices per triangle, no more than the mesh has, and
+// no more than a buffer takes.
+void Reader::reserveForTriangles(u32 bufferNumber, u32 verticesStart)
+{
+    const size_t expected = (chunks_.back().end - std::min(in_.position(), chunks_.back().end)) / 12;
+    const u32 vertices = u32(
+        std::min<size_t>({expected * 3, baseVertices_.size() - std::min<size_t>(verticesStart, baseVertices_.size()),
+                          MaxBufferVertices}));
+    CSkinMeshBuffer& buffer = *mesh_.getMeshBuffers()[bufferNumber];
+    buffer.indices.reallocate(u32(std::min<size_t>(expected * 3, MaxBufferVertices * 3)));
+    (buffer.vertexType == video::VERTEX_TWO_COORDS ? buffer.vertices2TCoords.reallocate(vertices)
+                                                   : buffer.verticesStandard.reallocate(vertices));
+    sources_[bufferNumber].reserve(vertices);
+    copies_.reserve(copies_.size() + vertices);
+}
+
 bool Reader::readTrianglesChunk(u32 bufferNumber, u32 verticesStart)
 {
     const s32 brushNumber = in_.s32le();
@@ -605,17 +622,7 @@ bool Reader::readTrianglesChunk(u32 bufferNumber, u32 verticesStart)
         mesh_.getMeshBuffers()[bufferNumber]->getMaterial() = brush.material;
         colouring = &brush;
     }
-    // Room for the whole list at once: at most three new vertices per triangle, and no more than the mesh has.
-    const size_t expected = (chunks_.back().end - std::min(in_.position(), chunks_.back().end)) / 12;
-    const u32 vertices = u32(
-        std::min<size_t>({expected * 3, baseVertices_.size() - std::min<size_t>(verticesStart, baseVertices_.size()),
-                          MaxBufferVertices}));
-    CSkinMeshBuffer& first = *mesh_.getMeshBuffers()[bufferNumber];
-    first.indices.reallocate(u32(std::min<size_t>(expected * 3, MaxBufferVertices * 3)));
-    (first.vertexType == video::VERTEX_TWO_COORDS ? first.vertices2TCoords.reallocate(vertices)
-                                                  : first.verticesStandard.reallocate(vertices));
-    sources_[bufferNumber].reserve(vertices);
-    copies_.reserve(copies_.size() + vertices);
+    reserveForTriangles(bufferNumber, verticesStart);
     while (inChunk())
     {
         u32 corners[3];
@@ -632,7 +639,10 @@ bool Reader::readTrianglesChunk(u32 bufferNumber, u32 verticesStart)
         }
         // A triangle stays whole in one buffer: a full one is continued in a further buffer.
         if (mesh_.getMeshBuffers()[bufferNumber]->getVertexCount() + added > MaxBufferVertices)
+        {
             bufferNumber = continueBuffer(bufferNumber);
+            reserveForTriangles(bufferNumber, verticesStart);
+        }
         u16 indices[3];
         for (u32 k = 0; k < 3; ++k)
         {
