@@ -10,7 +10,7 @@
 #include <csignal>
 #include <thread>
 
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): sigaction is POSIX, not in <csignal>
 
 namespace kel
 {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "kel/core/ICursorControl.h"
 #include "kel/core/ILogger.h"
 #include "kel/core/IOSServices.h"
 #include "kel/core/IRandomizer.h"
 #include "kel/core/ITimer.h"
 #include "kel/core/RefPtr.h"
-#include "kel/device/ICursorControl.h"
 #include "kel/device/IDevice.h"
 #include "kel/device/SDeviceCreationParameters.h"
 #include "kel/gui/IGUIEnvironment.h"

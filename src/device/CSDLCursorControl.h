@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kel/device/ICursorControl.h"
+#include "kel/core/ICursorControl.h"
 
 namespace kel
 {

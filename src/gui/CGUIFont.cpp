@@ -163,9 +163,10 @@ bool CGUIFont::load(video::IImage* image, const io::path& name)
 
 void CGUIFont::mapCharacter(wchar c, u32 area, bool replace)
 {
-    if (u32(c) < lowCharacters_.size())
+    const u32 code = u32(c); // NOLINT(bugprone-signed-char-misuse): the check takes wchar for a signed char
+    if (code < lowCharacters_.size())
     {
-        s32& slot = lowCharacters_[u32(c)];
+        s32& slot = lowCharacters_[code];
         if (replace || slot < 0)
             slot = s32(area);
         return;
@@ -178,9 +179,10 @@ void CGUIFont::mapCharacter(wchar c, u32 area, bool replace)
 
 u32 CGUIFont::areaOf(wchar c) const
 {
-    if (u32(c) < lowCharacters_.size())
+    const u32 code = u32(c); // NOLINT(bugprone-signed-char-misuse): the check takes wchar for a signed char
+    if (code < lowCharacters_.size())
     {
-        const s32 area = lowCharacters_[u32(c)];
+        const s32 area = lowCharacters_[code];
         return area < 0 ? wrongCharacter_ : u32(area);
     }
     const auto found = highCharacters_.find(c);

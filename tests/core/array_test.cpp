@@ -103,7 +103,8 @@ TEST(Array, CopiesKeepCapacityAndFlags)
     array<s32> b(a);
     EXPECT_EQ(b.capacity(), 100u);
     EXPECT_FALSE(b.isSorted());
-    b = b;
+    const array<s32>& same = b; // self-assignment through a reference: written directly, clang warns of a slip
+    b = same;
     EXPECT_EQ(b.size(), 3u);
     array<s32> c(std::move(b));
     EXPECT_EQ(c.size(), 3u);

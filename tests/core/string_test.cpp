@@ -18,7 +18,8 @@ TEST(String, AssignmentAndAliasing)
     s = "abcdef";
     s = s.chars() + 2; // a tail of its own text
     EXPECT_EQ(s, "cdef");
-    s = s;
+    const stringc& same = s; // self-assignment through a reference: written directly, clang warns of a slip
+    s = same;
     EXPECT_EQ(s, "cdef");
     s = static_cast<const c8*>(nullptr);
     EXPECT_TRUE(s.empty());

@@ -152,7 +152,12 @@ struct ControlGui
     ~ControlGui() { SystemClock::startTimer(); }
 
     bool post(const SEvent& event) { return environment->postEventFromUser(event); }
-    bool click(s32 x, s32 y) { return post(mouseEvent(MOUSE_LEFT_PRESSED, x, y)) | release(x, y); }
+    /// Posts both the press and the release; true when either was used up.
+    bool click(s32 x, s32 y)
+    {
+        const bool pressUsed = post(mouseEvent(MOUSE_LEFT_PRESSED, x, y));
+        return release(x, y) || pressUsed;
+    }
     bool release(s32 x, s32 y) { return post(mouseEvent(MOUSE_LEFT_RELEASED, x, y)); }
     bool key(EKeyCode code, bool down = true)
     {

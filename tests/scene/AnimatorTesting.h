@@ -6,8 +6,8 @@
 
 #include "MemoryFiles.h"
 #include "SceneTesting.h"
+#include "kel/core/ICursorControl.h"
 #include "kel/core/SystemClock.h"
-#include "kel/device/ICursorControl.h"
 #include "kel/io/IAttributes.h"
 #include "kel/video/SLight.h"
 #include "kel/video/SVertex.h"

@@ -33,6 +33,7 @@ public:
     }
     ~RefPtr() { dropIt(); }
 
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): reset grabs the new object before it drops the old.
     RefPtr& operator=(const RefPtr& other)
     {
         reset(other.object_);

@@ -59,6 +59,7 @@ inline constexpr u16 JOYSTICK_HAT_CENTRED = 65535;
 /// An input, log or GUI event, handed to receivers by reference; a receiver must not keep it.
 struct SEvent
 {
+    /// What a GUI element reports: `EVENT_GUI`.
     struct SGUIEvent
     {
         /// The element that sends the event.
@@ -68,6 +69,7 @@ struct SEvent
         gui::EGUIEventType EventType;
     };
 
+    /// A mouse move, button or wheel: `EVENT_MOUSE_INPUT`.
     struct SMouseInput
     {
         /// The pointer in window pixels.
@@ -87,6 +89,7 @@ struct SEvent
         bool isMiddlePressed() const { return (ButtonStates & MOUSE_BUTTON_MIDDLE) != 0; }
     };
 
+    /// A key pressed or let go: `EVENT_KEY_INPUT`.
     struct SKeyInput
     {
         /// The character the key produced, 0 when none.
@@ -97,6 +100,7 @@ struct SEvent
         bool Control;
     };
 
+    /// The state of one joystick, sent each frame while joysticks are active: `EVENT_JOYSTICK_INPUT`.
     struct SJoystickEvent
     {
         static constexpr u32 NUMBER_OF_BUTTONS = 32;
@@ -113,6 +117,7 @@ struct SEvent
         bool isButtonPressed(u32 button) const { return button < NUMBER_OF_BUTTONS && (ButtonStates >> button & 1); }
     };
 
+    /// A message on its way to the log, offered before it is printed: `EVENT_LOG_TEXT`.
     struct SLogEvent
     {
         /// Valid only during the call.
@@ -120,6 +125,7 @@ struct SEvent
         ELogLevel Level;
     };
 
+    /// Two values of the application's own: `EVENT_USER`.
     struct SUserEvent
     {
         s32 UserData1;
@@ -157,6 +163,7 @@ struct SJoystickInfo
     core::stringc Name;
     u32 Buttons = 0;
     u32 Axes = 0;
+    /// Whether the joystick has a point-of-view hat.
     enum EPovHat : s32
     {
         POV_HAT_PRESENT = 0,

@@ -291,7 +291,7 @@ private:
         if constexpr (trivial)
         {
             if (count)
-                std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
+                std::memcpy(static_cast<void*>(to), from, sizeof(T) * count); // NOLINT(bugprone-sizeof-expression)
         }
         else
             for (u32 i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 #include "kel/core/ByteReader.h"
 #include "kel/core/Componentwise.h"
 #include "kel/core/EKeyCode.h"
+#include "kel/core/ICursorControl.h"
 #include "kel/core/ILogger.h"
 #include "kel/core/IOSServices.h"
 #include "kel/core/IRandomizer.h"

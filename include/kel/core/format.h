@@ -13,6 +13,7 @@ namespace kel::core
 class FormatArgument
 {
 public:
+    /// Which of the stored values is the argument.
     enum EKind : u8
     {
         KIND_SIGNED,

@@ -29,11 +29,15 @@ struct kelAllocator
     {
         if (count > max_size())
             std::abort();
-        return static_cast<T*>(::operator new(count * sizeof(T)));
+        // T may itself be a pointer, which the size check takes for a slip.
+        return static_cast<T*>(::operator new(count * sizeof(T))); // NOLINT(bugprone-sizeof-expression)
     }
     /// The most elements a container may ask for: as for the standard allocator, so that a request can never
     /// exceed the largest object (GCC checks this at -O3).
-    static constexpr size_t max_size() noexcept { return size_t(PTRDIFF_MAX) / sizeof(T); }
+    static constexpr size_t max_size() noexcept
+    {
+        return size_t(PTRDIFF_MAX) / sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer
+    }
     /// Returns room obtained from `allocate` for the same count; null is ignored.
     static void deallocate(T* storage, size_t) noexcept { ::operator delete(storage); }
 

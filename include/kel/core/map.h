@@ -19,6 +19,7 @@ template <class K, class V>
 class map
 {
 public:
+    /// One entry of the map: its key, its value and its links in the tree.
     class Node
     {
     public:

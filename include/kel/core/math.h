@@ -77,7 +77,7 @@ constexpr Int saturatingCast(F value)
         return 0;
     constexpr F low = F(std::numeric_limits<Int>::min());
     // The largest value of a 32-bit or wider type is not a float; 2^N is, and anything at or above it saturates.
-    constexpr F high = F(std::numeric_limits<Int>::max() / 2 + 1) * F(2);
+    constexpr F high = F((std::numeric_limits<Int>::max() >> 1) + 1) * F(2);
     if (value <= low)
         return std::numeric_limits<Int>::min();
     if (value >= high)

@@ -343,6 +343,7 @@ private:
         const size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i)
         {
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse): wide characters order as code points.
             const auto x = unsigned_char(map(a[i])), y = unsigned_char(map(b[i]));
             if (x != y)
                 return x < y;
@@ -376,11 +377,15 @@ namespace kel::io
 using path = core::stringc;
 } // namespace kel::io
 
+namespace std
+{
+/// Hashes a string as the view of its characters, so strings can key the standard library's hash maps.
 template <class T>
-struct std::hash<kel::core::string<T>>
+struct hash<kel::core::string<T>>
 {
     size_t operator()(const kel::core::string<T>& text) const noexcept
     {
-        return std::hash<std::basic_string_view<T>>()(text.view());
+        return hash<basic_string_view<T>>()(text.view());
     }
 };
+} // namespace std

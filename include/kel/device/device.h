@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kel/device/EDeviceType.h"
-#include "kel/device/ICursorControl.h"
 #include "kel/device/IDevice.h"
 #include "kel/device/SDeviceCreationParameters.h"
 #include "kel/device/createDevice.h"

@@ -63,6 +63,7 @@ struct SMD3Vertex
     u8 normal[2] = {0, 0};
 };
 
+/// A texture coordinate pair as the file stores it.
 struct SMD3TexCoord
 {
     f32 u = 0;
@@ -77,6 +78,7 @@ struct SMD3Tag
     core::quaternion rotation;
 };
 
+/// A list of attachment points: those of one frame, or of every frame in turn.
 struct SMD3TagList
 {
     core::array<SMD3Tag> tags;

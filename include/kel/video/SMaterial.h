@@ -107,6 +107,7 @@ inline constexpr u32 MATERIAL_MAX_TEXTURES = 4;
 /// Everything a draw call is parameterised by: the material type (and so the renderer), four texture layers, the
 /// fixed-function colours and the render switches. A plain value: copy it freely; it takes no reference on its
 /// textures.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the compiler's own loop variable in the defaulted comparison.
 struct SMaterial
 {
     SMaterialLayer TextureLayer[MATERIAL_MAX_TEXTURES];

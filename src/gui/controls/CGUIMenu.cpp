@@ -102,13 +102,14 @@ void CGUIMenu::draw()
         if (font)
             font->draw(item.text, r, skin->getColor(color), true, true, clip);
     }
-    IGUIElement::draw();
+    // The bar draws itself; the context menu's drawing is skipped on purpose, here and for events.
+    IGUIElement::draw(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool CGUIMenu::OnEvent(const SEvent& event)
 {
     if (!isEnabled())
-        return IGUIElement::OnEvent(event);
+        return IGUIElement::OnEvent(event); // NOLINT(bugprone-parent-virtual-call)
     if (event.EventType == EVENT_GUI && event.GUIEvent.Caller == this)
     {
         if (event.GUIEvent.EventType == GUI_EVENT_FOCUS_LOST)
@@ -134,7 +135,7 @@ bool CGUIMenu::OnEvent(const SEvent& event)
         if (onMouse(event.MouseInput))
             return true;
     }
-    return IGUIElement::OnEvent(event);
+    return IGUIElement::OnEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool CGUIMenu::onMouse(const SEvent::SMouseInput& mouse)

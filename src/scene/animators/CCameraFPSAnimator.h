@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kel/core/ICursorControl.h"
 #include "kel/core/RefPtr.h"
 #include "kel/core/vector2d.h"
 #include "kel/core/vector3d.h"
-#include "kel/device/ICursorControl.h"
 #include "kel/scene/ICameraFPSAnimator.h"
 
 namespace kel::scene
