@@ -63,6 +63,13 @@ public:
         return -1;
     }
 
+    /// Whether the program is still running.
+    bool running()
+    {
+        int status = 0;
+        return process_ > 0 && !exited_ && waitpid(process_, &status, WNOHANG) == 0;
+    }
+
     /// The window's id once it is mapped, or an empty text.
     std::string window()
     {
@@ -202,6 +209,22 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ViewerDriver,
                          ::testing::Values(DriverChoice{"a", "OpenGL"}, DriverChoice{"d", "Corvid"},
                                            DriverChoice{"e", "Software"}),
                          driverName);
+
+// The null driver draws nothing and opens no window: the viewer builds the level's scene and keeps running.
+TEST_F(Viewer, WithTheNullDriverLoadsTheLevelAndRunsWithoutAWindow)
+{
+    ViewerRun viewer("f\n", ViewerFolder);
+    bool loaded = false;
+    for (int round = 0; round < 100 && !loaded; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        loaded = viewer.output().find("Octree SceneNode") != std::string::npos;
+    }
+    EXPECT_TRUE(loaded) << viewer.output();
+    EXPECT_NE(viewer.output().find("Loaded mesh: 20kdm2.bsp"), std::string::npos) << viewer.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(viewer.running()) << viewer.output();
+}
 
 TEST_F(Viewer, WithoutItsArchiveLogsWhyAndStillRuns)
 {
