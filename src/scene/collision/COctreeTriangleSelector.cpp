@@ -234,18 +234,6 @@ COctreeTriangleSelector::SSegmentTest::SSegmentTest(const core::line3df& segment
     Unit.normalize();
 }
 
-bool COctreeTriangleSelector::SSegmentTest::meets(const core::box3df& box) const
-{
-    const core::vector3df t = box.getCenter() - Middle;
-    const core::vector3df h = box.getExtent() / 2;
-    using std::fabs;
-    return !(fabs(t.X) > h.X + HalfLength * fabs(Unit.X) || fabs(t.Y) > h.Y + HalfLength * fabs(Unit.Y) ||
-             fabs(t.Z) > h.Z + HalfLength * fabs(Unit.Z) ||
-             fabs(t.Y * Unit.Z - t.Z * Unit.Y) > h.Y * fabs(Unit.Z) + h.Z * fabs(Unit.Y) ||
-             fabs(t.Z * Unit.X - t.X * Unit.Z) > h.X * fabs(Unit.Z) + h.Z * fabs(Unit.X) ||
-             fabs(t.X * Unit.Y - t.Y * Unit.X) > h.X * fabs(Unit.Y) + h.Y * fabs(Unit.X));
-}
-
 core::vector3df COctreeTriangleSelector::transformSlack(const core::matrix4& matrix) const
 {
     // A transformed coordinate, and an edge of a transformed box, each lie within four float steps (5e-7) of

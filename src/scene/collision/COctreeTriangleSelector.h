@@ -4,6 +4,7 @@
 #include "scene/collision/CTriangleSelector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -160,6 +161,18 @@ private:
     s32 MinimalPolysPerNode;
 };
 
+inline bool COctreeTriangleSelector::SSegmentTest::meets(const core::box3df& box) const
+{
+    const core::vector3df t = box.getCenter() - Middle;
+    const core::vector3df h = box.getExtent() / 2;
+    using std::fabs;
+    return !(fabs(t.X) > h.X + HalfLength * fabs(Unit.X) || fabs(t.Y) > h.Y + HalfLength * fabs(Unit.Y) ||
+             fabs(t.Z) > h.Z + HalfLength * fabs(Unit.Z) ||
+             fabs(t.Y * Unit.Z - t.Z * Unit.Y) > h.Y * fabs(Unit.Z) + h.Z * fabs(Unit.Y) ||
+             fabs(t.Z * Unit.X - t.X * Unit.Z) > h.X * fabs(Unit.Z) + h.Z * fabs(Unit.X) ||
+             fabs(t.X * Unit.Y - t.Y * Unit.X) > h.X * fabs(Unit.Y) + h.Y * fabs(Unit.X));
+}
+
 template <class Visit>
 void COctreeTriangleSelector::visitTrianglesAlongLine(const core::line3df& line, const core::box3df& near,
                                                       Visit&& visit) const
@@ -210,9 +223,20 @@ void COctreeTriangleSelector::visitClusters(u32 cell, const SSegmentTest& segmen
     prefetch(Cells.data() + at.FirstChild, at.ChildEnd - at.FirstChild);
     if (at.OwnCount > 0)
         visitCluster(at, at.LevelCount, 0, near, boxOut, triangleOut, visit);
+    // A cell has at most eight children; the top boxes of those met are fetched before the first is entered.
+    u32 met[8];
+    u32 count = 0;
     for (u32 child = at.FirstChild; child < at.ChildEnd; ++child)
         if (segment.meets(Cells[child].Box))
-            visitClusters(child, segment, near, boxOut, triangleOut, visit);
+            met[count++] = child;
+    for (u32 i = 0; i < count; ++i)
+        if (const SCellClusters& child = Cells[met[i]]; child.OwnCount > 0)
+        {
+            const SLevel& top = Levels[child.FirstLevel + child.LevelCount - 1];
+            prefetch(ClusterBoxes.pointer() + top.First, top.Count);
+        }
+    for (u32 i = 0; i < count; ++i)
+        visitClusters(met[i], segment, near, boxOut, triangleOut, visit);
 }
 
 template <class BoxOut, class TriangleOut, class Visit>
