@@ -1,6 +1,7 @@
 // Rays of up to 500 units through a level: the octree selector against the plain one on the same triangles
-// ("ratio" = octree time / plain time, "candidates" = the triangles per ray that the octree hands to the exact
-// test); and what a steady frame of an octree node and an ellipsoid slide allocate. The level is oa_rpg3dm2 when
+// ("ratio" = octree time / plain time, "candidates" = the triangles per ray of the octree's line query, of
+// which a ray hit reads only those near the segment); and what a steady frame of an octree node and an
+// ellipsoid slide allocate. The level is oa_rpg3dm2 when
 // its data and a loader for it are installed, else a generated one of about 128,000 triangles.
 #include "AllocationCounter.h"
 #include "Comparison.h"

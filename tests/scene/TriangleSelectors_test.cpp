@@ -190,6 +190,117 @@ TEST(TriangleSelectors, RandomRaysAgreeWithABruteForceThroughEverySelectorKind)
     }
 }
 
+/// The nearest hit among the triangles of the selector's line query, tried one by one in their order: what a
+/// ray hit through any selector must answer.
+struct SequentialHit
+{
+    bool found = false;
+    core::vector3df point;
+    core::triangle3df triangle;
+    u32 ties = 0;
+};
+
+SequentialHit hitOneByOne(const ITriangleSelector& selector, const core::line3df& ray)
+{
+    core::vector3df direction = ray.getVector();
+    direction.normalize();
+    core::box3df segmentBox(ray.start);
+    segmentBox.addInternalPoint(ray.end);
+    SequentialHit out;
+    f32 best = 3.4028235e38f;
+    for (const core::triangle3df& triangle : alongLine(selector, ray, selector.getTriangleCount()))
+    {
+        core::vector3df hit;
+        if (triangle.isTotalOutsideBox(segmentBox) || !triangle.getIntersectionWithLine(ray.start, direction, hit))
+            continue;
+        const f32 toStart = hit.getDistanceFromSQ(ray.start);
+        if (toStart >= ray.getLengthSQ() || hit.getDistanceFromSQ(ray.end) >= ray.getLengthSQ())
+            continue;
+        if (toStart == best)
+            ++out.ties;
+        if (toStart < best)
+        {
+            best = toStart;
+            out = {true, hit, triangle, 0};
+        }
+    }
+    return out;
+}
+
+TEST(TriangleSelectors, OctreeRayHitsAreThoseOfItsLineQueryTakenOneByOne)
+{
+    // Rays graze edges and corners, where the exact test's tolerance decides, and meet fans and copies of
+    // triangles at one point, where the order decides; slivers, lines and points are there to be passed over.
+    Triangles triangles = scattered(7, 300, 30, 8);
+    const core::vector3df hub(5, 2, 5);
+    for (u32 i = 0; i < 48; ++i)
+    {
+        const f32 a = f32(i) * 0.1309f, b = f32(i + 1) * 0.1309f;
+        triangles.emplace_back(hub, hub + core::vector3df(9 * std::cos(a), 3 * std::sin(a), 9 * std::sin(a)),
+                               hub + core::vector3df(9 * std::cos(b), 3 * std::sin(b), 9 * std::sin(b)));
+    }
+    for (u32 i = 0; i < 20; ++i)
+        triangles.emplace_back(core::vector3df(-20, -3, 4), core::vector3df(-12, 5, 6), core::vector3df(-14, -6, 12));
+    for (u32 i = 0; i < 30; ++i)
+    {
+        const f32 x = -25 + f32(i) * 1.5f;
+        triangles.emplace_back(core::vector3df(x, 10, -20), core::vector3df(x + 1.5f, 10, -20),
+                               core::vector3df(x, 11, -19));
+        const core::vector3df from(x, -10, -18), to(x + 20, 3, -9);
+        triangles.emplace_back(from, to, (from + to) * 0.5f + core::vector3df(0, std::nextafter(0.0f, 1.0f), 0));
+        triangles.emplace_back(from, to, (from + to) * 0.5f);
+    }
+    triangles.emplace_back(core::vector3df(1, 1, 1), core::vector3df(1, 1, 1), core::vector3df(1, 1, 1));
+    triangles.emplace_back(core::vector3df(std::nanf(""), 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1));
+
+    test::SceneFixture f;
+    ICollisionManager* collision = f.scene->getCollisionManager();
+    test::TestNode* turned = f.addNode(nullptr, -1, {3, -2, 7});
+    turned->setRotation({25, -40, 10});
+    turned->setScale({1.3f, 0.6f, 2});
+    turned->updateAbsoluteTransformation();
+    const auto mesh = test::meshOf(triangles);
+    for (ISceneNode* node : {static_cast<ISceneNode*>(nullptr), static_cast<ISceneNode*>(turned)})
+    {
+        auto selector = adopt(f.scene->createOctreeTriangleSelector(mesh.get(), node, 8));
+        const core::matrix4 world = node ? node->getAbsoluteTransformation() : core::matrix4();
+        std::vector<core::line3df> rays;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<f32> coordinate(-45, 45), unit(-1, 1);
+        for (u32 i = 0; i < 1500; ++i)
+            rays.emplace_back(core::vector3df(coordinate(random), coordinate(random), coordinate(random)),
+                              core::vector3df(coordinate(random), coordinate(random), coordinate(random)));
+        for (const core::triangle3df& t : triangles)
+            for (const core::vector3df& target : {t.A, t.B, t.C, (t.A + t.B) * 0.5f, (t.B + t.C) * 0.5f})
+            {
+                core::vector3df at, away(unit(random), unit(random), unit(random));
+                world.transformVect(at, target);
+                away.normalize();
+                rays.emplace_back(at + away * 20, at - away * 20);
+            }
+        u32 hits = 0, ties = 0;
+        for (const core::line3df& ray : rays)
+        {
+            const SequentialHit expected = hitOneByOne(*selector, ray);
+            core::vector3df point;
+            core::triangle3df triangle;
+            ISceneNode* owner = nullptr;
+            ASSERT_EQ(collision->getCollisionPoint(ray, selector.get(), point, triangle, owner), expected.found)
+                << (node ? "turned" : "still") << " ray from " << ray.start.X << ' ' << ray.start.Y << ' '
+                << ray.start.Z;
+            if (!expected.found)
+                continue;
+            ++hits;
+            ties += expected.ties > 0;
+            EXPECT_EQ(point, expected.point);
+            EXPECT_EQ(triangle, expected.triangle);
+            EXPECT_EQ(owner, node);
+        }
+        EXPECT_GT(hits, 600u);
+        EXPECT_GT(ties, 40u);
+    }
+}
+
 TEST(TriangleSelectors, QueriesKeepToTheRoomGivenAndTakeTheTransform)
 {
     test::SceneFixture f;

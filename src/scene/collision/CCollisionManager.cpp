@@ -4,7 +4,9 @@
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ITriangleSelector.h"
+#include "scene/collision/COctreeTriangleSelector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel::scene
@@ -31,6 +33,51 @@ void forEachSimpleSelector(ITriangleSelector* selector, Visit& visit, u32 depth 
         forEachSimpleSelector(selector->getSelector(i), visit, depth + 1);
 }
 
+f32 sumOfMagnitudes(const core::vector3df& v) { return std::fabs(v.X) + std::fabs(v.Y) + std::fabs(v.Z); }
+
+/// A cheap first look at a triangle for the exact line test (`triangle3d::getIntersectionWithLine`, with the
+/// hit strictly inside the segment): it turns the triangle down only when the line passes outside one of its
+/// edges by more than that test lets pass. The exact test takes a point within 1.8e-6 of its distance to an
+/// edge's start as lying on the edge, and rounds the point to single precision; the line's distance from the
+/// edge, times the edge's length and the cosine of the line against the plane, is the edge's triple product
+/// below, which itself rounds by at most 1e-5 times edge length times distance. The bound taken, 4e-5 times
+/// the edge times a length beyond every distance involved, covers both with room to spare, so the answers
+/// stay those of the exact test alone.
+class CLineScreen
+{
+public:
+    CLineScreen(const core::line3df& ray, const core::vector3df& direction)
+        : Start(ray.start),
+          Direction(direction),
+          Reach(2 * ray.getLength() + 2 * sumOfMagnitudes(ray.start))
+    {
+    }
+
+    bool mayMeet(const core::triangle3df& t) const
+    {
+        const core::vector3df ab = t.B - t.A, bc = t.C - t.B, ca = t.A - t.C;
+        // Its sign tells the inner side of every edge; where rounding might have flipped it, the exact test
+        // decides alone.
+        const f32 facing = Direction.dotProduct(ab.crossProduct(t.C - t.A));
+        const bool trusted = std::fabs(facing) > 1e-4f * sumOfMagnitudes(ab) * sumOfMagnitudes(ca);
+        const f32 inward = facing > 0 ? 1.0f : -1.0f;
+        const f32 reach = Reach + std::max({sumOfMagnitudes(t.A), sumOfMagnitudes(t.B), sumOfMagnitudes(t.C)});
+        auto outside = [&](const core::vector3df& edge, const core::vector3df& from)
+        {
+            const f32 side = inward * Direction.dotProduct(edge.crossProduct(Start - from));
+            return side < -4e-5f * sumOfMagnitudes(edge) * reach;
+        };
+        // Without branches: which edge turns the triangle down is anybody's guess.
+        return !(trusted & (outside(ab, t.A) | outside(bc, t.B) | outside(ca, t.C)));
+    }
+
+private:
+    core::vector3df Start;
+    core::vector3df Direction;
+    /// Twice the segment's length and twice the start's distance from the origin, or more.
+    f32 Reach;
+};
+
 } // namespace
 
 CCollisionManager::CCollisionManager(ISceneManager* manager, video::IVideoDriver* driver)
@@ -39,8 +86,7 @@ CCollisionManager::CCollisionManager(ISceneManager* manager, video::IVideoDriver
 {
 }
 
-u32 CCollisionManager::fetch(ITriangleSelector* selector, const core::line3df* line, const core::box3df* box,
-                             const core::matrix4* transform)
+u32 CCollisionManager::fetch(ITriangleSelector* selector, const core::box3df& box, const core::matrix4* transform)
 {
     u32 used = 0;
     Runs.setSize(0);
@@ -52,10 +98,7 @@ u32 CCollisionManager::fetch(ITriangleSelector* selector, const core::line3df* l
         if (Triangles.size() < used + u32(count))
             Triangles.setSize(used + u32(count));
         s32 written = 0;
-        if (line)
-            leaf.getTriangles(Triangles.pointer() + used, count, written, *line, transform);
-        else
-            leaf.getTriangles(Triangles.pointer() + used, count, written, *box, transform);
+        leaf.getTriangles(Triangles.pointer() + used, count, written, box, transform);
         used += u32(written);
         Runs.push_back({used, &leaf});
     };
@@ -77,7 +120,6 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
 {
     if (!selector || selector->getTriangleCount() <= 0)
         return false;
-    const u32 count = fetch(selector, &ray, nullptr, nullptr);
 
     core::vector3df direction = ray.getVector();
     direction.normalize();
@@ -85,28 +127,57 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
     core::box3df segmentBox(ray.start);
     segmentBox.addInternalPoint(ray.end);
 
+    const CLineScreen screen(ray, direction);
     f32 best = 3.4028235e38f;
     bool found = false;
-    for (u32 i = 0; i < count; ++i)
+    // Which simple selector is being asked, and which one, and where in its order, gave the best hit.
+    u32 leafNumber = 0, bestLeaf = 0, bestPosition = 0;
+    auto test = [&](const core::triangle3df& triangle, ITriangleSelector& leaf, u32 position)
     {
-        const core::triangle3df& triangle = Triangles[i];
-        if (triangle.isTotalOutsideBox(segmentBox))
-            continue;
+        if (triangle.isTotalOutsideBox(segmentBox) || !screen.mayMeet(triangle))
+            return;
         core::vector3df hit;
         if (!triangle.getIntersectionWithLine(ray.start, direction, hit))
-            continue;
+            return;
         const f32 toStart = hit.getDistanceFromSQ(ray.start);
         const f32 toEnd = hit.getDistanceFromSQ(ray.end);
-        // Only points strictly between the two ends count; of equally near ones the first stays.
-        if (toStart < lengthSQ && toEnd < lengthSQ && toStart < best)
+        // Only points strictly between the two ends count; of equally near ones the first in the selector's
+        // order stays, also where an octree selector hands its triangles out of order.
+        const bool nearer = toStart < best || (toStart == best && leafNumber == bestLeaf && position < bestPosition);
+        if (toStart < lengthSQ && toEnd < lengthSQ && nearer)
         {
             best = toStart;
+            bestLeaf = leafNumber;
+            bestPosition = position;
             outTriangle = triangle;
             outCollisionPoint = hit;
-            outNode = nodeOfFetched(i);
+            outNode = leaf.getSceneNodeForTriangle(0);
             found = true;
         }
-    }
+    };
+    // Each simple selector in member order hands over the triangles of its line query. An octree selector
+    // shows them in place and passes over clusters that the box test above would reject one by one.
+    auto visit = [&](ITriangleSelector& leaf)
+    {
+        ++leafNumber;
+        if (const auto* octree = dynamic_cast<const COctreeTriangleSelector*>(&leaf))
+        {
+            octree->visitTrianglesAlongLine(ray, segmentBox,
+                                            [&](const core::triangle3df& triangle, u32 position)
+                                            { test(triangle, leaf, position); });
+            return;
+        }
+        const s32 count = leaf.getTriangleCount();
+        if (count <= 0)
+            return;
+        if (Triangles.size() < u32(count))
+            Triangles.setSize(u32(count));
+        s32 written = 0;
+        leaf.getTriangles(Triangles.pointer(), count, written, ray);
+        for (s32 i = 0; i < written; ++i)
+            test(Triangles[u32(i)], leaf, u32(i));
+    };
+    forEachSimpleSelector(selector, visit);
     return found;
 }
 

@@ -44,10 +44,9 @@ private:
     struct SCollisionData;
     struct SPick;
 
-    /// Fills `Triangles` with the triangles near the line (or else the box) of each simple selector under
-    /// `selector`, in member order, and notes which selector gave which run; the number of triangles.
-    u32 fetch(ITriangleSelector* selector, const core::line3df* line, const core::box3df* box,
-              const core::matrix4* transform);
+    /// Fills `Triangles` with the triangles near the box of each simple selector under `selector`, in member
+    /// order, and notes which selector gave which run; the number of triangles.
+    u32 fetch(ITriangleSelector* selector, const core::box3df& box, const core::matrix4* transform);
     /// The node of triangle `index` of the last `fetch`.
     ISceneNode* nodeOfFetched(u32 index) const;
 

@@ -182,7 +182,7 @@ void CCollisionManager::fetchAround(SCollisionData& data, const core::box3df& bo
     toEllipsoid.setScale(
         core::vector3df(1.0f / data.ellipsoidRadius.X, 1.0f / data.ellipsoidRadius.Y, 1.0f / data.ellipsoidRadius.Z));
     data.fetchedBox = box;
-    data.fetchedCount = fetch(data.selector, nullptr, &box, &toEllipsoid);
+    data.fetchedCount = fetch(data.selector, box, &toEllipsoid);
 }
 
 core::vector3df CCollisionManager::collideWithWorld(SCollisionData& data, core::vector3df position,
