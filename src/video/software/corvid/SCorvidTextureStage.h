@@ -171,20 +171,19 @@ template <int K>
 }
 
 /// One pixel of `bilinearQuad` where its right column follows its left one in memory: each row's two texels
-/// come in one 64-bit load, at the left column's offset.
+/// come in one 64-bit load, at the left column's offset. Interleaving the rows byte by byte pairs each channel
+/// of a column's upper and lower texel, so that one multiply-add weighs a column; `left` and `right` hold
+/// w00 | w01 << 16 and w10 | w11 << 16.
 template <int K>
 [[gnu::always_inline]] inline __m128i bilinearPairLane(const SCorvidSampler& stage, const u32* o00, const u32* o01,
-                                                       __m128i top, __m128i bottom)
+                                                       __m128i left, __m128i right)
 {
     const __m128i zero = _mm_setzero_si128();
-    auto pair = [&](u32 offset)
-    {
-        const __m128i both =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const u8*>(stage.texels) + offset));
-        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(both, _mm_srli_si128(both, 4)), zero);
-    };
-    return _mm_add_epi32(_mm_madd_epi16(pair(o00[K]), _mm_shuffle_epi32(top, K * 0x55)),
-                         _mm_madd_epi16(pair(o01[K]), _mm_shuffle_epi32(bottom, K * 0x55)));
+    auto row = [&](u32 offset)
+    { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const u8*>(stage.texels) + offset)); };
+    const __m128i texels = _mm_unpacklo_epi8(row(o00[K]), row(o01[K]));
+    return _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(texels, zero), _mm_shuffle_epi32(left, K * 0x55)),
+                         _mm_madd_epi16(_mm_unpackhi_epi8(texels, zero), _mm_shuffle_epi32(right, K * 0x55)));
 }
 
 /// The bilinear sums of four texel positions (pixel k's lanes blue, green, red, alpha in `out[k]`). In a
@@ -224,17 +223,19 @@ template <int K>
     const __m128i fu = _mm_and_si128(u, fraction), fv = _mm_and_si128(v, fraction);
     const __m128i gu = _mm_sub_epi32(one, fu), gv = _mm_sub_epi32(one, fv);
     auto weight = [](__m128i a, __m128i b) { return _mm_srli_epi32(_mm_madd_epi16(a, b), 10); };
-    // w00 | w10 << 16 and w01 | w11 << 16 of each pixel.
-    const __m128i top = _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16));
-    const __m128i bottom = _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16));
+    const __m128i w00 = weight(gu, gv), w10 = weight(fu, gv), w01 = weight(gu, fv), w11 = weight(fu, fv);
     if (!wraps)
     {
-        out[0] = bilinearPairLane<0>(stage, o00, o01, top, bottom);
-        out[1] = bilinearPairLane<1>(stage, o00, o01, top, bottom);
-        out[2] = bilinearPairLane<2>(stage, o00, o01, top, bottom);
-        out[3] = bilinearPairLane<3>(stage, o00, o01, top, bottom);
+        const __m128i left = _mm_or_si128(w00, _mm_slli_epi32(w01, 16));
+        const __m128i right = _mm_or_si128(w10, _mm_slli_epi32(w11, 16));
+        out[0] = bilinearPairLane<0>(stage, o00, o01, left, right);
+        out[1] = bilinearPairLane<1>(stage, o00, o01, left, right);
+        out[2] = bilinearPairLane<2>(stage, o00, o01, left, right);
+        out[3] = bilinearPairLane<3>(stage, o00, o01, left, right);
         return;
     }
+    const __m128i top = _mm_or_si128(w00, _mm_slli_epi32(w10, 16));
+    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi32(w11, 16));
     const __m128i x1 = _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8);
     store(o10, _mm_or_si128(r0, x1));
     store(o11, _mm_or_si128(r1, x1));
