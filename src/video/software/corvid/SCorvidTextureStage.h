@@ -170,10 +170,27 @@ template <int K>
                          _mm_madd_epi16(lower, _mm_shuffle_epi32(bottom, K * 0x55)));
 }
 
+/// One pixel of `bilinearQuad` where its right column follows its left one in memory: each row's two texels
+/// come in one 64-bit load, at the left column's offset. Interleaving the rows byte by byte pairs each channel
+/// of a column's upper and lower texel, so that one multiply-add weighs a column; `left` and `right` hold
+/// w00 | w01 << 16 and w10 | w11 << 16.
+template <int K>
+[[gnu::always_inline]] inline __m128i bilinearPairLane(const SCorvidSampler& stage, const u32* o00, const u32* o01,
+                                                       __m128i left, __m128i right)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto row = [&](u32 offset)
+    { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const u8*>(stage.texels) + offset)); };
+    const __m128i texels = _mm_unpacklo_epi8(row(o00[K]), row(o01[K]));
+    return _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(texels, zero), _mm_shuffle_epi32(left, K * 0x55)),
+                         _mm_madd_epi16(_mm_unpackhi_epi8(texels, zero), _mm_shuffle_epi32(right, K * 0x55)));
+}
+
 /// The bilinear sums of four texel positions (pixel k's lanes blue, green, red, alpha in `out[k]`). In a
 /// power-of-two level the offsets and weights of all four are formed at once; 16-bit multiply-adds with zero
 /// upper halves give the weight products exactly, and each pixel's texels are interleaved by channel so that
-/// one multiply-add weighs a column pair.
+/// one multiply-add weighs a column pair. Unless a pixel's left column is the level's last, whose right
+/// neighbour wraps to the first, each row pair is read in one load.
 [[gnu::always_inline]] inline void bilinearQuad(const SCorvidSampler& stage, __m128i u, __m128i v, __m128i (&out)[4])
 {
     if (!stage.powerOfTwo)
@@ -194,22 +211,34 @@ template <int K>
     const __m128i maskU = _mm_set1_epi32(s32(stage.maskU)), maskV = _mm_set1_epi32(s32(stage.maskV));
     const __m128i one = _mm_set1_epi32(1024);
     const __m128i rowShift = _mm_cvtsi32_si128(s32(stage.rowShift));
-    const __m128i x0 = _mm_srli_epi32(_mm_and_si128(u, maskU), 8);
-    const __m128i x1 = _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8);
+    const __m128i columns = _mm_and_si128(u, maskU);
+    const bool wraps = _mm_movemask_epi8(_mm_cmpeq_epi32(columns, maskU)) != 0;
+    const __m128i x0 = _mm_srli_epi32(columns, 8);
     const __m128i r0 = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(v, maskV), 10), rowShift);
     const __m128i r1 = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(_mm_add_epi32(v, one), maskV), 10), rowShift);
     alignas(16) u32 o00[4], o10[4], o01[4], o11[4];
     store(o00, _mm_or_si128(r0, x0));
-    store(o10, _mm_or_si128(r0, x1));
     store(o01, _mm_or_si128(r1, x0));
-    store(o11, _mm_or_si128(r1, x1));
     const __m128i fraction = _mm_set1_epi32(1023);
     const __m128i fu = _mm_and_si128(u, fraction), fv = _mm_and_si128(v, fraction);
     const __m128i gu = _mm_sub_epi32(one, fu), gv = _mm_sub_epi32(one, fv);
     auto weight = [](__m128i a, __m128i b) { return _mm_srli_epi32(_mm_madd_epi16(a, b), 10); };
-    // w00 | w10 << 16 and w01 | w11 << 16 of each pixel.
-    const __m128i top = _mm_or_si128(weight(gu, gv), _mm_slli_epi32(weight(fu, gv), 16));
-    const __m128i bottom = _mm_or_si128(weight(gu, fv), _mm_slli_epi32(weight(fu, fv), 16));
+    const __m128i w00 = weight(gu, gv), w10 = weight(fu, gv), w01 = weight(gu, fv), w11 = weight(fu, fv);
+    if (!wraps)
+    {
+        const __m128i left = _mm_or_si128(w00, _mm_slli_epi32(w01, 16));
+        const __m128i right = _mm_or_si128(w10, _mm_slli_epi32(w11, 16));
+        out[0] = bilinearPairLane<0>(stage, o00, o01, left, right);
+        out[1] = bilinearPairLane<1>(stage, o00, o01, left, right);
+        out[2] = bilinearPairLane<2>(stage, o00, o01, left, right);
+        out[3] = bilinearPairLane<3>(stage, o00, o01, left, right);
+        return;
+    }
+    const __m128i top = _mm_or_si128(w00, _mm_slli_epi32(w10, 16));
+    const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi32(w11, 16));
+    const __m128i x1 = _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(u, one), maskU), 8);
+    store(o10, _mm_or_si128(r0, x1));
+    store(o11, _mm_or_si128(r1, x1));
     out[0] = bilinearLane<0>(stage, o00, o10, o01, o11, top, bottom);
     out[1] = bilinearLane<1>(stage, o00, o10, o01, o11, top, bottom);
     out[2] = bilinearLane<2>(stage, o00, o10, o01, o11, top, bottom);
