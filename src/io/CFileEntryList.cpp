@@ -100,7 +100,11 @@ s32 CFileEntryList::findFile(const path& filename, bool isDirectory) const
     if (entries_.isSorted() && last > 0)
     {
         first = u32(std::lower_bound(all, all + last, key, entryLess) - all);
-        last = u32(std::upper_bound(all + first, all + last, key, entryLess) - all);
+        // The run of equal names is short, mostly empty: walked, not searched a second time.
+        const u32 end = last;
+        last = first;
+        while (last < end && entryEqual(all[last], key))
+            ++last;
     }
     // Equal names (letter case, ignored paths, an appended newer copy): the exact spelling, else the latest.
     s32 found = -1;
