@@ -38,6 +38,15 @@ CFileEntryList::CFileEntryList(const path& listPath, bool ignoreCase, bool ignor
 // paths a '/' that is the first and only separator stays part of the name.
 SFileListEntry CFileEntryList::normalise(const path& text, bool isDirectory) const
 {
+    SFileListEntry entry = normaliseKey(text, isDirectory);
+    const s32 slash = entry.fullName.findLast('/');
+    entry.name = path(entry.fullName.view().substr(slash > 0 ? u32(slash) + 1 : 0));
+    return entry;
+}
+
+// The full name and the directory flag alone: all that a look-up compares.
+SFileListEntry CFileEntryList::normaliseKey(const path& text, bool isDirectory) const
+{
     SFileListEntry entry;
     path name = text;
     name.replace('\\', '/');
@@ -48,10 +57,9 @@ SFileListEntry CFileEntryList::normalise(const path& text, bool isDirectory) con
     }
     if (ignoreCase_)
         name.toLower();
-    const s32 slash = name.findLast('/');
-    const u32 nameStart = slash > 0 || (slash == 0 && ignorePaths_) ? u32(slash) + 1 : 0;
-    entry.name = path(name.view().substr(nameStart));
-    entry.fullName = ignorePaths_ ? entry.name : std::move(name);
+    if (const s32 slash = name.findLast('/'); ignorePaths_ && slash >= 0)
+        name = path(name.view().substr(u32(slash) + 1));
+    entry.fullName = std::move(name);
     entry.isDirectory = isDirectory;
     return entry;
 }
@@ -86,13 +94,17 @@ void CFileEntryList::sort()
 
 s32 CFileEntryList::findFile(const path& filename, bool isDirectory) const
 {
-    const SFileListEntry key = normalise(filename, isDirectory);
+    const SFileListEntry key = normaliseKey(filename, isDirectory);
     const SFileListEntry* const all = entries_.begin();
     u32 first = 0, last = entries_.size();
     if (entries_.isSorted() && last > 0)
     {
         first = u32(std::lower_bound(all, all + last, key, entryLess) - all);
-        last = u32(std::upper_bound(all + first, all + last, key, entryLess) - all);
+        // The run of equal names is short, mostly empty: walked, not searched a second time.
+        const u32 end = last;
+        last = first;
+        while (last < end && entryEqual(all[last], key))
+            ++last;
     }
     // Equal names (letter case, ignored paths, an appended newer copy): the exact spelling, else the latest.
     s32 found = -1;

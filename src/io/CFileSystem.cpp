@@ -5,6 +5,7 @@
 
 #include "CMemoryFile.h"
 #include "DiskDirectory.h"
+#include "DiskReadFile.h"
 #include "PathOperations.h"
 #include "archive/CFolderArchive.h"
 #include "archive/archiveFormats.h"
@@ -34,6 +35,9 @@ IReadFile* CFileSystem::openFile(const path& filename)
     for (const RefPtr<IFileArchive>& archive : fileArchives_)
         if (IReadFile* file = archive->openEntry(filename))
             return file;
+    // Such a name opens exactly when its absolute form does, so it is resolved only once the disk has it.
+    if (paths::flattensAsTheDiskReads(filename))
+        return createReadFile(filename, [&] { return getAbsolutePath(filename); });
     return createReadFile(getAbsolutePath(filename));
 }
 

@@ -1,3 +1,4 @@
+#include "io/DiskReadFile.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IReadFile.h"
 
@@ -6,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kel::io
 {
@@ -17,13 +19,14 @@ namespace
 class CReadFile : public IReadFile
 {
 public:
-    explicit CReadFile(const path& fileName) : fileName_(fileName)
+    explicit CReadFile(const path& fileName) : CReadFile(fileName, fileName) {}
+    CReadFile(const path& openedName, const path& fileName) : fileName_(fileName)
     {
-        if (fileName_.empty())
+        if (openedName.empty())
             return;
         // Directories, devices and pipes open too (a pipe would even wait for a writer): only a regular file is
         // taken. Sizes and positions are 32-bit, so 2 GiB and more is refused.
-        const int descriptor = open(fileName_.chars(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = open(openedName.chars(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat status;
         if (descriptor < 0)
             return;
@@ -55,6 +58,7 @@ public:
         return position < 0 ? 0 : position > INT_MAX ? INT_MAX : s32(position);
     }
     const path& getFileName() const override { return fileName_; }
+    void setFileName(path fileName) { fileName_ = std::move(fileName); }
 
     virtual bool isOpen() const { return file_ != nullptr; }
 
@@ -77,6 +81,15 @@ IReadFile* createReadFile(const path& fileName)
 {
     auto file = makeRef<CReadFile>(fileName);
     return file->isOpen() ? file.release() : nullptr;
+}
+
+IReadFile* createReadFile(const path& openedName, const std::function<path()>& nameOnceOpen)
+{
+    auto file = makeRef<CReadFile>(openedName, path());
+    if (!file->isOpen())
+        return nullptr;
+    file->setFileName(nameOnceOpen());
+    return file.release();
 }
 
 } // namespace kel::io

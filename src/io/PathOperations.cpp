@@ -1,5 +1,6 @@
 #include "PathOperations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <unistd.h>
@@ -95,6 +96,22 @@ path getAbsolutePath(const path& filename)
     if (!endsInSeparator(filename) && joined.size() > 1)
         joined.erase(joined.size() - 1);
     return joined;
+}
+
+bool flattensAsTheDiskReads(const path& filename)
+{
+    const std::string_view name = filename.view();
+    if (name.find('\\') != std::string_view::npos)
+        return false;
+    for (size_t start = 0; start <= name.size();)
+    {
+        const size_t stop = std::min(name.find('/', start), name.size());
+        const std::string_view segment = name.substr(start, stop - start);
+        if (segment == "." || segment == "..")
+            return false;
+        start = stop + 1;
+    }
+    return true;
 }
 
 path getDirectoryPart(const path& filename)

@@ -13,6 +13,10 @@ path getDirectoryPart(const path& filename);
 path getBaseName(const path& filename, bool keepExtension);
 path getRelativePath(const path& filename, const path& directory);
 
+/// True when the disk takes `filename` as `getAbsolutePath` would flatten it: it holds no '\' and no "." or
+/// ".." segment, so that a failed open of the name means its absolute form does not open either.
+bool flattensAsTheDiskReads(const path& filename);
+
 /// The process's current directory, or nothing when it cannot be read.
 bool currentDirectory(path& directory);
 

@@ -91,6 +91,26 @@ TEST_F(FileSystem, OpensFromArchivesInMountOrderThenFromTheDisk)
     EXPECT_EQ(file->getFileName(), fs->getAbsolutePath("disk.txt"));
 }
 
+// A disk file carries its resolved name however it was asked for; a name through a missing directory is
+// flattened before it is opened, as the absolute name it stands for.
+TEST_F(FileSystem, OpensDiskFilesUnderTheirResolvedName)
+{
+    std::filesystem::create_directory("real");
+    temp.write("real/inside.txt", "inside");
+    std::filesystem::create_directory_symlink("real", "linked");
+    const path resolved = fs->getAbsolutePath("real/inside.txt");
+    for (const char* name : {"real/inside.txt", "linked/inside.txt", "./linked//inside.txt", "gone/../real/inside.txt",
+                             "real\\inside.txt"})
+    {
+        auto file = adopt(fs->openFile(name));
+        ASSERT_TRUE(file) << name;
+        EXPECT_EQ(file->getFileName(), resolved) << name;
+        EXPECT_EQ(test::readAll(file), "inside") << name;
+    }
+    for (const char* name : {"real/missing.txt", "linked/missing.txt", "real", "gone/inside.txt", ""})
+        EXPECT_EQ(adopt(fs->openFile(name)), nullptr) << name;
+}
+
 TEST_F(FileSystem, MountsAPathOnce)
 {
     IFileArchive* first = nullptr;

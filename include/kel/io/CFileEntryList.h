@@ -47,6 +47,7 @@ public:
 
 private:
     SFileListEntry normalise(const path& text, bool isDirectory) const;
+    SFileListEntry normaliseKey(const path& text, bool isDirectory) const;
 
     bool ignorePaths_;
     bool ignoreCase_;

@@ -59,6 +59,9 @@ void CBSPLevelMesh::loadTextures(SBuild& build)
         }
         else
             loadName = name;
+        // An empty name names no picture; tried, it would ask the disk for each extension alone.
+        if (loadName.empty())
+            continue;
         u32 start = 0;
         quake3::collectTextures(found, loadName, start, fileSystem_.get(), driver_.get());
         entry.texture = found.empty() ? nullptr : found[0];

@@ -544,7 +544,8 @@ TEST_F(Level, TexturesResolveThroughShadersAndFiles)
                                         "textures/base/bare\n{\n\tsurfaceparm nodraw\n}\n");
     // A fixed script is read before the level whatever its faces name.
     folder.write("scripts/common.shader", "textures/odd/thing\n{\n\t{\n\t\tmap $whiteimage\n\t}\n}\n");
-    for (const c8* picture : {"textures/base/metal.tga", "textures/x/y.tga", "textures/plain/wall.tga"})
+    // A picture named by an extension alone is no picture of a shader whose stages name none.
+    for (const c8* picture : {"textures/base/metal.tga", "textures/x/y.tga", "textures/plain/wall.tga", ".tga"})
         writePicture(picture);
     BSPLevelBuilder level;
     level.textures = {"textures/base/metal",   "textures/base/lit",   "textures/base/other", "textures/base/bare",
