@@ -1,0 +1,601 @@
+#include "scene/formats/collada/ColladaDocumentWriter.h"
+
+#include "kel/core/numbers.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/scene/IMesh.h"
+#include "kel/scene/IMeshBuffer.h"
+#include "kel/scene/ISceneNode.h"
+#include "kel/video/ITexture.h"
+
+#include <cmath>
+
+namespace kel::scene
+{
+namespace
+{
+
+constexpr const wchar* XyzParams[] = {L"X", L"Y", L"Z"};
+constexpr const wchar* UvParams[] = {L"U", L"V"};
+
+// Both texture coordinate sets are written with V running upwards, as the reader turns them back.
+void appendUV(core::stringw& out, const core::vector2df& uv) { appendFixed(out, {uv.X, 1.0f - uv.Y}); }
+
+void appendVector3(core::stringw& out, const core::vector3df& v) { appendFixed(out, {v.X, v.Y, v.Z}); }
+
+void positionText(core::stringw& out, const void* vertex)
+{
+    appendVector3(out, static_cast<const video::SVertex*>(vertex)->position);
+}
+void normalText(core::stringw& out, const void* vertex)
+{
+    appendVector3(out, static_cast<const video::SVertex*>(vertex)->normal);
+}
+void firstCoordsText(core::stringw& out, const void* vertex)
+{
+    appendUV(out, static_cast<const video::SVertex*>(vertex)->texCoords);
+}
+void secondCoordsText(core::stringw& out, const void* vertex)
+{
+    appendUV(out, static_cast<const video::SVertexTwoCoords*>(vertex)->texCoords2);
+}
+
+void appendColor(core::stringw& out, const video::SColorf& color, bool withAlpha)
+{
+    if (withAlpha)
+        appendFixed(out, {color.r, color.g, color.b, color.a});
+    else
+        appendFixed(out, {color.r, color.g, color.b});
+}
+
+core::stringw numberText(u32 value) { return core::stringw(value); }
+
+const wchar* wrapName(u32 mode)
+{
+    if (mode == video::TEXTURE_CLAMP_REPEAT)
+        return L"WRAP";
+    if (mode == video::TEXTURE_CLAMP_CLAMP || mode == video::TEXTURE_CLAMP_CLAMP_TO_EDGE)
+        return L"CLAMP";
+    if (mode == video::TEXTURE_CLAMP_CLAMP_TO_BORDER)
+        return L"BORDER";
+    return mode <= video::TEXTURE_CLAMP_MIRROR_CLAMP_TO_BORDER ? L"MIRROR" : L"NONE";
+}
+
+const wchar* formatName(video::EColorFormat format)
+{
+    switch (format)
+    {
+    case video::A1R5G5B5:
+        return L"A1R5G5B5";
+    case video::R5G6B5:
+        return L"R5G6B5";
+    case video::R8G8B8:
+        return L"R8G8B8";
+    case video::A8R8G8B8:
+        return L"A8R8G8B8";
+    default:
+        return L"";
+    }
+}
+
+const wchar* shadingModelName(EColladaShadingModel model)
+{
+    switch (model)
+    {
+    case COLLADA_SHADING_PHONG:
+        return L"phong";
+    case COLLADA_SHADING_LAMBERT:
+        return L"lambert";
+    case COLLADA_SHADING_CONSTANT:
+        return L"constant";
+    default:
+        return L"blinn";
+    }
+}
+
+bool isWritten(f32 value) { return !std::isnan(value) && value >= 0; }
+
+bool hasSecondTexCoords(video::EVertexType type) { return type == video::VERTEX_TWO_COORDS; }
+
+// The layer's texture, or null for a layer index that a material does not have.
+video::ITexture* layerTexture(const video::SMaterial& material, s32 layer)
+{
+    return layer >= 0 && layer < s32(video::MATERIAL_MAX_TEXTURES) ? material.TextureLayer[layer].Texture : nullptr;
+}
+
+u32 indexAt(const IMeshBuffer& buffer, u32 i)
+{
+    return buffer.getIndexType() == video::INDEX_32_BIT ? static_cast<const u32*>(buffer.getIndices())[i]
+                                                        : static_cast<const u16*>(buffer.getIndices())[i];
+}
+
+} // namespace
+
+void appendFixed(core::stringw& out, f64 value)
+{
+    c8 text[400];
+    const u32 length = core::formatFixed(value, text, sizeof(text), 6);
+    for (u32 i = 0; i < length; ++i)
+        out.append(wchar(text[i]));
+}
+
+void appendFixed(core::stringw& out, std::initializer_list<f32> values)
+{
+    for (const f32* value = values.begin(); value != values.end(); ++value)
+    {
+        if (value != values.begin())
+            out.append(L' ');
+        appendFixed(out, *value);
+    }
+}
+
+ColladaDocumentWriter::ColladaDocumentWriter(CColladaMeshWriter& writer, io::IXMLWriter& xml, io::path outputDirectory)
+    : writer_(writer),
+      xml_(xml),
+      outputDirectory_(std::move(outputDirectory))
+{
+}
+
+void ColladaDocumentWriter::open(const wchar* name, const wchar* attribute1, const wchar* value1,
+                                 const wchar* attribute2, const wchar* value2, const wchar* attribute3,
+                                 const wchar* value3)
+{
+    xml_.writeElement(name, false, attribute1, value1, attribute2, value2, attribute3, value3);
+    xml_.writeLineBreak();
+}
+
+void ColladaDocumentWriter::close(const wchar* name)
+{
+    xml_.writeClosingTag(name);
+    xml_.writeLineBreak();
+}
+
+void ColladaDocumentWriter::empty(const wchar* name, const wchar* attribute1, const wchar* value1,
+                                  const wchar* attribute2, const wchar* value2, const wchar* attribute3,
+                                  const wchar* value3, const wchar* attribute4, const wchar* value4)
+{
+    xml_.writeElement(name, true, attribute1, value1, attribute2, value2, attribute3, value3, attribute4, value4);
+    xml_.writeLineBreak();
+}
+
+void ColladaDocumentWriter::textElement(const wchar* name, const core::stringw& text)
+{
+    xml_.writeElement(name);
+    xml_.writeText(text.chars());
+    close(name);
+}
+
+void ColladaDocumentWriter::numberElement(const wchar* name, f32 value)
+{
+    core::stringw text;
+    appendFixed(text, value);
+    textElement(name, text);
+}
+
+void ColladaDocumentWriter::writeColorElement(const video::SColorf& color, bool withAlpha)
+{
+    core::stringw text;
+    appendColor(text, color, withAlpha);
+    textElement(L"color", text);
+}
+
+void ColladaDocumentWriter::writeHeader()
+{
+    xml_.writeXMLHeader();
+    open(L"COLLADA", L"xmlns", L"http://www.collada.org/2005/11/COLLADASchema", L"version", L"1.4.1");
+    writeAsset();
+}
+
+void ColladaDocumentWriter::writeAsset()
+{
+    open(L"asset");
+    open(L"contributor");
+    textElement(L"authoring_tool", L"Keldrith Engine / kelStudio");
+    close(L"contributor");
+    // Fixed dates keep the documents of one scene equal.
+    textElement(L"created", L"2008-01-31T00:00:00Z");
+    textElement(L"modified", L"2008-01-31T00:00:00Z");
+    textElement(L"revision", L"1.0");
+    close(L"asset");
+}
+
+const core::stringw& ColladaDocumentWriter::imageId(video::ITexture* texture)
+{
+    auto found = imageIds_.find(texture);
+    if (found != imageIds_.end())
+        return found->second;
+    const io::path relative = writer_.fileSystem_->getRelativePath(texture->getName(), outputDirectory_);
+    const core::stringw base = writer_.makeNCName(core::stringw(relative), L"_NC_");
+    core::stringw id = base;
+    // Two names can make one id ('a/b.png' and 'a-b.png'): the later texture gets a number.
+    for (u32 k = 2; usedImageIds_.contains(id); ++k)
+        id = base + L"-" + numberText(k);
+    usedImageIds_.insert(id);
+    return imageIds_.emplace(texture, std::move(id)).first->second;
+}
+
+void ColladaDocumentWriter::writeImageLibrary()
+{
+    if (!writer_.getExportTextures() || imageTextures_.empty())
+        return;
+    open(L"library_images");
+    for (video::ITexture* texture : imageTextures_)
+    {
+        const core::stringw& id = imageId(texture);
+        const io::path relative = writer_.fileSystem_->getRelativePath(texture->getName(), outputDirectory_);
+        open(L"image", L"id", id.chars(), L"name", id.chars());
+        core::stringw uri(relative);
+        const bool isRelative = relative.size() >= 2 && relative[0] != '/' && relative[0] != '\\' &&
+                                relative[1] != ':' && !relative.startsWith("./");
+        if (isRelative)
+            uri = L"./" + uri;
+        textElement(L"init_from", uri);
+        close(L"image");
+    }
+    close(L"library_images");
+}
+
+core::stringw ColladaDocumentWriter::meshNameOf(const IMesh* mesh, s32 instance)
+{
+    IColladaNameGenerator* generator = writer_.getNameGenerator();
+    return generator ? generator->makeMeshName(mesh, instance) : core::stringw(L"missing_name_generator");
+}
+
+core::stringw ColladaDocumentWriter::nodeNameOf(const ISceneNode* node)
+{
+    IColladaNameGenerator* generator = writer_.getNameGenerator();
+    return generator ? generator->makeNodeName(node) : core::stringw(L"missing_name_generator");
+}
+
+core::stringw ColladaDocumentWriter::getMaterialName(const video::SMaterial& material, s32 index, const IMesh* mesh,
+                                                     const ISceneNode* node)
+{
+    const bool share = writer_.getShareMaterialNames();
+    if (share)
+        for (const SColladaSharedMaterial& shared : sharedMaterials_)
+            if (shared.Material == material)
+                return shared.MaterialName;
+    IColladaNameGenerator* generator = writer_.getNameGenerator();
+    core::stringw name =
+        generator ? generator->makeMaterialName(material, index, mesh, node) : core::stringw(L"missing_name_generator");
+    if (share)
+        sharedMaterials_.push_back({material, name});
+    return name;
+}
+
+void ColladaDocumentWriter::writeMeshMaterials(IMesh& mesh, std::vector<core::stringw>* names)
+{
+    for (u32 i = 0; i < mesh.getMeshBufferCount(); ++i)
+        if (const IMeshBuffer* buffer = mesh.getMeshBuffer(i))
+        {
+            const core::stringw name = getMaterialName(buffer->getMaterial(), s32(i), &mesh, nullptr);
+            writeMaterial(name);
+            if (names)
+                names->push_back(name);
+        }
+}
+
+void ColladaDocumentWriter::writeMeshEffects(IMesh& mesh)
+{
+    for (u32 i = 0; i < mesh.getMeshBufferCount(); ++i)
+        if (const IMeshBuffer* buffer = mesh.getMeshBuffer(i))
+            writeEffect(getMaterialName(buffer->getMaterial(), s32(i), &mesh, nullptr) + L"-fx", buffer->getMaterial());
+}
+
+template <class Bind>
+void ColladaDocumentWriter::forEachBinding(IMesh& mesh, ISceneNode* node, Bind bind)
+{
+    const u32 count = mesh.getMeshBufferCount();
+    const bool nodeMaterials = node && node->getMaterialCount() == count;
+    for (u32 i = 0; i < count; ++i)
+    {
+        IMeshBuffer* buffer = mesh.getMeshBuffer(i);
+        if (!buffer)
+            continue;
+        const video::SMaterial& material = nodeMaterials ? node->getMaterial(i) : buffer->getMaterial();
+        bind(i, material, getMaterialName(material, s32(i), &mesh, node));
+    }
+}
+
+void ColladaDocumentWriter::writeBoundMaterials(IMesh& mesh, ISceneNode* node)
+{
+    forEachBinding(mesh, node, [&](u32, const video::SMaterial&, const core::stringw& name) { writeMaterial(name); });
+}
+
+void ColladaDocumentWriter::writeBoundEffects(IMesh& mesh, ISceneNode* node)
+{
+    forEachBinding(mesh, node,
+                   [&](u32, const video::SMaterial& material, const core::stringw& name)
+                   { writeEffect(name + L"-fx", material); });
+}
+
+void ColladaDocumentWriter::writeMaterial(const core::stringw& name)
+{
+    if (!writtenMaterials_.insert(name).second)
+        return;
+    open(L"material", L"id", name.chars(), L"name", name.chars());
+    empty(L"instance_effect", L"url", (L"#" + name + L"-fx").chars());
+    close(L"material");
+}
+
+void ColladaDocumentWriter::writeSamplerParameters(u32 layer, const video::SMaterialLayer& textureLayer)
+{
+    const core::stringw prefix = L"tex" + numberText(layer);
+    const core::stringw surface = prefix + L"-surface";
+    open(L"newparam", L"sid", surface.chars());
+    open(L"surface", L"type", L"2D");
+    textElement(L"init_from", imageId(textureLayer.Texture));
+    textElement(L"format", formatName(textureLayer.Texture->getColorFormat()));
+    close(L"surface");
+    close(L"newparam");
+
+    open(L"newparam", L"sid", (prefix + L"-sampler").chars());
+    open(L"sampler2D");
+    textElement(L"source", surface);
+    textElement(L"wrap_s", wrapName(textureLayer.TextureWrapU));
+    textElement(L"wrap_t", wrapName(textureLayer.TextureWrapV));
+    const bool bilinear = textureLayer.BilinearFilter, trilinear = textureLayer.TrilinearFilter;
+    textElement(L"minfilter", trilinear ? L"LINEAR_MIPMAP_LINEAR" : bilinear ? L"LINEAR_MIPMAP_NEAREST" : L"NONE");
+    textElement(L"magfilter", bilinear || trilinear ? L"LINEAR" : L"NONE");
+    if (textureLayer.AnisotropicFilter != 0)
+        textElement(L"mipfilter", L"LINEAR_MIPMAP_LINEAR");
+    close(L"sampler2D");
+    close(L"newparam");
+}
+
+void ColladaDocumentWriter::writeEffect(const core::stringw& id, const video::SMaterial& material)
+{
+    if (!writtenEffects_.insert(id).second)
+        return;
+    open(L"effect", L"id", id.chars(), L"name", id.chars());
+    open(L"profile_COMMON");
+    if (writer_.getExportTextures())
+        for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i)
+        {
+            const video::SMaterialLayer& layer = material.TextureLayer[i];
+            if (!layer.Texture)
+                continue;
+            if (std::find(imageTextures_.begin(), imageTextures_.end(), layer.Texture) == imageTextures_.end())
+                imageTextures_.push_back(layer.Texture);
+            writeSamplerParameters(i, layer);
+        }
+    open(L"technique", L"sid", L"common");
+    const IColladaPropertyProvider* properties = writer_.getProperties();
+    writeShadingModel(material, properties ? properties->getShadingModel(material) : COLLADA_SHADING_BLINN);
+    close(L"technique");
+    close(L"profile_COMMON");
+    close(L"effect");
+}
+
+void ColladaDocumentWriter::writeShadingModel(const video::SMaterial& material, EColladaShadingModel model)
+{
+    const wchar* element = shadingModelName(model);
+    open(element);
+    const IColladaPropertyProvider* properties = writer_.getProperties();
+    if (!properties)
+    {
+        close(element);
+        return;
+    }
+    // The element order of the common profile.
+    const bool blinnOrPhong = element[0] == L'b' || element[0] == L'p';
+    writeColorSlot(material, L"emission", COLLADA_SLOT_EMISSIVE);
+    if (blinnOrPhong || element[0] == L'l')
+    {
+        writeColorSlot(material, L"ambient", COLLADA_SLOT_AMBIENT);
+        writeColorSlot(material, L"diffuse", COLLADA_SLOT_DIFFUSE);
+    }
+    if (blinnOrPhong)
+    {
+        writeColorSlot(material, L"specular", COLLADA_SLOT_SPECULAR);
+        open(L"shininess");
+        writeFloatElement(material.Shininess);
+        close(L"shininess");
+    }
+    writeColorSlot(material, L"reflective", COLLADA_SLOT_REFLECTIVE);
+    if (const f32 r = properties->getReflectivityValue(material); isWritten(r))
+    {
+        open(L"reflectivity");
+        writeFloatElement(r);
+        close(L"reflectivity");
+    }
+    const bool rgbZero = (properties->getTransparentMode(material) & COLLADA_TRANSPARENT_RGB_ZERO) != 0;
+    writeColorSlot(material, L"transparent", COLLADA_SLOT_TRANSPARENT, L"opaque", rgbZero ? L"RGB_ZERO" : L"A_ONE");
+    if (const f32 t = properties->getTransparencyValue(material); isWritten(t))
+    {
+        open(L"transparency");
+        writeFloatElement(t);
+        close(L"transparency");
+    }
+    if (const f32 n = properties->getRefractionIndex(material); isWritten(n))
+    {
+        open(L"index_of_refraction");
+        writeFloatElement(n);
+        close(L"index_of_refraction");
+    }
+    close(element);
+}
+
+void ColladaDocumentWriter::writeColorSlot(const video::SMaterial& material, const wchar* element,
+                                           EColladaColorSlot slot, const wchar* attribute, const wchar* value)
+{
+    if (const s32 layer = findTextureLayer(material, slot); layer >= 0)
+    {
+        open(element, attribute, value);
+        writeTextureReference(layer);
+        close(element);
+        return;
+    }
+    const EColladaColorSource source = writer_.getProperties()->getColorSource(material, slot);
+    if (source == COLLADA_SOURCE_NONE)
+        return;
+    open(element, attribute, value);
+    writeColorElement(resolveSlotColor(material, slot, source), true);
+    close(element);
+}
+
+s32 ColladaDocumentWriter::findTextureLayer(const video::SMaterial& material, EColladaColorSlot slot)
+{
+    const IColladaPropertyProvider* properties = writer_.getProperties();
+    if (!writer_.getExportTextures() || !properties)
+        return -1;
+    const s32 layer = properties->getTextureLayer(material, slot);
+    if (layer < 0)
+        return layer;
+    // A layer that the material does not have, or one without texture, gives a colour.
+    return layerTexture(material, layer) ? layer : -1;
+}
+
+video::SColor ColladaDocumentWriter::resolveSlotColor(const video::SMaterial& material, EColladaColorSlot slot,
+                                                      EColladaColorSource source) const
+{
+    switch (source)
+    {
+    case COLLADA_SOURCE_USER_COLOR:
+        return writer_.getProperties()->getUserColor(material, slot);
+    case COLLADA_SOURCE_DIFFUSE:
+        return material.DiffuseColor;
+    case COLLADA_SOURCE_AMBIENT:
+        return material.AmbientColor;
+    case COLLADA_SOURCE_EMISSIVE:
+        return material.EmissiveColor;
+    case COLLADA_SOURCE_SPECULAR:
+        return material.SpecularColor;
+    default:
+        return video::SColor(255, 0, 0, 0);
+    }
+}
+
+void ColladaDocumentWriter::writeTextureReference(s32 layer)
+{
+    empty(L"texture", L"texture", (L"tex" + core::stringw(layer) + L"-sampler").chars(), L"texcoord", L"uv");
+}
+
+void ColladaDocumentWriter::writeFloatElement(f32 value) { numberElement(L"float", value); }
+
+core::stringw ColladaDocumentWriter::materialSymbol(const IMesh& mesh, u32 buffer)
+{
+    return L"mat_symb_" + numberText(writer_.getObjectNumber(&mesh)) + L"_" + numberText(buffer);
+}
+
+void ColladaDocumentWriter::writeSource(const core::stringw& id, u32 count, const wchar* const* params, u32 width,
+                                        IMesh& mesh, bool secondSetOnly,
+                                        void (*text)(core::stringw&, const void* vertex))
+{
+    const core::stringw arrayId = id + L"-array";
+    open(L"source", L"id", id.chars());
+    open(L"float_array", L"id", arrayId.chars(), L"count", numberText(count * width).chars());
+    core::stringw line;
+    for (u32 b = 0; b < mesh.getMeshBufferCount(); ++b)
+    {
+        const IMeshBuffer* buffer = mesh.getMeshBuffer(b);
+        if (!buffer || (secondSetOnly && !hasSecondTexCoords(buffer->getVertexType())))
+            continue;
+        const u8* vertices = static_cast<const u8*>(buffer->getVertices());
+        const u32 stride = video::getVertexPitch(buffer->getVertexType());
+        for (u32 v = 0; v < buffer->getVertexCount(); ++v)
+        {
+            line.clear();
+            text(line, vertices + size_t(v) * stride);
+            xml_.writeText(line.chars());
+            xml_.writeLineBreak();
+        }
+    }
+    close(L"float_array");
+    open(L"technique_common");
+    open(L"accessor", L"source", (L"#" + arrayId).chars(), L"count", numberText(count).chars(), L"stride",
+         numberText(width).chars());
+    for (u32 i = 0; i < width; ++i)
+        empty(L"param", L"name", params[i], L"type", L"float");
+    close(L"accessor");
+    close(L"technique_common");
+    close(L"source");
+}
+
+void ColladaDocumentWriter::writeGeometry(const core::stringw& id, IMesh& mesh)
+{
+    open(L"geometry", L"id", id.chars(), L"name", id.chars());
+    open(L"mesh");
+    u32 total = 0, totalSecond = 0;
+    for (u32 b = 0; b < mesh.getMeshBufferCount(); ++b)
+        if (const IMeshBuffer* buffer = mesh.getMeshBuffer(b))
+        {
+            total += buffer->getVertexCount();
+            if (hasSecondTexCoords(buffer->getVertexType()))
+                totalSecond += buffer->getVertexCount();
+        }
+    writeSource(id + L"-Pos", total, XyzParams, 3, mesh, false, positionText);
+    writeSource(id + L"-TexCoord0", total, UvParams, 2, mesh, false, firstCoordsText);
+    writeSource(id + L"-Normal", total, XyzParams, 3, mesh, false, normalText);
+    if (totalSecond != 0)
+        writeSource(id + L"-TexCoord1", totalSecond, UvParams, 2, mesh, true, secondCoordsText);
+
+    const core::stringw vertices = L"#" + id + L"-Vtx";
+    open(L"vertices", L"id", vertices.chars() + 1);
+    empty(L"input", L"semantic", L"POSITION", L"source", (L"#" + id + L"-Pos").chars());
+    close(L"vertices");
+
+    const core::stringw firstCoords = L"#" + id + L"-TexCoord0", normals = L"#" + id + L"-Normal",
+                        secondCoords = L"#" + id + L"-TexCoord1";
+    // Every buffer adds all its vertices to the position, normal and first coordinate sources, so one offset
+    // serves those three; the second set counts only the buffers that have one.
+    u32 first = 0, firstSecond = 0;
+    core::stringw triangle;
+    for (u32 b = 0; b < mesh.getMeshBufferCount(); ++b)
+    {
+        const IMeshBuffer* buffer = mesh.getMeshBuffer(b);
+        if (!buffer)
+            continue;
+        const bool two = hasSecondTexCoords(buffer->getVertexType());
+        const u32 triangles = buffer->getIndexCount() / 3;
+        open(L"triangles", L"count", numberText(triangles).chars(), L"material", materialSymbol(mesh, b).chars());
+        empty(L"input", L"semantic", L"VERTEX", L"source", vertices.chars(), L"offset", L"0");
+        empty(L"input", L"semantic", L"TEXCOORD", L"source", firstCoords.chars(), L"offset", L"1", L"set", L"0");
+        empty(L"input", L"semantic", L"NORMAL", L"source", normals.chars(), L"offset", L"2");
+        if (two)
+            empty(L"input", L"semantic", L"TEXCOORD", L"source", secondCoords.chars(), L"offset", L"3", L"set", L"1");
+        xml_.writeElement(L"p");
+        triangle.reserve(100);
+        for (u32 t = 0; t < triangles; ++t)
+        {
+            triangle.clear();
+            for (u32 corner = 0; corner < 3; ++corner)
+            {
+                const u32 index = indexAt(*buffer, 3 * t + corner);
+                const core::stringw entry = numberText(index + first);
+                for (u32 input = 0; input < 3; ++input)
+                    triangle.append(entry).append(L' ');
+                if (two)
+                    triangle.appendUnsigned(u64(index) + firstSecond).append(L' ');
+            }
+            xml_.writeText(triangle.chars());
+        }
+        close(L"p");
+        close(L"triangles");
+        first += buffer->getVertexCount();
+        if (two)
+            firstSecond += buffer->getVertexCount();
+    }
+    close(L"mesh");
+    close(L"geometry");
+}
+
+void ColladaDocumentWriter::writeGeometryInstance(const core::stringw& name, IMesh& mesh, ISceneNode* node)
+{
+    open(L"instance_geometry", L"url", (L"#" + name).chars());
+    open(L"bind_material");
+    open(L"technique_common");
+    forEachBinding(mesh, node,
+                   [&](u32 i, const video::SMaterial&, const core::stringw& material)
+                   {
+                       open(L"instance_material", L"symbol", materialSymbol(mesh, i).chars(), L"target",
+                            (L"#" + material).chars());
+                       empty(L"bind_vertex_input", L"semantic", L"uv", L"input_semantic", L"TEXCOORD", L"input_set",
+                             L"0");
+                       close(L"instance_material");
+                   });
+    close(L"technique_common");
+    close(L"bind_material");
+    close(L"instance_geometry");
+}
+
+} // namespace kel::scene

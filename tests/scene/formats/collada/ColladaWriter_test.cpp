@@ -1,0 +1,471 @@
+#include "kel/scene/CColladaMeshWriter.h"
+
+#include "../StaticMeshFixture.h"
+#include "kel/scene/CDynamicMeshBuffer.h"
+#include "kel/scene/CMesh.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/IDummyTransformationSceneNode.h"
+#include "kel/scene/IIndexBuffer.h"
+#include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/IVertexBuffer.h"
+#include "kel/video/ITexture.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using namespace kel;
+using namespace kel::scene;
+
+namespace
+{
+
+// The written document as 8-bit text; its characters are 32-bit words in host order, all ASCII here.
+std::string narrowText(const std::vector<u8>& bytes)
+{
+    std::string text;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+    {
+        u32 c;
+        std::memcpy(&c, &bytes[i], 4);
+        if (c != 0xFEFF)
+            text += char(c);
+    }
+    return text;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex expression(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+// Every id is given once, and every "#" reference and every image id of a surface names one of them.
+void expectIdsUniqueAndReferencesResolved(const std::string& text)
+{
+    std::set<std::string> ids;
+    for (const std::string& id : matches(text, " id=\"([^\"]*)\""))
+        EXPECT_TRUE(ids.insert(id).second) << "id given twice: " << id;
+    for (const std::string& reference : matches(text, "(?:url|target|source)=\"#([^\"]*)\""))
+        EXPECT_TRUE(ids.count(reference)) << "nothing has the id " << reference;
+    for (const std::string& image : matches(text, "<init_from>(_NC_[^<]*)</init_from>"))
+        EXPECT_TRUE(ids.count(image)) << "no image " << image;
+}
+
+// A python3 that can import the COLLADA module, or empty.
+std::string colladaPython()
+{
+    for (const c8* python : {"python3", "/usr/bin/python3"})
+        if (test::run(std::string(python) + " -c 'import collada' >/dev/null 2>&1"))
+            return python;
+    return {};
+}
+
+// Reads a written document (converted to UTF-8 first) with every reference checked, and prints the world
+// matrix of each node, the corners and both coordinate sets of each triangle, the images, lights and cameras.
+constexpr const c8* PythonJudge = R"(
+import collada, sys
+source = sys.argv[1]
+text = open(source, 'rb').read().decode('utf-32')
+utf8 = source + '.utf8.dae'
+open(utf8, 'w', encoding='utf-8').write(text)
+dae = collada.Collada(utf8)
+out = []
+def walk(node, parent):
+    if isinstance(node, collada.scene.Node):
+        world = parent.dot(node.matrix)
+        out.append('node %s %s' % (node.id, ' '.join('%.6f' % v for v in world.flatten())))
+        for child in node.children:
+            walk(child, world)
+    elif isinstance(node, collada.scene.LightNode):
+        light = node.light
+        out.append('light %s %s' % (type(light).__name__, getattr(light, 'falloff_ang', '-')))
+    elif isinstance(node, collada.scene.CameraNode):
+        out.append('camera %s' % node.camera.id)
+import numpy
+for node in dae.scene.nodes:
+    walk(node, numpy.identity(4))
+for geometry in dae.scene.objects('geometry'):
+    for triangles in geometry.primitives():
+        sets = triangles.texcoordset
+        for t in range(len(triangles.vertex_index)):
+            for k in range(3):
+                values = list(triangles.vertex[triangles.vertex_index[t][k]])
+                for s in range(len(sets)):
+                    values += list(sets[s][triangles.texcoord_indexset[s][t][k]])
+                out.append('corner %s' % ' '.join('%.5f' % v for v in values))
+for image in dae.images:
+    out.append('image %s' % image.path)
+print('\n'.join(out))
+)";
+
+struct ColladaWriter : test::StaticMeshFixture
+{
+    RefPtr<CColladaMeshWriter> writer = makeRef<CColladaMeshWriter>(scene.get(), driver.get(), fileSystem.get());
+
+    std::vector<u8> writeMesh(IMesh& mesh)
+    {
+        test::BufferWriteFile file(folder / "mesh.dae");
+        EXPECT_TRUE(writer->writeMesh(&file, &mesh));
+        return file.bytes;
+    }
+    std::vector<u8> writeScene(ISceneNode* root)
+    {
+        test::BufferWriteFile file(folder / "scene.dae");
+        EXPECT_TRUE(writer->writeScene(&file, root));
+        return file.bytes;
+    }
+
+    /// What the outside judge prints for the document, one entry a line; empty when it failed.
+    std::vector<std::string> judge(const std::vector<u8>& document)
+    {
+        const std::string python = colladaPython();
+        folder.write("judge.py", PythonJudge);
+        folder.write("written.dae", document);
+        const std::string output = std::string((folder / "judge.txt").chars());
+        if (!test::run(python + " '" + (folder / "judge.py").chars() + "' '" + (folder / "written.dae").chars() +
+                       "' > '" + output + "'"))
+            return {};
+        std::vector<std::string> lines;
+        std::ifstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static void updateTransformations(ISceneNode* node)
+    {
+        node->updateAbsoluteTransformation();
+        for (ISceneNode* child : node->getChildren())
+            updateTransformations(child);
+    }
+
+    video::ITexture* texture(const std::string& relative) { return driver->getTexture(writePicture(relative)); }
+};
+
+RefPtr<CMesh> triangleMesh()
+{
+    auto buffer = makeRef<CMeshBuffer<video::SVertex>>();
+    for (f32 i = 0; i < 3; ++i)
+        buffer->vertices.push_back(
+            video::SVertex({i, i * i, 1}, {0, 0, 1}, video::SColor(0xFFFFFFFF), {i / 4, 0.25f + i / 8}));
+    buffer->indices = {0, 1, 2};
+    auto mesh = makeRef<CMesh>();
+    mesh->addMeshBuffer(buffer.get());
+    return mesh;
+}
+
+TEST_F(ColladaWriter, TheSceneManagerMakesItWithItsDefaults)
+{
+    scene->setAmbientLight({0.25f, 0.5f, 0.75f, 1});
+    auto made = adopt(scene->createMeshWriter(MESH_WRITER_COLLADA));
+    auto* collada = dynamic_cast<CColladaMeshWriter*>(made.get());
+    ASSERT_NE(collada, nullptr);
+    EXPECT_EQ(collada->getType(), MESH_WRITER_COLLADA);
+    EXPECT_TRUE(collada->getExportTextures() && collada->getExportMeshScene() && collada->getShareMaterialNames());
+    EXPECT_EQ(collada->getGeometryMode(), ECGM_PER_MESH);
+    EXPECT_EQ(collada->getAmbientColor(), video::SColorf(0.25f, 0.5f, 0.75f, 1));
+    ASSERT_NE(collada->getProperties(), nullptr);
+    EXPECT_EQ(collada->getProperties(), collada->getDefaultProperties());
+    EXPECT_EQ(collada->getNameGenerator(), collada->getDefaultNameGenerator());
+
+    const video::SMaterial material;
+    const IColladaPropertyProvider& properties = *collada->getProperties();
+    const std::vector<std::tuple<u32, s32, EColladaColorSource>> slots = {
+        {COLLADA_SLOT_DIFFUSE, 2, COLLADA_SOURCE_DIFFUSE},
+        {COLLADA_SLOT_AMBIENT, 1, COLLADA_SOURCE_AMBIENT},
+        {COLLADA_SLOT_EMISSIVE, 0, COLLADA_SOURCE_EMISSIVE},
+        {COLLADA_SLOT_SPECULAR, 3, COLLADA_SOURCE_SPECULAR},
+        {COLLADA_SLOT_TRANSPARENT, -1, COLLADA_SOURCE_NONE},
+        {COLLADA_SLOT_REFLECTIVE, -1, COLLADA_SOURCE_USER_COLOR},
+        {6, -1, COLLADA_SOURCE_NONE},
+    };
+    for (const auto& [slot, layer, source] : slots)
+    {
+        EXPECT_EQ(properties.getTextureLayer(material, EColladaColorSlot(slot)), layer) << slot;
+        EXPECT_EQ(properties.getColorSource(material, EColladaColorSlot(slot)), source) << slot;
+    }
+    EXPECT_FALSE(properties.isNodeExported(nullptr));
+
+    collada->setProperties(nullptr);
+    EXPECT_EQ(collada->getProperties(), nullptr);
+    collada->setProperties(collada->getDefaultProperties());
+    EXPECT_EQ(collada->getProperties(), collada->getDefaultProperties());
+}
+
+TEST_F(ColladaWriter, NamesBecomeNCNames)
+{
+    for (const auto& [text, name] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"", L"_NC_"},
+             {L"a:b c.png", L"_NC_a-b-c.png"},
+             {L"1st", L"_NC_1st"},
+             {L"caf\u00e9\u00d7", L"_NC_caf\u00e9-"},
+             {L"\U00010000<", L"_NC_\U00010000-"},
+         })
+        EXPECT_EQ(writer->makeNCName(text.c_str(), L"_NC_").view(), name);
+}
+
+TEST_F(ColladaWriter, AMeshLoadsInPythonWithBothCoordinateSetsAndWideIndices)
+{
+    if (colladaPython().empty())
+        GTEST_SKIP() << "python3 with the COLLADA module is missing";
+    auto mesh = triangleMesh();
+    // A lightmapped buffer and one with 32-bit indices, which must not be read as 16-bit ones.
+    auto two = makeRef<CMeshBuffer<video::SVertexTwoCoords>>();
+    for (f32 i = 0; i < 4; ++i)
+        two->vertices.push_back(video::SVertexTwoCoords(
+            video::SVertex({i, 2, -i}, {0, 1, 0}, video::SColor(0xFFFFFFFF), {0.25f, 0.75f}), {0.125f * i, 0.75f}));
+    two->indices = {3, 2, 1, 0, 1, 2};
+    mesh->addMeshBuffer(two.get());
+    auto wide = makeRef<CDynamicMeshBuffer>(video::VERTEX_STANDARD, video::INDEX_32_BIT);
+    for (f32 i = 0; i < 3; ++i)
+        wide->getVertexBuffer().push_back(
+            video::SVertex({5, i, 5 * i}, {1, 0, 0}, video::SColor(0xFFFFFFFF), {0.5f, i / 2}));
+    for (u32 i : {2, 0, 1})
+        wide->getIndexBuffer().push_back(i);
+    mesh->addMeshBuffer(wide.get());
+
+    const std::vector<u8> document = writeMesh(*mesh);
+    const std::string text = narrowText(document);
+    expectIdsUniqueAndReferencesResolved(text);
+    EXPECT_NE(text.find("semantic=\"TEXCOORD\" source=\"#_NC_mesh00000001-TexCoord1\" offset=\"3\" set=\"1\""),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 10), "</COLLADA>");
+
+    // Each corner in the engine's order: position, then each coordinate set with V turned up.
+    std::vector<std::string> expected;
+    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+    {
+        const IMeshBuffer& buffer = *mesh->getMeshBuffer(b);
+        const u8* vertices = static_cast<const u8*>(buffer.getVertices());
+        for (u32 i = 0; i < buffer.getIndexCount(); ++i)
+        {
+            const u32 index = buffer.getIndexType() == video::INDEX_32_BIT
+                                  ? static_cast<const u32*>(buffer.getIndices())[i]
+                                  : static_cast<const u16*>(buffer.getIndices())[i];
+            const auto& v = *reinterpret_cast<const video::SVertex*>(
+                vertices + index * video::getVertexPitch(buffer.getVertexType()));
+            std::vector<f32> values = {v.position.X, v.position.Y, v.position.Z, v.texCoords.X, 1 - v.texCoords.Y};
+            if (buffer.getVertexType() == video::VERTEX_TWO_COORDS)
+            {
+                const auto& second = static_cast<const video::SVertexTwoCoords&>(v).texCoords2;
+                values.insert(values.end(), {second.X, 1 - second.Y});
+            }
+            std::string line = "corner";
+            for (f32 value : values)
+            {
+                c8 number[32];
+                std::snprintf(number, sizeof(number), " %.5f", value + 0.0f); // no "-0"
+                line += number;
+            }
+            expected.push_back(line);
+        }
+    }
+    std::vector<std::string> corners;
+    for (const std::string& line : judge(document))
+        if (line.rfind("corner", 0) == 0)
+            corners.push_back(line);
+    EXPECT_EQ(corners, expected);
+}
+
+TEST_F(ColladaWriter, ASceneLoadsInPythonWithTheEngineWorldTransformations)
+{
+    if (colladaPython().empty())
+        GTEST_SKIP() << "python3 with the COLLADA module is missing";
+    ISceneNode* root = scene->getRootSceneNode();
+    auto mesh = triangleMesh();
+    // Two texture names that make one NCName.
+    mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture = texture("a/b.png");
+    IMeshSceneNode* base = scene->addMeshSceneNode(mesh.get(), root, -1, {1, 2, 3}, {10, 20, 30}, {1, 2, 1});
+    base->setName("base");
+    base->getMaterial(0).TextureLayer[1].Texture = texture("a-b.png");
+    IMeshSceneNode* arm = scene->addCubeSceneNode(2, base, -1, {0, 4, 0}, {45, 0, 90}, {0.5f, 0.5f, 0.5f});
+    arm->setName("arm");
+    ILightSceneNode* lamp = scene->addLightSceneNode(arm, {0, 0, 2});
+    lamp->setName("lamp");
+    lamp->setRotation({0, 90, 0});
+    lamp->setLightType(video::LIGHT_SPOT);
+    lamp->getLightData().OuterCone = 30;
+    IDummyTransformationSceneNode* frame = scene->addDummyTransformationSceneNode(root);
+    frame->setName("frame");
+    frame->getRelativeTransformationMatrix().setRotationDegrees({0, 0, 90}).setTranslation({-5, 0, 1});
+    IMeshSceneNode* tip = scene->addMeshSceneNode(mesh.get(), frame, -1, {1, 0, 0}, {30, 60, 90});
+    tip->setName("tip");
+    ICameraSceneNode* eye = scene->addCameraSceneNode(frame, {0, 3, 0}, {0, 3, 10});
+    eye->setName("eye");
+    IMeshSceneNode* hidden = scene->addCubeSceneNode(1, root);
+    hidden->setName("hidden");
+    hidden->setVisible(false);
+    updateTransformations(root);
+
+    const std::vector<u8> document = writeScene(root);
+    expectIdsUniqueAndReferencesResolved(narrowText(document));
+    const std::vector<std::string> lines = judge(document);
+    ASSERT_FALSE(lines.empty()) << "the document did not load";
+
+    std::map<std::string, const ISceneNode*> nodes;
+    for (const ISceneNode* node : {(ISceneNode*)base, (ISceneNode*)arm, (ISceneNode*)lamp, (ISceneNode*)frame,
+                                   (ISceneNode*)tip, (ISceneNode*)eye})
+        nodes[node->getName()] = node;
+    std::set<std::string> seen, images;
+    std::vector<std::string> lights;
+    for (const std::string& line : lines)
+    {
+        std::istringstream in(line);
+        std::string kind, id;
+        in >> kind >> id;
+        if (kind == "light")
+            lights.push_back(id + " " + line.substr(line.rfind(' ') + 1));
+        if (kind == "image")
+            images.insert(id);
+        if (kind != "node" || id == "None") // the ambient light's node has no id
+            continue;
+        const auto named =
+            std::find_if(nodes.begin(), nodes.end(), [&](const auto& entry) { return id.ends_with(entry.first); });
+        ASSERT_NE(named, nodes.end()) << "unexpected node " << id;
+        seen.insert(named->first);
+        f32 world[16];
+        for (f32& value : world)
+            in >> value;
+        // The judge prints rows; the engine keeps columns.
+        const core::matrix4& ours = named->second->getAbsoluteTransformation();
+        for (u32 row = 0; row < 4; ++row)
+            for (u32 column = 0; column < 4; ++column)
+                if (named->second != eye || column == 3)
+                {
+                    EXPECT_NEAR(world[4 * row + column], ours[4 * column + row], 2e-5f)
+                        << named->first << " row " << row << " column " << column;
+                }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"base", "arm", "lamp", "frame", "tip", "eye"}));
+    EXPECT_EQ(lights, (std::vector<std::string>{"AmbientLight -", "SpotLight 30.0"}));
+    EXPECT_EQ(images, (std::set<std::string>{"./a/b.png", "./a-b.png"}));
+}
+
+// Builds the same small subtree each time, at new addresses.
+ISceneNode* buildSubtree(ISceneManager& scene, IMesh* mesh)
+{
+    ISceneNode* top = scene.addEmptySceneNode();
+    top->setName("top");
+    scene.addMeshSceneNode(mesh, top, -1, {1, 0, 0})->setName("one");
+    scene.addMeshSceneNode(mesh, top, -1, {0, 1, 0})->setName("one");
+    scene.addLightSceneNode(top)->setName("l");
+    scene.addCameraSceneNode(top, {0, 0, 0}, {0, 10, 0}, -1, false)->setName("c");
+    return top;
+}
+
+TEST_F(ColladaWriter, TheSameSceneGivesTheSameDocumentWithUniqueIds)
+{
+    auto mesh = triangleMesh();
+    auto otherMesh = triangleMesh();
+    const std::string first = narrowText(writeScene(buildSubtree(*scene, mesh.get())));
+    const std::string second = narrowText(writeScene(buildSubtree(*scene, otherMesh.get())));
+    EXPECT_EQ(first, second);
+    expectIdsUniqueAndReferencesResolved(first);
+    // The light and the camera elements have ids of their own, the node elements those of their nodes.
+    const std::vector<std::string> lights = matches(first, "<instance_light url=\"#([^\"]*)\"");
+    const std::vector<std::string> lightNodes = matches(first, "<node id=\"(_NC_light\\d+l)\">");
+    const std::vector<std::string> cameraNodes = matches(first, "<node id=\"(_NC_node\\d+c)\">");
+    ASSERT_EQ(lights.size(), 2u);
+    ASSERT_EQ(lightNodes.size(), 1u);
+    ASSERT_EQ(cameraNodes.size(), 1u);
+    EXPECT_EQ(lights[1], lightNodes[0] + "-light");
+    EXPECT_EQ(matches(first, "<instance_camera url=\"#([^\"]*)\""),
+              (std::vector<std::string>{cameraNodes[0] + "-camera"}));
+    // Unbound, the camera turns to its target straight above: -90 about X, written as 270.
+    EXPECT_NE(first.find("<rotate>1.000000 0.000000 0.000000 270.000000</rotate>"), std::string::npos);
+}
+
+TEST_F(ColladaWriter, EachLightIsWrittenAsItsKind)
+{
+    ISceneNode* top = scene->addEmptySceneNode();
+    for (u32 type : {0u, 1u, 2u, 7u})
+    {
+        ILightSceneNode* light = scene->addLightSceneNode(top);
+        light->setLightType(video::ELightType(type));
+        light->getLightData().OuterCone = 0.5f;
+        light->getLightData().Attenuation = {1, 0.25f, 0.125f};
+    }
+    const std::string text = narrowText(writeScene(top));
+    EXPECT_EQ(matches(text, "<technique_common>\\s*<(\\w+)>"),
+              (std::vector<std::string>{"ambient", "point", "spot", "directional"}));
+    // The outer cone is in degrees on both sides.
+    EXPECT_EQ(matches(text, "<falloff_angle>([^<]*)<"), (std::vector<std::string>{"0.500000"}));
+    EXPECT_EQ(matches(text, "<linear_attenuation>([^<]*)<"), (std::vector<std::string>{"0.250000", "0.250000"}));
+    EXPECT_EQ(matches(text, "<light id=\"([^\"]*)\"").size(), 5u);
+}
+
+// Shows the mesh of a node kind that has no materials of its own.
+struct MeshOfEmptyNodes : CColladaDefaultProperties
+{
+    IMesh* mesh = nullptr;
+    IMesh* getNodeMesh(ISceneNode* node) override
+    {
+        return node && node->getType() == SCENE_NODE_EMPTY ? mesh : CColladaDefaultProperties::getNodeMesh(node);
+    }
+};
+
+TEST_F(ColladaWriter, EveryMaterialThatAnInstanceBindsIsWritten)
+{
+    auto mesh = triangleMesh();
+    mesh->getMeshBuffer(0)->getMaterial().DiffuseColor = video::SColor(255, 1, 2, 3);
+    auto properties = makeRef<MeshOfEmptyNodes>();
+    properties->mesh = mesh.get();
+    writer->setProperties(properties.get());
+    ISceneNode* holder = scene->addEmptySceneNode();
+    for (bool share : {true, false})
+    {
+        writer->setShareMaterialNames(share);
+        const std::string text = narrowText(writeScene(holder));
+        expectIdsUniqueAndReferencesResolved(text);
+        EXPECT_EQ(matches(text, "<instance_material symbol=\"([^\"]*)\"").size(), 1u);
+        EXPECT_EQ(matches(text, "<effect id=\"([^\"]*)\"").size(), 1u) << share;
+    }
+}
+
+TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
+{
+    auto mesh = triangleMesh();
+    ISceneNode* top = scene->addEmptySceneNode();
+    IMeshSceneNode* first = scene->addMeshSceneNode(mesh.get(), top);
+    IMeshSceneNode* second = scene->addMeshSceneNode(mesh.get(), top);
+    scene->addMeshSceneNode(mesh.get(), top);
+    second->getMaterial(0).DiffuseColor = video::SColor(255, 9, 9, 9);
+    const auto geometries = [&] { return matches(narrowText(writeScene(top)), "<geometry id=\"([^\"]*)\""); };
+    EXPECT_EQ(geometries().size(), 1u);
+    writer->setGeometryMode(ECGM_PER_MATERIAL_SET);
+    const std::vector<std::string> variants = geometries();
+    ASSERT_EQ(variants.size(), 2u);
+    EXPECT_EQ(variants[1], variants[0] + "i1");
+    const std::string text = narrowText(writeScene(top));
+    expectIdsUniqueAndReferencesResolved(text);
+    EXPECT_EQ(matches(text, "<instance_geometry url=\"#([^\"]*)\""),
+              (std::vector<std::string>{variants[0], variants[1], variants[0]}));
+    (void)first;
+}
+
+TEST_F(ColladaWriter, FailuresGiveFalse)
+{
+    auto mesh = triangleMesh();
+    test::BufferWriteFile file(folder / "short.dae");
+    EXPECT_FALSE(writer->writeMesh(nullptr, mesh.get()));
+    EXPECT_FALSE(writer->writeMesh(&file, nullptr));
+    EXPECT_FALSE(writer->writeScene(&file, nullptr));
+    EXPECT_TRUE(file.bytes.empty());
+    for (size_t limit : {size_t(0), size_t(100), size_t(2000)})
+    {
+        test::BufferWriteFile mesh1(folder / "short.dae", limit), scene1(folder / "short.dae", limit);
+        EXPECT_FALSE(writer->writeMesh(&mesh1, mesh.get())) << limit;
+        EXPECT_FALSE(writer->writeScene(&scene1, scene->getRootSceneNode())) << limit;
+    }
+}
+
+} // namespace
