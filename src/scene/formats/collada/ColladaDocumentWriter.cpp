@@ -6,6 +6,7 @@
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/ISceneNode.h"
 #include "kel/video/ITexture.h"
+#include "scene/formats/common/Polygons.h"
 
 #include <cmath>
 
@@ -100,12 +101,6 @@ bool hasSecondTexCoords(video::EVertexType type) { return type == video::VERTEX_
 video::ITexture* layerTexture(const video::SMaterial& material, s32 layer)
 {
     return layer >= 0 && layer < s32(video::MATERIAL_MAX_TEXTURES) ? material.TextureLayer[layer].Texture : nullptr;
-}
-
-u32 indexAt(const IMeshBuffer& buffer, u32 i)
-{
-    return buffer.getIndexType() == video::INDEX_32_BIT ? static_cast<const u32*>(buffer.getIndices())[i]
-                                                        : static_cast<const u16*>(buffer.getIndices())[i];
 }
 
 } // namespace
@@ -546,7 +541,9 @@ void ColladaDocumentWriter::writeGeometry(const core::stringw& id, IMesh& mesh)
         if (!buffer)
             continue;
         const bool two = hasSecondTexCoords(buffer->getVertexType());
-        const u32 triangles = buffer->getIndexCount() / 3;
+        // A triangle that names a vertex the buffer lacks is left out, so that every entry has its values.
+        u32 triangles = 0;
+        forEachTriangle(*buffer, [&](u32, u32, u32) { ++triangles; });
         open(L"triangles", L"count", numberText(triangles).chars(), L"material", materialSymbol(mesh, b).chars());
         empty(L"input", L"semantic", L"VERTEX", L"source", vertices.chars(), L"offset", L"0");
         empty(L"input", L"semantic", L"TEXCOORD", L"source", firstCoords.chars(), L"offset", L"1", L"set", L"0");
@@ -555,20 +552,20 @@ void ColladaDocumentWriter::writeGeometry(const core::stringw& id, IMesh& mesh)
             empty(L"input", L"semantic", L"TEXCOORD", L"source", secondCoords.chars(), L"offset", L"3", L"set", L"1");
         xml_.writeElement(L"p");
         triangle.reserve(100);
-        for (u32 t = 0; t < triangles; ++t)
-        {
-            triangle.clear();
-            for (u32 corner = 0; corner < 3; ++corner)
-            {
-                const u32 index = indexAt(*buffer, 3 * t + corner);
-                const core::stringw entry = numberText(index + first);
-                for (u32 input = 0; input < 3; ++input)
-                    triangle.append(entry).append(L' ');
-                if (two)
-                    triangle.appendUnsigned(u64(index) + firstSecond).append(L' ');
-            }
-            xml_.writeText(triangle.chars());
-        }
+        forEachTriangle(*buffer,
+                        [&](u32 corner0, u32 corner1, u32 corner2)
+                        {
+                            triangle.clear();
+                            for (const u32 index : {corner0, corner1, corner2})
+                            {
+                                const core::stringw entry = numberText(index + first);
+                                for (u32 input = 0; input < 3; ++input)
+                                    triangle.append(entry).append(L' ');
+                                if (two)
+                                    triangle.appendUnsigned(u64(index) + firstSecond).append(L' ');
+                            }
+                            xml_.writeText(triangle.chars());
+                        });
         close(L"p");
         close(L"triangles");
         first += buffer->getVertexCount();
