@@ -15,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -39,12 +38,34 @@ std::string narrowText(const std::vector<u8>& bytes)
     return text;
 }
 
-std::vector<std::string> matches(const std::string& text, const std::string& pattern)
+// The texts that follow each occurrence of `before` up to the character `end`; a '~' in `before` stands for
+// any run of blanks and line breaks.
+std::vector<std::string> captures(const std::string& text, const std::string& before, char end)
 {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;)
+    {
+        const size_t tilde = before.find('~', start);
+        parts.push_back(before.substr(start, tilde == std::string::npos ? std::string::npos : tilde - start));
+        if (tilde == std::string::npos)
+            break;
+        start = tilde + 1;
+    }
     std::vector<std::string> found;
-    const std::regex expression(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1].str());
+    for (size_t at = text.find(parts[0]); at != std::string::npos; at = text.find(parts[0], at + 1))
+    {
+        size_t position = at + parts[0].size();
+        bool matched = true;
+        for (size_t i = 1; i < parts.size() && matched; ++i)
+        {
+            position = text.find_first_not_of(" \t\n", position);
+            matched = position != std::string::npos && text.compare(position, parts[i].size(), parts[i]) == 0;
+            position += parts[i].size();
+        }
+        const size_t stop = matched ? text.find(end, position) : std::string::npos;
+        if (stop != std::string::npos)
+            found.push_back(text.substr(position, stop - position));
+    }
     return found;
 }
 
@@ -52,12 +73,13 @@ std::vector<std::string> matches(const std::string& text, const std::string& pat
 void expectIdsUniqueAndReferencesResolved(const std::string& text)
 {
     std::set<std::string> ids;
-    for (const std::string& id : matches(text, " id=\"([^\"]*)\""))
+    for (const std::string& id : captures(text, " id=\"", '"'))
         EXPECT_TRUE(ids.insert(id).second) << "id given twice: " << id;
-    for (const std::string& reference : matches(text, "(?:url|target|source)=\"#([^\"]*)\""))
-        EXPECT_TRUE(ids.count(reference)) << "nothing has the id " << reference;
-    for (const std::string& image : matches(text, "<init_from>(_NC_[^<]*)</init_from>"))
-        EXPECT_TRUE(ids.count(image)) << "no image " << image;
+    for (const c8* attribute : {"url=\"#", "target=\"#", "source=\"#"})
+        for (const std::string& reference : captures(text, attribute, '"'))
+            EXPECT_TRUE(ids.count(reference)) << "nothing has the id " << reference;
+    for (const std::string& image : captures(text, "<init_from>_NC_", '<'))
+        EXPECT_TRUE(ids.count("_NC_" + image)) << "no image _NC_" << image;
 }
 
 // A python3 that can import the COLLADA module, or empty.
@@ -371,15 +393,20 @@ TEST_F(ColladaWriter, TheSameSceneGivesTheSameDocumentWithUniqueIds)
     EXPECT_EQ(first, second);
     expectIdsUniqueAndReferencesResolved(first);
     // The light and the camera elements have ids of their own, the node elements those of their nodes.
-    const std::vector<std::string> lights = matches(first, "<instance_light url=\"#([^\"]*)\"");
-    const std::vector<std::string> lightNodes = matches(first, "<node id=\"(_NC_light\\d+l)\">");
-    const std::vector<std::string> cameraNodes = matches(first, "<node id=\"(_NC_node\\d+c)\">");
+    const std::vector<std::string> lights = captures(first, "<instance_light url=\"#", '"');
+    std::vector<std::string> lightNodes, cameraNodes;
+    for (const std::string& id : captures(first, "<node id=\"", '"'))
+    {
+        if (id.starts_with("_NC_light") && id.ends_with("l"))
+            lightNodes.push_back(id);
+        if (id.starts_with("_NC_node") && id.ends_with("c"))
+            cameraNodes.push_back(id);
+    }
     ASSERT_EQ(lights.size(), 2u);
     ASSERT_EQ(lightNodes.size(), 1u);
     ASSERT_EQ(cameraNodes.size(), 1u);
     EXPECT_EQ(lights[1], lightNodes[0] + "-light");
-    EXPECT_EQ(matches(first, "<instance_camera url=\"#([^\"]*)\""),
-              (std::vector<std::string>{cameraNodes[0] + "-camera"}));
+    EXPECT_EQ(captures(first, "<instance_camera url=\"#", '"'), (std::vector<std::string>{cameraNodes[0] + "-camera"}));
     // Unbound, the camera turns to its target straight above: -90 about X, written as 270.
     EXPECT_NE(first.find("<rotate>1.000000 0.000000 0.000000 270.000000</rotate>"), std::string::npos);
 }
@@ -395,12 +422,13 @@ TEST_F(ColladaWriter, EachLightIsWrittenAsItsKind)
         light->getLightData().Attenuation = {1, 0.25f, 0.125f};
     }
     const std::string text = narrowText(writeScene(top));
-    EXPECT_EQ(matches(text, "<technique_common>\\s*<(\\w+)>"),
-              (std::vector<std::string>{"ambient", "point", "spot", "directional"}));
+    // A kind of no name leaves its technique empty.
+    EXPECT_EQ(captures(text, "<technique_common>~<", '>'),
+              (std::vector<std::string>{"ambient", "point", "spot", "directional", "/technique_common"}));
     // The outer cone is in degrees on both sides.
-    EXPECT_EQ(matches(text, "<falloff_angle>([^<]*)<"), (std::vector<std::string>{"0.500000"}));
-    EXPECT_EQ(matches(text, "<linear_attenuation>([^<]*)<"), (std::vector<std::string>{"0.250000", "0.250000"}));
-    EXPECT_EQ(matches(text, "<light id=\"([^\"]*)\"").size(), 5u);
+    EXPECT_EQ(captures(text, "<falloff_angle>", '<'), (std::vector<std::string>{"0.500000"}));
+    EXPECT_EQ(captures(text, "<linear_attenuation>", '<'), (std::vector<std::string>{"0.250000", "0.250000"}));
+    EXPECT_EQ(captures(text, "<light id=\"", '"').size(), 5u);
 }
 
 // Shows the mesh of a node kind that has no materials of its own.
@@ -426,9 +454,34 @@ TEST_F(ColladaWriter, EveryMaterialThatAnInstanceBindsIsWritten)
         writer->setShareMaterialNames(share);
         const std::string text = narrowText(writeScene(holder));
         expectIdsUniqueAndReferencesResolved(text);
-        EXPECT_EQ(matches(text, "<instance_material symbol=\"([^\"]*)\"").size(), 1u);
-        EXPECT_EQ(matches(text, "<effect id=\"([^\"]*)\"").size(), 1u) << share;
+        EXPECT_EQ(captures(text, "<instance_material symbol=\"", '"').size(), 1u);
+        EXPECT_EQ(captures(text, "<effect id=\"", '"').size(), 1u) << share;
     }
+}
+
+// Asks for a texture layer that materials do not have and a shading model that does not exist.
+struct OutOfRangeProperties : CColladaDefaultProperties
+{
+    EColladaShadingModel getShadingModel(const video::SMaterial&) const override { return EColladaShadingModel(9); }
+    s32 getTextureLayer(const video::SMaterial&, EColladaColorSlot slot) const override
+    {
+        return slot == COLLADA_SLOT_DIFFUSE ? 4 : 0;
+    }
+};
+
+TEST_F(ColladaWriter, ACustomLayerAboveThreeGivesAColourAndAnUnknownModelBlinn)
+{
+    auto mesh = triangleMesh();
+    video::SMaterial& material = mesh->getMeshBuffer(0)->getMaterial();
+    for (video::SMaterialLayer& layer : material.TextureLayer)
+        layer.Texture = texture("all.png");
+    material.DiffuseColor = video::SColor(255, 128, 128, 128);
+    writer->setProperties(makeRef<OutOfRangeProperties>().get());
+    const std::string text = narrowText(writeMesh(*mesh));
+    EXPECT_EQ(captures(text, "<technique sid=\"common\">~<", '>'), (std::vector<std::string>{"blinn"}));
+    EXPECT_EQ(captures(text, "<diffuse>~<color>", '<'),
+              (std::vector<std::string>{"0.501961 0.501961 0.501961 1.000000"}));
+    EXPECT_EQ(captures(text, "<ambient>~<texture texture=\"", '"').size(), 1u);
 }
 
 TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
@@ -439,7 +492,7 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
     IMeshSceneNode* second = scene->addMeshSceneNode(mesh.get(), top);
     scene->addMeshSceneNode(mesh.get(), top);
     second->getMaterial(0).DiffuseColor = video::SColor(255, 9, 9, 9);
-    const auto geometries = [&] { return matches(narrowText(writeScene(top)), "<geometry id=\"([^\"]*)\""); };
+    const auto geometries = [&] { return captures(narrowText(writeScene(top)), "<geometry id=\"", '"'); };
     EXPECT_EQ(geometries().size(), 1u);
     writer->setGeometryMode(ECGM_PER_MATERIAL_SET);
     const std::vector<std::string> variants = geometries();
@@ -447,7 +500,7 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
     EXPECT_EQ(variants[1], variants[0] + "i1");
     const std::string text = narrowText(writeScene(top));
     expectIdsUniqueAndReferencesResolved(text);
-    EXPECT_EQ(matches(text, "<instance_geometry url=\"#([^\"]*)\""),
+    EXPECT_EQ(captures(text, "<instance_geometry url=\"#", '"'),
               (std::vector<std::string>{variants[0], variants[1], variants[0]}));
     (void)first;
 }
