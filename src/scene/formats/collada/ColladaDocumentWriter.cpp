@@ -93,6 +93,14 @@ const wchar* shadingModelName(EColladaShadingModel model)
     }
 }
 
+// A relative file name gets "./" before it; absolute ones, drive names and "./" names stay as they are.
+core::stringw makeFileUri(const io::path& name)
+{
+    const bool relative =
+        name.size() >= 2 && name[0] != '/' && name[0] != '\\' && name[1] != ':' && !name.startsWith("./");
+    return relative ? L"./" + core::stringw(name) : core::stringw(name);
+}
+
 bool isWritten(f32 value) { return !std::isnan(value) && value >= 0; }
 
 bool hasSecondTexCoords(video::EVertexType type) { return type == video::VERTEX_TWO_COORDS; }
@@ -218,12 +226,7 @@ void ColladaDocumentWriter::writeImageLibrary()
         const core::stringw& id = imageId(texture);
         const io::path relative = writer_.fileSystem_->getRelativePath(texture->getName(), outputDirectory_);
         open(L"image", L"id", id.chars(), L"name", id.chars());
-        core::stringw uri(relative);
-        const bool isRelative = relative.size() >= 2 && relative[0] != '/' && relative[0] != '\\' &&
-                                relative[1] != ':' && !relative.startsWith("./");
-        if (isRelative)
-            uri = L"./" + uri;
-        textElement(L"init_from", uri);
+        textElement(L"init_from", makeFileUri(relative));
         close(L"image");
     }
     close(L"library_images");
