@@ -488,7 +488,7 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
 {
     auto mesh = triangleMesh();
     ISceneNode* top = scene->addEmptySceneNode();
-    IMeshSceneNode* first = scene->addMeshSceneNode(mesh.get(), top);
+    scene->addMeshSceneNode(mesh.get(), top);
     IMeshSceneNode* second = scene->addMeshSceneNode(mesh.get(), top);
     scene->addMeshSceneNode(mesh.get(), top);
     second->getMaterial(0).DiffuseColor = video::SColor(255, 9, 9, 9);
@@ -502,7 +502,6 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
     expectIdsUniqueAndReferencesResolved(text);
     EXPECT_EQ(captures(text, "<instance_geometry url=\"#", '"'),
               (std::vector<std::string>{variants[0], variants[1], variants[0]}));
-    (void)first;
 }
 
 TEST_F(ColladaWriter, FailuresGiveFalse)
