@@ -7,6 +7,7 @@
 #include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/b3d/CB3dMeshLoader.h"
 #include "scene/formats/bsp/CBSPMeshLoader.h"
+#include "scene/formats/collada/CColladaMeshLoader.h"
 #include "scene/formats/csm/CCSMLoader.h"
 #include "scene/formats/dmf/CDMFMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshLoader.h"
@@ -48,6 +49,7 @@ void registerBuiltInMeshLoaders(ISceneManager& manager)
     manager.addMeshLoader(adopt<IMeshLoader>(new CMD2MeshLoader).get());
     manager.addMeshLoader(makeRef<CKelMeshLoader>(&manager).get());
     manager.addMeshLoader(makeRef<CBSPMeshLoader>(&manager, manager.getFileSystem()).get());
+    manager.addMeshLoader(makeRef<CColladaMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<C3DSMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CXMeshLoader>(&manager, manager.getFileSystem()).get());
     manager.addMeshLoader(makeRef<CMS3DMeshLoader>(manager.getVideoDriver()).get());

@@ -13,6 +13,7 @@
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/NumberList.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/kelmesh/KelMeshFormat.h"
 
@@ -42,85 +43,9 @@ bool named(const wchar* name, std::string_view ascii)
     return i == ascii.size();
 }
 
-bool isSeparator(c8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A cursor over the text of one list: tokens separated by the four white space characters.
-class ListScanner
-{
-public:
-    explicit ListScanner(std::string_view text) : text_(text) {}
-
-    bool hasToken()
-    {
-        skipSeparators();
-        return position_ < text_.size();
-    }
-
-    f32 number()
-    {
-        skipSeparators();
-        f32 value = 0;
-        position_ += core::parseFloat(text_.substr(position_), value);
-        return value;
-    }
-
-    // At most eight hexadecimal digits; whatever follows up to the next separator is passed over.
-    video::SColor color()
-    {
-        skipSeparators();
-        u32 value = 0;
-        for (u32 digits = 0; digits < 8 && position_ < text_.size(); ++digits, ++position_)
-        {
-            const c8 c = text_[position_];
-            const s32 digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0)
-                break;
-            value = value << 4 | u32(digit);
-        }
-        while (position_ < text_.size() && !isSeparator(text_[position_]))
-            ++position_;
-        return video::SColor(value);
-    }
-
-    // A token of plain digits (with a sign) is read as an integer, so large indices keep every digit; any
-    // other number is truncated towards zero.
-    u32 index()
-    {
-        skipSeparators();
-        size_t end = position_;
-        while (end < text_.size() && !isSeparator(text_[end]))
-            ++end;
-        const std::string_view token = text_.substr(position_, end - position_);
-        const bool negative = !token.empty() && token[0] == '-';
-        const std::string_view digits =
-            !token.empty() && (token[0] == '-' || token[0] == '+') ? token.substr(1) : token;
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](c8 c) { return c >= '0' && c <= '9'; }))
-        {
-            position_ = end;
-            u32 magnitude = 0;
-            core::parseUnsigned(digits, magnitude);
-            return negative ? u32(-std::min<s64>(magnitude, s64(1) << 31)) : magnitude;
-        }
-        return u32(core::saturatingCast<s32>(number()));
-    }
-
-private:
-    void skipSeparators()
-    {
-        while (position_ < text_.size() && isSeparator(text_[position_]))
-            ++position_;
-    }
-
-    std::string_view text_;
-    size_t position_ = 0;
-};
-
 void readVertices(const core::stringc& text, s32 count, IVertexBuffer& vertices)
 {
-    ListScanner in(text.view());
+    NumberListScanner in(text.view());
     const video::EVertexType type = vertices.getType();
     for (s32 i = 0; i < count && in.hasToken(); ++i)
     {
@@ -152,7 +77,7 @@ void readVertices(const core::stringc& text, s32 count, IVertexBuffer& vertices)
 // Reads the indices, keeping only triangles whose corners all name a vertex of the buffer.
 void readIndices(const core::stringc& text, s32 count, u32 vertexCount, IIndexBuffer& indices)
 {
-    ListScanner in(text.view());
+    NumberListScanner in(text.view());
     const u32 mask = indices.getType() == video::INDEX_16_BIT ? 0xFFFF : 0xFFFFFFFF;
     u32 triangle[3];
     u32 corners = 0;

@@ -129,6 +129,20 @@ for image in dae.images:
 print('\n'.join(out))
 )";
 
+// Nested turned and scaled nodes with two textures whose names make one id, a spot light, a dummy
+// transformation, a camera and an invisible node; their absolute transformations are brought up to date.
+struct TurnedScene
+{
+    IMeshSceneNode* base;
+    IMeshSceneNode* arm;
+    ILightSceneNode* lamp;
+    IDummyTransformationSceneNode* frame;
+    IMeshSceneNode* tip;
+    ICameraSceneNode* eye;
+
+    std::vector<const ISceneNode*> nodes() const { return {base, arm, lamp, frame, tip, eye}; }
+};
+
 struct ColladaWriter : test::StaticMeshFixture
 {
     RefPtr<CColladaMeshWriter> writer = makeRef<CColladaMeshWriter>(scene.get(), driver.get(), fileSystem.get());
@@ -171,6 +185,7 @@ struct ColladaWriter : test::StaticMeshFixture
     }
 
     video::ITexture* texture(const std::string& relative) { return driver->getTexture(writePicture(relative)); }
+    TurnedScene turnedScene(IMesh* mesh);
 };
 
 RefPtr<CMesh> triangleMesh()
@@ -298,44 +313,49 @@ TEST_F(ColladaWriter, AMeshLoadsInPythonWithBothCoordinateSetsAndWideIndices)
     EXPECT_EQ(corners, expected);
 }
 
+TurnedScene ColladaWriter::turnedScene(IMesh* mesh)
+{
+    ISceneNode* root = scene->getRootSceneNode();
+    TurnedScene made;
+    mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture = texture("a/b.png");
+    made.base = scene->addMeshSceneNode(mesh, root, -1, {1, 2, 3}, {10, 20, 30}, {1, 2, 1});
+    made.base->setName("base");
+    made.base->getMaterial(0).TextureLayer[1].Texture = texture("a-b.png");
+    made.arm = scene->addCubeSceneNode(2, made.base, -1, {0, 4, 0}, {45, 0, 90}, {0.5f, 0.5f, 0.5f});
+    made.arm->setName("arm");
+    made.lamp = scene->addLightSceneNode(made.arm, {0, 0, 2});
+    made.lamp->setName("lamp");
+    made.lamp->setRotation({0, 90, 0});
+    made.lamp->setLightType(video::LIGHT_SPOT);
+    made.lamp->getLightData().OuterCone = 30;
+    made.frame = scene->addDummyTransformationSceneNode(root);
+    made.frame->setName("frame");
+    made.frame->getRelativeTransformationMatrix().setRotationDegrees({0, 0, 90}).setTranslation({-5, 0, 1});
+    made.tip = scene->addMeshSceneNode(mesh, made.frame, -1, {1, 0, 0}, {30, 60, 90});
+    made.tip->setName("tip");
+    made.eye = scene->addCameraSceneNode(made.frame, {0, 3, 0}, {0, 3, 10});
+    made.eye->setName("eye");
+    IMeshSceneNode* hidden = scene->addCubeSceneNode(1, root);
+    hidden->setName("hidden");
+    hidden->setVisible(false);
+    updateTransformations(root);
+    return made;
+}
+
 TEST_F(ColladaWriter, ASceneLoadsInPythonWithTheEngineWorldTransformations)
 {
     if (colladaPython().empty())
         GTEST_SKIP() << "python3 with the COLLADA module is missing";
     ISceneNode* root = scene->getRootSceneNode();
     auto mesh = triangleMesh();
-    // Two texture names that make one NCName.
-    mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture = texture("a/b.png");
-    IMeshSceneNode* base = scene->addMeshSceneNode(mesh.get(), root, -1, {1, 2, 3}, {10, 20, 30}, {1, 2, 1});
-    base->setName("base");
-    base->getMaterial(0).TextureLayer[1].Texture = texture("a-b.png");
-    IMeshSceneNode* arm = scene->addCubeSceneNode(2, base, -1, {0, 4, 0}, {45, 0, 90}, {0.5f, 0.5f, 0.5f});
-    arm->setName("arm");
-    ILightSceneNode* lamp = scene->addLightSceneNode(arm, {0, 0, 2});
-    lamp->setName("lamp");
-    lamp->setRotation({0, 90, 0});
-    lamp->setLightType(video::LIGHT_SPOT);
-    lamp->getLightData().OuterCone = 30;
-    IDummyTransformationSceneNode* frame = scene->addDummyTransformationSceneNode(root);
-    frame->setName("frame");
-    frame->getRelativeTransformationMatrix().setRotationDegrees({0, 0, 90}).setTranslation({-5, 0, 1});
-    IMeshSceneNode* tip = scene->addMeshSceneNode(mesh.get(), frame, -1, {1, 0, 0}, {30, 60, 90});
-    tip->setName("tip");
-    ICameraSceneNode* eye = scene->addCameraSceneNode(frame, {0, 3, 0}, {0, 3, 10});
-    eye->setName("eye");
-    IMeshSceneNode* hidden = scene->addCubeSceneNode(1, root);
-    hidden->setName("hidden");
-    hidden->setVisible(false);
-    updateTransformations(root);
-
+    const TurnedScene made = turnedScene(mesh.get());
     const std::vector<u8> document = writeScene(root);
     expectIdsUniqueAndReferencesResolved(narrowText(document));
     const std::vector<std::string> lines = judge(document);
     ASSERT_FALSE(lines.empty()) << "the document did not load";
 
     std::map<std::string, const ISceneNode*> nodes;
-    for (const ISceneNode* node : {(ISceneNode*)base, (ISceneNode*)arm, (ISceneNode*)lamp, (ISceneNode*)frame,
-                                   (ISceneNode*)tip, (ISceneNode*)eye})
+    for (const ISceneNode* node : made.nodes())
         nodes[node->getName()] = node;
     std::set<std::string> seen, images;
     std::vector<std::string> lights;
@@ -361,7 +381,7 @@ TEST_F(ColladaWriter, ASceneLoadsInPythonWithTheEngineWorldTransformations)
         const core::matrix4& ours = named->second->getAbsoluteTransformation();
         for (u32 row = 0; row < 4; ++row)
             for (u32 column = 0; column < 4; ++column)
-                if (named->second != eye || column == 3)
+                if (named->second != made.eye || column == 3)
                 {
                     EXPECT_NEAR(world[4 * row + column], ours[4 * column + row], 2e-5f)
                         << named->first << " row " << row << " column " << column;

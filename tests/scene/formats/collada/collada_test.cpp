@@ -1,0 +1,656 @@
+#include "scene/formats/collada/CColladaMeshLoader.h"
+
+#include "../SkinnedArm.h"
+#include "../StaticMeshFixture.h"
+#include "kel/io/IAttributes.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/IDummyTransformationSceneNode.h"
+#include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMeshCache.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/ISceneNode.h"
+#include "scene/formats/common/NumberList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace kel;
+using namespace kel::scene;
+
+namespace
+{
+
+std::vector<u8> bytesOf(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+
+/// A whole document around `body`.
+std::string document(const std::string& body, const std::string& upAxis = "Y_UP", const std::string& version = "1.4.1")
+{
+    return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"" +
+           version + "\">\n<asset><up_axis>" + upAxis + "</up_axis></asset>\n" + body + "</COLLADA>\n";
+}
+
+/// A geometry of triangles over `positions` (x y z ...) with the corner list `p`, each corner one index.
+std::string geometry(const std::string& id, const std::string& positions, const std::string& p,
+                     const std::string& material = "", const std::string& extraInputs = "",
+                     const std::string& extraSources = "", u32 tupleWidth = 1)
+{
+    std::istringstream count(positions);
+    u32 n = 0;
+    for (std::string token; count >> token;)
+        ++n;
+    std::istringstream corners(p);
+    u32 c = 0;
+    for (std::string token; corners >> token;)
+        ++c;
+    return "<geometry id=\"" + id + "\"><mesh>\n<source id=\"" + id + "-pos\"><float_array id=\"" + id +
+           "-pos-array\" count=\"" + std::to_string(n) + "\">" + positions +
+           "</float_array><technique_common><accessor source=\"#" + id + "-pos-array\" count=\"" +
+           std::to_string(n / 3) +
+           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+           "type=\"float\"/></accessor></technique_common></source>\n" +
+           extraSources + "<vertices id=\"" + id + "-vtx\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-pos\"/></vertices>\n<triangles count=\"" + std::to_string(c / tupleWidth / 3) + "\"" +
+           (material.empty() ? "" : " material=\"" + material + "\"") + "><input semantic=\"VERTEX\" source=\"#" + id +
+           "-vtx\" offset=\"0\"/>" + extraInputs + "<p>" + p + "</p></triangles>\n</mesh></geometry>\n";
+}
+
+/// A source of `width` numbers per element.
+std::string source(const std::string& id, const std::string& values, u32 width)
+{
+    std::istringstream count(values);
+    u32 n = 0;
+    for (std::string token; count >> token;)
+        ++n;
+    std::string params;
+    for (u32 i = 0; i < width; ++i)
+        params += "<param type=\"float\"/>";
+    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" + std::to_string(n) + "\">" + values +
+           "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" + std::to_string(n / width) +
+           "\" stride=\"" + std::to_string(width) + "\">" + params + "</accessor></technique_common></source>\n";
+}
+
+const std::string UnitTriangle = geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2");
+
+std::vector<ISceneNode*> allNodes(ISceneNode* node)
+{
+    std::vector<ISceneNode*> out;
+    std::function<void(ISceneNode*)> walk = [&](ISceneNode* n)
+    {
+        out.push_back(n);
+        for (ISceneNode* child : n->getChildren())
+            walk(child);
+    };
+    walk(node);
+    return out;
+}
+
+void updateAll(ISceneNode* node)
+{
+    node->updateAbsoluteTransformation();
+    for (ISceneNode* child : node->getChildren())
+        updateAll(child);
+}
+
+using Point = std::array<f64, 3>;
+
+std::vector<Point> sorted(std::vector<Point> points)
+{
+    for (Point& p : points)
+        for (f64& v : p)
+            v = std::round(v * 1000.0) / 1000.0 + 0.0;
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+/// The python interpreter that has the COLLADA module, or empty.
+std::string colladaPython()
+{
+    for (const std::string candidate : {"python3", "/usr/bin/python3"})
+        if (test::run(candidate + " -c 'import collada' >/dev/null 2>&1"))
+            return candidate;
+    return {};
+}
+
+/// Prints the world position of every triangle corner of the document's scene, one "x y z" line each.
+const char* const WorldPositions = R"(import sys, collada
+d = collada.Collada(sys.argv[1])
+for geometry in d.scene.objects('geometry'):
+    for primitive in geometry.primitives():
+        for corner in primitive.vertex_index.flatten():
+            print('%.6f %.6f %.6f' % tuple(primitive.vertex[corner]))
+)";
+
+struct Collada : test::StaticMeshFixture
+{
+    RefPtr<CColladaMeshLoader> loader = makeRef<CColladaMeshLoader>(scene.get(), fileSystem.get());
+
+    RefPtr<IAnimatedMesh> read(const std::string& text, bool instances = false, const std::string& name = "scene.dae")
+    {
+        scene->getParameters()->setBool("COLLADA_CreateSceneInstances", instances);
+        return load(*loader, bytesOf(text), name);
+    }
+
+    std::vector<ISceneNode*> nodes() { return allNodes(scene->getRootSceneNode()); }
+
+    ISceneNode* named(const std::string& name)
+    {
+        for (ISceneNode* node : nodes())
+            if (name == node->getName())
+                return node;
+        return nullptr;
+    }
+
+    /// The world position of every triangle corner of every mesh node.
+    std::vector<Point> worldCorners()
+    {
+        updateAll(scene->getRootSceneNode());
+        std::vector<Point> out;
+        for (ISceneNode* node : nodes())
+        {
+            if (node->getType() != SCENE_NODE_MESH)
+                continue;
+            IMesh* mesh = static_cast<IMeshSceneNode*>(node)->getMesh();
+            for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+            {
+                const IMeshBuffer& buffer = *mesh->getMeshBuffer(b);
+                const u16* indices = static_cast<const u16*>(buffer.getIndices());
+                for (u32 i = 0; i < buffer.getIndexCount(); ++i)
+                {
+                    core::vector3df p = buffer.getPosition(indices[i]);
+                    node->getAbsoluteTransformation().transformVect(p);
+                    out.push_back({p.X, p.Y, p.Z});
+                }
+            }
+        }
+        return out;
+    }
+
+    /// What the outside judge finds for the same document; Z-up answers are given in our axes.
+    std::vector<Point> judgedCorners(const std::string& text, bool zUp)
+    {
+        folder.write("judge.py", WorldPositions);
+        folder.write("judged.dae", text);
+        const std::string out = (folder / "judged.txt").chars();
+        EXPECT_TRUE(test::run(python_ + " '" + std::string((folder / "judge.py").chars()) + "' '" +
+                              std::string((folder / "judged.dae").chars()) + "' > '" + out + "'"));
+        std::vector<Point> points;
+        FILE* file = std::fopen(out.c_str(), "r");
+        if (!file)
+            return points;
+        for (f64 x, y, z; std::fscanf(file, "%lf %lf %lf", &x, &y, &z) == 3;)
+            points.push_back(zUp ? Point{x, z, y} : Point{x, y, z});
+        std::fclose(file);
+        return points;
+    }
+
+    std::string python_ = colladaPython();
+};
+
+} // namespace
+
+TEST_F(Collada, AcceptsDaeAndXmlNames)
+{
+    for (const auto& [name, accepted] : std::vector<std::pair<const c8*, bool>>{{"scene.DAE", true},
+                                                                                {"a.Xml", true},
+                                                                                {"b.dae", true},
+                                                                                {"dae", false},
+                                                                                {"mesh.dae.zip", false},
+                                                                                {"scene.", false}})
+        EXPECT_EQ(loader->isLoadableExtension(name), accepted) << name;
+}
+
+// The nested scene of the outside-judge tests: every transformation kind, a shared library node and an
+// instance of it, under both up axes.
+static std::string judgedScene(const std::string& upAxis)
+{
+    const std::string geometries = "<library_geometries>" +
+                                   geometry("box", "0 0 0 2 0 0 0 3 0 0 0 4 1 1 1", "0 1 2 0 2 3 1 3 4") +
+                                   geometry("wedge", "-1 0 0 1 0.5 0 0 2 1", "0 1 2") + "</library_geometries>\n";
+    const std::string library = "<library_nodes><node id=\"arm\"><rotate>0.6 0.8 0 30</rotate><scale>1 2 0.5</scale>"
+                                "<instance_geometry url=\"#wedge\"/></node></library_nodes>\n";
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"world\">"
+        "<node id=\"a\"><translate>1 2 3</translate><rotate>0 0 1 90</rotate>"
+        "<instance_geometry url=\"#box\"/>"
+        "<node id=\"b\"><matrix>1 0 0 5 0 0 -1 6 0 1 0 7 0 0 0 1</matrix><scale>2 1 1</scale>"
+        "<instance_geometry url=\"#box\"/><instance_node url=\"#arm\"/></node>"
+        "<node id=\"c\"><rotate>0 1 0 -45</rotate><translate>0 0 2</translate><instance_node url=\"#arm\"/></node>"
+        "</node></visual_scene></library_visual_scenes>\n"
+        "<scene><instance_visual_scene url=\"#world\"/></scene>\n";
+    return document(scene + geometries + library, upAxis); // the scene before what it uses
+}
+
+TEST_F(Collada, WorldPositionsEqualTheOutsideJudgesForBothUpAxes)
+{
+    if (python_.empty())
+        GTEST_SKIP() << "python3 with the COLLADA module is missing";
+    for (const std::string upAxis : {"Y_UP", "Z_UP"})
+    {
+        SCOPED_TRACE(upAxis);
+        scene->getRootSceneNode()->removeAll();
+        const std::string text = judgedScene(upAxis);
+        read(text, true);
+        const std::vector<Point> ours = sorted(worldCorners());
+        const std::vector<Point> judged = sorted(judgedCorners(text, upAxis == "Z_UP"));
+        ASSERT_EQ(ours.size(), judged.size());
+        ASSERT_EQ(ours.size(), 3u * (3 + 3 + 1 + 1));
+        for (size_t i = 0; i < ours.size(); ++i)
+            for (u32 k = 0; k < 3; ++k)
+                EXPECT_NEAR(ours[i][k], judged[i][k], 2e-3) << "corner " << i;
+    }
+}
+
+TEST_F(Collada, WithoutInstancesTheFirstGeometryIsTheMeshAndLaterOnesAreCached)
+{
+    test::CapturingLogger log;
+    auto one = read(document("<library_geometries>" + UnitTriangle + "</library_geometries>"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->getMesh(0)->getMeshBufferCount(), 1u);
+    EXPECT_EQ(scene->getMeshCache()->getMeshCount(), 0u);
+
+    const std::string second = geometry("quad", "0 0 0 1 0 0 1 1 0 0 1 0", "0 1 2 0 2 3");
+    auto two =
+        read(document("<library_geometries>" + UnitTriangle + second + "</library_geometries>"), false, "two.dae");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->getMesh(0)->getMeshBuffer(0)->getIndexCount(), 3u);
+    const std::string base = (folder / "two.dae").chars();
+    IAnimatedMesh* cachedFirst = scene->getMeshCache()->getMeshByName((base + "#tri").c_str());
+    IAnimatedMesh* cachedSecond = scene->getMeshCache()->getMeshByName((base + "#quad").c_str());
+    EXPECT_EQ(cachedFirst, two.get());
+    ASSERT_TRUE(cachedSecond);
+    EXPECT_EQ(cachedSecond->getMesh(0)->getMeshBuffer(0)->getIndexCount(), 6u);
+    EXPECT_TRUE(log.saw("Added COLLADA mesh"));
+    // Without instances the scene graph is left alone, even for a document with a scene.
+    EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty());
+}
+
+TEST_F(Collada, InstancesPlaceTheVisualSceneUnderTheRoot)
+{
+    const std::string text =
+        document("<library_geometries>" + UnitTriangle +
+                 "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+                 "<translate>1 2 3</translate><instance_geometry url=\"#tri\"/></node></visual_scene>"
+                 "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>");
+    for (const auto& [upAxis, expected] :
+         std::vector<std::pair<std::string, core::vector3df>>{{"Y_UP", {1, 2, 3}}, {"\n  Z_UP ", {1, 3, 2}}})
+    {
+        scene->getRootSceneNode()->removeAll();
+        std::string variant = text;
+        variant.replace(variant.find("Y_UP"), 4, upAxis);
+        auto mesh = read(variant, true);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->getFrameCount(), 0u);
+        ISceneNode* vs = named("vs");
+        ISceneNode* n = named("n");
+        ISceneNode* tri = named("tri");
+        ASSERT_TRUE(vs && n && tri) << upAxis;
+        EXPECT_EQ(vs->getParent(), scene->getRootSceneNode());
+        EXPECT_EQ(n->getParent(), vs);
+        EXPECT_EQ(tri->getParent(), n);
+        EXPECT_EQ(tri->getType(), SCENE_NODE_MESH);
+        EXPECT_TRUE(
+            static_cast<IDummyTransformationSceneNode*>(n)->getRelativeTransformationMatrix().getTranslation().equals(
+                expected))
+            << upAxis;
+        EXPECT_EQ(scene->getRootSceneNode()->getChildren().size(), 1u) << "no stray nodes";
+    }
+}
+
+// The mends to reading: each document would lose or corrupt something if read item by item as written.
+TEST_F(Collada, DocumentsInAnyOrderAndWithEmptySectionsLoadInFull)
+{
+    const std::string effect =
+        "<library_effects><effect id=\"red-fx\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
+        "<color>1.2 0 0 1</color></diffuse></phong></technique></profile_COMMON></effect></library_effects>";
+    const std::string material =
+        "<library_materials><material id=\"red\"><instance_effect url=\"#red-fx\"/></material></library_materials>";
+    const std::string geometries =
+        "<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "red") + "</library_geometries>";
+    const std::string scene_ =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#tri\"/></node>"
+        "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>";
+    // Empty libraries first, then the scene before what it uses, materials before their effects.
+    auto mesh = read(
+        document("<library_images/><library_cameras/>" + scene_ + material + geometries + effect + "<library_lights/>"),
+        true);
+    ASSERT_TRUE(mesh);
+    ISceneNode* tri = named("tri");
+    ASSERT_TRUE(tri);
+    const IMeshBuffer& buffer = *static_cast<IMeshSceneNode*>(tri)->getMesh()->getMeshBuffer(0);
+    EXPECT_EQ(buffer.getMaterial().DiffuseColor.color, 0xFFFF0000u) << "1.2 clamps to 255";
+    EXPECT_EQ(static_cast<const video::SVertex*>(buffer.getVertices())[0].color.color, 0xFFFF0000u);
+}
+
+TEST_F(Collada, NonColladaDocumentsGiveNullWithoutSideEffects)
+{
+    for (const std::string& text :
+         {std::string("<?xml version=\"1.0\"?><mesh><buffer/></mesh>"),
+          std::string("<COLLADA><library_geometries>") + UnitTriangle + "</library_geometries></COLLADA>",
+          std::string("<COLLADA version=\"x\">") + UnitTriangle + "</COLLADA>", std::string("<COLLADA/>")})
+    {
+        test::CapturingLogger log;
+        EXPECT_FALSE(read(text, true, "mesh.xml")) << text;
+        for (ELogLevel level : log.levels)
+            EXPECT_LT(level, LOG_WARNING) << text;
+        EXPECT_EQ(scene->getMeshCache()->getMeshCount(), 0u);
+        EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty());
+    }
+}
+
+TEST_F(Collada, PrimitivesKeepTheirNormalsAndBothCoordinateSets)
+{
+    // Normals and two coordinate sets from the primitive's own inputs, the vertices input at offset 1.
+    const std::string sources = source("n", "0 0 -1", 3) + source("uv", "0.25 0.75", 2) + source("lm", "0.5 0.125", 2);
+    const std::string inputs = "<input semantic=\"NORMAL\" source=\"#n\" offset=\"2\"/>"
+                               "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/>"
+                               "<input semantic=\"TEXCOORD\" source=\"#lm\" offset=\"2\" set=\"1\"/>";
+    std::string text = geometry("tri", "0 0 0 1 0 0 0 1 0", "9 0 0 9 1 0 9 2 0", "", inputs, sources, 3);
+    const std::string atZero = "source=\"#tri-vtx\" offset=\"0\"";
+    text.replace(text.find(atZero), atZero.size(), "source=\"#tri-vtx\" offset=\"1\"");
+    auto mesh = read(document("<library_geometries>" + text + "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u);
+    const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getVertexType(), video::VERTEX_TWO_COORDS);
+    ASSERT_EQ(buffer.getVertexCount(), 3u);
+    const auto* v = static_cast<const video::SVertexTwoCoords*>(buffer.getVertices());
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(v[i].normal.equals({0, 0, -1})) << "the file's normal, not a computed one";
+        EXPECT_TRUE(v[i].texCoords.equals({0.25f, 0.25f}));
+        EXPECT_TRUE(v[i].texCoords2.equals({0.5f, 0.875f}));
+    }
+    EXPECT_TRUE(buffer.getPosition(1).equals({1, 0, 0}));
+    EXPECT_TRUE(buffer.getPosition(2).equals({0, 1, 0}));
+}
+
+TEST_F(Collada, PolygonsAndPolylistsCutIntoFansAndZUpTurnsThem)
+{
+    // A closed cube of quads with outward normals: every face must keep turning to its normal.
+    const std::string positions = "-1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1 -1 -1 1 1 -1 1 1 1 1 -1 1 1";
+    const std::string quads = "0 3 2 1 4 5 6 7 0 1 5 4 2 3 7 6 1 2 6 5 3 0 4 7";
+    for (const std::string kind : {"polylist", "polygons"})
+        for (const std::string upAxis : {"Y_UP", "Z_UP"})
+        {
+            std::string g = geometry("cube", positions, "", "", "", "");
+            std::string lists;
+            std::istringstream in(quads);
+            std::string all;
+            for (u32 face = 0; face < 6; ++face)
+            {
+                std::string corners;
+                for (u32 k = 0; k < 4; ++k)
+                {
+                    std::string token;
+                    in >> token;
+                    corners += token + " ";
+                }
+                lists += kind == "polygons" ? "<p>" + corners + "</p>" : "";
+                all += corners;
+            }
+            if (kind == "polylist")
+                lists = "<vcount>4 4 4 4 4 4</vcount><p>" + all + "</p>";
+            const size_t start = g.find("<triangles");
+            const size_t end = g.find("</triangles>") + 12;
+            g.replace(start, end - start,
+                      "<" + kind + " count=\"6\"><input semantic=\"VERTEX\" source=\"#cube-vtx\" offset=\"0\"/>" +
+                          lists + "</" + kind + ">");
+            auto mesh = read(document("<library_geometries>" + g + "</library_geometries>", upAxis));
+            ASSERT_TRUE(mesh) << kind << upAxis;
+            ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u) << kind << upAxis;
+            const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+            EXPECT_EQ(buffer.getIndexCount(), 36u) << kind << upAxis;
+            EXPECT_EQ(buffer.getVertexCount(), 8u) << "corners are shared";
+            // Smooth normals of a cube point away from its centre.
+            for (u32 i = 0; i < buffer.getVertexCount(); ++i)
+                EXPECT_GT(buffer.getNormal(i).dotProduct(buffer.getPosition(i)), 0.0f) << kind << upAxis;
+            EXPECT_TRUE(test::facesTurnToTheirNormals(buffer)) << kind << upAxis;
+        }
+}
+
+// Scene mends: each document places something wrongly, or without end, when read as first written.
+TEST_F(Collada, NodesTransformAndInstanceAsTheirElementsSay)
+{
+    const std::string geometries = "<library_geometries>" + UnitTriangle + "</library_geometries>";
+    const auto place = [&](const std::string& node, const std::string& upAxis = "Y_UP")
+    {
+        scene->getRootSceneNode()->removeAll();
+        read(document(geometries + "<library_visual_scenes><visual_scene id=\"vs\">" + node +
+                          "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>",
+                      upAxis),
+             true);
+        ISceneNode* n = named("n");
+        return n ? static_cast<IDummyTransformationSceneNode*>(n)->getRelativeTransformationMatrix() : core::matrix4();
+    };
+    const std::string mesh = "<instance_geometry url=\"#tri\"/>";
+
+    // Z-up turns a rotation about its axis the same way as the geometry it carries.
+    const core::matrix4 turned = place("<node id=\"n\"><rotate>0 0 1 90</rotate>" + mesh + "</node>", "Z_UP");
+    EXPECT_NEAR(turned[2], 1, 1e-6);
+    EXPECT_NEAR(turned[8], -1, 1e-6);
+    EXPECT_NEAR(turned[5], 1, 1e-6);
+    // An axis of any length turns by the angle.
+    const core::matrix4 long_ = place("<node id=\"n\"><rotate>0 0 2 90</rotate>" + mesh + "</node>");
+    EXPECT_NEAR(long_[1], 1, 1e-6);
+    EXPECT_NEAR(long_[10], 1, 1e-6);
+    // Look-at puts the node at the eye, its +Z towards the target, under either up axis.
+    for (const std::string upAxis : {"Y_UP", "Z_UP"})
+    {
+        const core::matrix4 look =
+            place("<node id=\"n\"><lookat>1 2 3 1 2 10 0 1 0</lookat>" + mesh + "</node>", upAxis);
+        const core::vector3df eye = upAxis == "Z_UP" ? core::vector3df(1, 3, 2) : core::vector3df(1, 2, 3);
+        const core::vector3df ahead = upAxis == "Z_UP" ? core::vector3df(0, 1, 0) : core::vector3df(0, 0, 1);
+        EXPECT_TRUE(look.getTranslation().equals(eye)) << upAxis;
+        EXPECT_TRUE(core::vector3df(look[8], look[9], look[10]).equals(ahead)) << upAxis;
+    }
+    // A node named like its geometry gets the mesh, and does not instance itself.
+    place("<node id=\"tri\"><node id=\"n\">" + mesh + "</node></node>");
+    ISceneNode* meshNode = nullptr;
+    for (ISceneNode* node : nodes())
+        if (node->getType() == SCENE_NODE_MESH)
+            meshNode = node;
+    ASSERT_TRUE(meshNode);
+    EXPECT_EQ(meshNode->getParent(), named("n"));
+}
+
+TEST_F(Collada, NodesThatInstanceThemselvesOrMultiplyEndPromptly)
+{
+    const std::string geometries = "<library_geometries>" + UnitTriangle + "</library_geometries>";
+    // Each level instances the next twice: 2^40 placements as written.
+    std::string library = "<library_nodes>";
+    for (u32 level = 0; level < 40; ++level)
+    {
+        const std::string next = "#level" + std::to_string(level + 1);
+        library += "<node id=\"level" + std::to_string(level) + "\"><instance_node url=\"" + next +
+                   "\"/><instance_node url=\"" + next + "\"/><instance_geometry url=\"#tri\"/></node>";
+    }
+    // A chain of distinct nodes far deeper than any stack should follow.
+    for (u32 link = 0; link < 5000; ++link)
+        library += "<node id=\"chain" + std::to_string(link) + "\"><instance_node url=\"#chain" +
+                   std::to_string(link + 1) + "\"/><instance_geometry url=\"#tri\"/></node>";
+    library += "<node id=\"loop\"><instance_node url=\"#loop\"/><instance_geometry url=\"#tri\"/>"
+               "<node id=\"inner\"><instance_node url=\"#loop\"/></node></node></library_nodes>";
+    for (const std::string& start : {std::string("#loop"), std::string("#level0"), std::string("#chain0")})
+    {
+        scene->getRootSceneNode()->removeAll();
+        test::CapturingLogger log;
+        read(document(geometries + library +
+                      "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"top\"><instance_node url=\"" + start +
+                      "\"/></node></visual_scene></library_visual_scenes>"
+                      "<scene><instance_visual_scene url=\"#vs\"/></scene>"),
+             true);
+        const size_t made = nodes().size();
+        if (start == "#loop")
+        {
+            EXPECT_EQ(made, 1u + 4u + 1u) << "root, vs, top, loop, its mesh, inner; the repeats are passed over";
+            EXPECT_FALSE(log.saw("too many scene nodes"));
+        }
+        else if (start == "#chain0")
+            EXPECT_LT(made, 1000u);
+        else
+        {
+            EXPECT_LE(made, 100001u);
+            EXPECT_TRUE(log.saw("too many scene nodes"));
+        }
+    }
+}
+
+TEST_F(Collada, SceneNodesCamerasAndLightsOfBothVocabularies)
+{
+    // Old vocabulary: nodes directly in "scene" under one dummy that carries the scene's own matrix, a camera
+    // whose field of view is given in degrees.
+    const std::string old =
+        document("<library type=\"CAMERA\"><camera id=\"cam\"><param name=\"YFOV\" type=\"float\">45</param>"
+                 "<param name=\"ZNEAR\" type=\"float\">0.5</param></camera></library>"
+                 "<library type=\"GEOMETRY\">" +
+                     UnitTriangle +
+                     "</library><scene><translate>5 0 0</translate><node id=\"n\"><instance url=\"#cam\"/>"
+                     "<instance url=\"#tri\"/></node></scene>",
+                 "Y_UP", "1.3.1");
+    read(old, true);
+    ISceneNode* n = named("n");
+    ASSERT_TRUE(n);
+    ASSERT_NE(n->getParent(), scene->getRootSceneNode());
+    EXPECT_EQ(n->getParent()->getParent(), scene->getRootSceneNode());
+    EXPECT_TRUE(static_cast<IDummyTransformationSceneNode*>(n->getParent())
+                    ->getRelativeTransformationMatrix()
+                    .getTranslation()
+                    .equals({5, 0, 0}));
+    auto* camera = static_cast<ICameraSceneNode*>(named("cam"));
+    ASSERT_TRUE(camera);
+    EXPECT_NEAR(camera->getFOV(), 45 * core::DEGTORAD, 1e-6);
+    EXPECT_FLOAT_EQ(camera->getNearValue(), 0.5f);
+    EXPECT_EQ(scene->getActiveCamera(), camera);
+
+    // 1.4 lights: the spot's cone stays in degrees, an ambient light sets the scene's.
+    scene->getRootSceneNode()->removeAll();
+    read(document("<library_lights><light id=\"spot\"><technique_common><spot><color>0.5 0.5 0.5</color>"
+                  "<falloff_angle>30</falloff_angle><linear_attenuation>0.25</linear_attenuation></spot>"
+                  "</technique_common></light><light id=\"sky\"><technique_common><ambient><color>0.2 0.3 0.4 1"
+                  "</color></ambient></technique_common></light></library_lights>"
+                  "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_light url=\"#spot\"/>"
+                  "<instance_light url=\"#sky\"/></node></visual_scene></library_visual_scenes>"
+                  "<scene><instance_visual_scene url=\"#vs\"/></scene>"),
+         true);
+    auto* spot = static_cast<ILightSceneNode*>(named("spot"));
+    ASSERT_TRUE(spot);
+    const video::SLight& data = spot->getLightData();
+    EXPECT_EQ(data.Type, video::LIGHT_SPOT);
+    EXPECT_FLOAT_EQ(data.OuterCone, 30.0f);
+    EXPECT_FLOAT_EQ(data.Attenuation.Y, 0.25f);
+    EXPECT_FLOAT_EQ(data.DiffuseColor.r, 0.5f);
+    EXPECT_FLOAT_EQ(data.DiffuseColor.a, 0.0f);
+    EXPECT_FALSE(named("sky"));
+    EXPECT_FLOAT_EQ(scene->getAmbientLight().g, 0.3f);
+}
+
+TEST_F(Collada, LargePrimitivesGoOnInFurtherBuffersThatKeepTheirBinding)
+{
+    // 23,334 triangles of their own corners: 70,002 vertices, more than 16-bit indices reach.
+    const u32 triangles = 23334;
+    std::string positions, p;
+    for (u32 t = 0; t < triangles; ++t)
+    {
+        positions += std::to_string(t) + " 0 0 " + std::to_string(t) + " 1 0 " + std::to_string(t) + " 0 1 ";
+        p += std::to_string(3 * t) + " " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " ";
+    }
+    const std::string effect = "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert>"
+                               "<diffuse><color>0 0 1 1</color></diffuse></lambert></technique></profile_COMMON>"
+                               "</effect></library_effects><library_materials><material id=\"blue\">"
+                               "<instance_effect url=\"#fx\"/></material></library_materials>";
+    const std::string scene_ =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#big\">"
+        "<bind_material><technique_common><instance_material symbol=\"slot\" target=\"#blue\"/>"
+        "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>";
+    auto mesh = read(document(effect + "<library_geometries>" + geometry("big", positions, p, "slot") +
+                              "</library_geometries>" + scene_));
+    ASSERT_TRUE(mesh);
+    const IMesh& frame = *mesh->getMesh(0);
+    ASSERT_EQ(frame.getMeshBufferCount(), 2u);
+    u32 corners = 0;
+    for (u32 b = 0; b < 2; ++b)
+    {
+        const IMeshBuffer& buffer = *frame.getMeshBuffer(b);
+        EXPECT_LE(buffer.getVertexCount(), 65536u);
+        EXPECT_EQ(buffer.getMaterial().DiffuseColor.color, 0xFF0000FFu) << "bound in both";
+        corners += buffer.getIndexCount();
+        const u16* indices = static_cast<const u16*>(buffer.getIndices());
+        for (u32 i = 0; i < buffer.getIndexCount(); ++i)
+            ASSERT_LT(indices[i], buffer.getVertexCount());
+    }
+    EXPECT_EQ(corners, 3 * triangles);
+    // The last triangle keeps its own corners.
+    const IMeshBuffer& last = *frame.getMeshBuffer(1);
+    EXPECT_TRUE(last.getPosition(last.getVertexCount() - 1).equals({f32(triangles - 1), 0, 1}));
+}
+
+TEST_F(Collada, NumberListsReadDigitsAsIntegersAndStopAtAnUnreadableToken)
+{
+    NumberListScanner in(" 16777217\t-3 2.9 x 4");
+    s64 value = 0;
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, 16777217);
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, -3);
+    ASSERT_TRUE(in.nextInteger(value));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(in.nextInteger(value));
+    EXPECT_FALSE(in.hasToken()) << "the list ends at x";
+}
+
+TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
+{
+    writePicture("tex.png");
+    // Indented texts, as tools write them, and a sampler that names a surface that names an image.
+    const std::string images = "<library_images><image id=\"file-img\"><init_from>\n   tex.png\n </init_from></image>"
+                               "<image id=\"pixels\" width=\"2\" height=\"1\"><data>FFFF0000 FF00FF00</data></image>"
+                               "</library_images>";
+    const std::string effects =
+        "<library_effects><effect id=\"fx\"><profile_COMMON>"
+        "<newparam sid=\"surf\"><surface type=\"2D\"><init_from> file-img </init_from></surface></newparam>"
+        "<newparam sid=\"samp\"><sampler2D><source>\n surf </source><wrap_s> MIRROR </wrap_s><wrap_t>CLAMP</wrap_t>"
+        "<minfilter> LINEAR_MIPMAP_LINEAR </minfilter></sampler2D></newparam>"
+        "<technique sid=\"t\"><phong><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse></phong>"
+        "</technique></profile_COMMON></effect>"
+        "<effect id=\"fx2\"><profile_COMMON><technique sid=\"t\"><lambert><emission><texture texture=\"pixels\"/>"
+        "</emission></lambert></technique></profile_COMMON></effect></library_effects>";
+    const std::string materials = "<library_materials><material id=\"m1\"><instance_effect url=\"#fx\"/></material>"
+                                  "<material id=\"m2\"><instance_effect url=\"#fx2\"/></material></library_materials>";
+    std::string g = geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "m1");
+    const size_t end = g.find("</mesh>");
+    g.insert(end, "<triangles count=\"1\" material=\"m2\"><input semantic=\"VERTEX\" source=\"#tri-vtx\" "
+                  "offset=\"0\"/><p>2 1 0</p></triangles>");
+    auto mesh = read(
+        document(materials + "<library_geometries>" + g + "</library_geometries>" + images + effects, "\n  Y_UP\n"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 2u);
+    const video::SMaterial& fromFile = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial();
+    ASSERT_TRUE(fromFile.TextureLayer[0].Texture);
+    EXPECT_TRUE(std::string(fromFile.TextureLayer[0].Texture->getName().chars()).ends_with("/tex.png"));
+    EXPECT_EQ(fromFile.TextureLayer[0].TextureWrapU, video::TEXTURE_CLAMP_MIRROR);
+    EXPECT_EQ(fromFile.TextureLayer[0].TextureWrapV, video::TEXTURE_CLAMP_CLAMP_TO_EDGE);
+    EXPECT_TRUE(fromFile.TextureLayer[0].TrilinearFilter);
+    EXPECT_TRUE(fromFile.GouraudShading);
+
+    const video::SMaterial& inline_ = mesh->getMesh(0)->getMeshBuffer(1)->getMaterial();
+    ASSERT_TRUE(inline_.TextureLayer[0].Texture);
+    EXPECT_EQ(inline_.TextureLayer[0].Texture->getSize(), core::dimension2d<u32>(2, 1));
+    EXPECT_FALSE(inline_.GouraudShading);
+}
+
+TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)
+{
+    for (const auto& [p, corners] : std::vector<std::pair<std::string, u32>>{
+             {"0 1 2 0 1 7", 3}, {"0 1 2 -1 1 2", 3}, {"0 1 2 0 1", 3}, {"0 1 2 0 x 2 1 0 2", 3}, {"0 1 2 2 1 0", 6}})
+    {
+        auto mesh =
+            read(document("<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", p) + "</library_geometries>"));
+        ASSERT_TRUE(mesh) << p;
+        ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u) << p;
+        EXPECT_EQ(mesh->getMesh(0)->getMeshBuffer(0)->getIndexCount(), corners) << p;
+    }
+}
