@@ -1,6 +1,7 @@
 #include "kel/scene/CColladaMeshWriter.h"
 
 #include "../StaticMeshFixture.h"
+#include "kel/io/IAttributes.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -320,9 +321,9 @@ TurnedScene ColladaWriter::turnedScene(IMesh* mesh)
     mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture = texture("a/b.png");
     made.base = scene->addMeshSceneNode(mesh, root, -1, {1, 2, 3}, {10, 20, 30}, {1, 2, 1});
     made.base->setName("base");
-    made.base->getMaterial(0).TextureLayer[1].Texture = texture("a-b.png");
     made.arm = scene->addCubeSceneNode(2, made.base, -1, {0, 4, 0}, {45, 0, 90}, {0.5f, 0.5f, 0.5f});
     made.arm->setName("arm");
+    made.arm->getMaterial(0).TextureLayer[0].Texture = texture("a-b.png");
     made.lamp = scene->addLightSceneNode(made.arm, {0, 0, 2});
     made.lamp->setName("lamp");
     made.lamp->setRotation({0, 90, 0});
@@ -390,6 +391,100 @@ TEST_F(ColladaWriter, ASceneLoadsInPythonWithTheEngineWorldTransformations)
     EXPECT_EQ(seen, (std::set<std::string>{"base", "arm", "lamp", "frame", "tip", "eye"}));
     EXPECT_EQ(lights, (std::vector<std::string>{"AmbientLight -", "SpotLight 30.0"}));
     EXPECT_EQ(images, (std::set<std::string>{"./a/b.png", "./a-b.png"}));
+}
+
+TEST_F(ColladaWriter, ALightmappedMeshReadsBackWithBothCoordinateSets)
+{
+    auto buffer = makeRef<CMeshBuffer<video::SVertexTwoCoords>>();
+    for (f32 i = 0; i < 3; ++i)
+        buffer->vertices.push_back(video::SVertexTwoCoords(
+            video::SVertex({i, i * i, 1}, {0, 0, 1}, video::SColor(0xFFFFFFFF), {i / 4, 0.75f}), {0.5f, i / 8}));
+    buffer->indices = {0, 1, 2};
+    auto mesh = makeRef<CMesh>();
+    mesh->addMeshBuffer(buffer.get());
+    const io::path written = folder / "lightmapped.dae";
+    {
+        auto file = adopt(fileSystem->openWriteFile(written));
+        ASSERT_TRUE(file && writer->writeMesh(file.get(), mesh.get()));
+    }
+    IAnimatedMesh* back = scene->getMesh(written);
+    ASSERT_TRUE(back && back->getMesh(0) && back->getMesh(0)->getMeshBufferCount() == 1);
+    const IMeshBuffer& read = *back->getMesh(0)->getMeshBuffer(0);
+    ASSERT_EQ(read.getVertexType(), video::VERTEX_TWO_COORDS);
+    const auto* vertices = static_cast<const video::SVertexTwoCoords*>(read.getVertices());
+    std::set<std::array<f32, 5>> original, readBack;
+    for (u32 i = 0; i < 3; ++i)
+        for (const auto& [set, v] : {std::pair{&original, buffer->vertices[i]}, std::pair{&readBack, vertices[i]}})
+            set->insert({v.position.X, v.texCoords.X, v.texCoords.Y, v.texCoords2.X, v.texCoords2.Y});
+    EXPECT_EQ(readBack, original);
+}
+
+// All nodes below `node`, in tree order.
+void collectNodes(ISceneNode* node, std::vector<ISceneNode*>& out)
+{
+    for (ISceneNode* child : node->getChildren())
+    {
+        out.push_back(child);
+        collectNodes(child, out);
+    }
+}
+
+TEST_F(ColladaWriter, ASceneReadsBackInTheEngineWithItsTransformationsLightAndTextures)
+{
+    auto mesh = triangleMesh();
+    const TurnedScene made = turnedScene(mesh.get());
+    const io::path written = folder / "scene.dae";
+    {
+        auto file = adopt(fileSystem->openWriteFile(written));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(writer->writeScene(file.get(), scene->getRootSceneNode()));
+    }
+
+    auto other = adopt(createSceneManager(driver.get(), fileSystem.get()));
+    other->getParameters()->setBool("COLLADA_CreateSceneInstances", true);
+    ASSERT_TRUE(other->getMesh(written));
+    ISceneNode* root = other->getRootSceneNode();
+    updateTransformations(root);
+    std::vector<ISceneNode*> read;
+    collectNodes(root, read);
+
+    // Each exported node comes back as a node of its element's id, at the same place and turned the same way
+    // (the camera, which the reader passes over, excepted).
+    for (const ISceneNode* original : made.nodes())
+    {
+        if (original == made.eye)
+            continue;
+        const auto back = std::find_if(read.begin(), read.end(),
+                                       [&](const ISceneNode* node)
+                                       {
+                                           const std::string name = node->getName();
+                                           return name.starts_with("_NC_") && name.ends_with(original->getName());
+                                       });
+        ASSERT_NE(back, read.end()) << original->getName();
+        for (u32 i = 0; i < 16; ++i)
+            EXPECT_NEAR((*back)->getAbsoluteTransformation()[i], original->getAbsoluteTransformation()[i], 1e-5f)
+                << original->getName() << " element " << i;
+    }
+    EXPECT_TRUE(std::none_of(read.begin(), read.end(),
+                             [](const ISceneNode* node) { return std::string(node->getName()).ends_with("hidden"); }));
+
+    std::vector<const ILightSceneNode*> lights;
+    std::set<std::string> textures;
+    for (ISceneNode* node : read)
+    {
+        if (node->getType() == SCENE_NODE_LIGHT)
+            lights.push_back(static_cast<const ILightSceneNode*>(node));
+        for (u32 m = 0; m < node->getMaterialCount(); ++m)
+            for (const video::SMaterialLayer& layer : node->getMaterial(m).TextureLayer)
+                if (layer.Texture)
+                    textures.insert(layer.Texture->getName().chars());
+    }
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0]->getLightType(), video::LIGHT_SPOT);
+    EXPECT_FLOAT_EQ(lights[0]->getLightData().OuterCone, 30);
+    EXPECT_NEAR(lights[0]->getAbsolutePosition().getDistanceFrom(made.lamp->getAbsolutePosition()), 0, 1e-5f);
+    // Two names that make one NCName still name two images.
+    EXPECT_EQ(textures, (std::set<std::string>{(folder / "a/b.png").chars(), (folder / "a-b.png").chars()}));
 }
 
 // Builds the same small subtree each time, at new addresses.
