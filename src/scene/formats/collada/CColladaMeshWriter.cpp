@@ -231,30 +231,7 @@ bool CColladaMeshWriter::write(io::IWriteFile* file, IMesh* mesh, ISceneNode* ro
     {
         Logging::log("Writing mesh", file->getFileName(), LOG_INFORMATION);
         document.writeHeader();
-        document.open(L"library_materials");
-        document.writeMeshMaterials(*mesh, nullptr);
-        document.close(L"library_materials");
-        document.open(L"library_effects");
-        document.writeMeshEffects(*mesh);
-        document.close(L"library_effects");
-        document.writeImageLibrary();
-        document.open(L"library_geometries");
-        const core::stringw name = document.meshNameOf(mesh, 0);
-        document.writeGeometry(name, *mesh);
-        document.close(L"library_geometries");
-        if (getExportMeshScene())
-        {
-            document.open(L"library_visual_scenes");
-            document.open(L"visual_scene", L"id", L"default_scene");
-            document.open(L"node");
-            document.writeGeometryInstance(name, *mesh, nullptr);
-            document.close(L"node");
-            document.close(L"visual_scene");
-            document.close(L"library_visual_scenes");
-            document.open(L"scene");
-            document.empty(L"instance_visual_scene", L"url", L"#default_scene");
-            document.close(L"scene");
-        }
+        document.writeMeshLibrariesAndScene(*mesh);
     }
     else
     {

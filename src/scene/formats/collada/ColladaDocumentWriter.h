@@ -47,6 +47,8 @@ public:
 
     void writeHeader();
     void writeAsset();
+    /// Everything of a mesh document after the asset, the end tag of the document excepted.
+    void writeMeshLibrariesAndScene(IMesh& mesh);
     /// The images of the textures that the effects referred to; nothing when there are none.
     void writeImageLibrary();
 
