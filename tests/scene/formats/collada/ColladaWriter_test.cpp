@@ -619,6 +619,30 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
               (std::vector<std::string>{variants[0], variants[1], variants[0]}));
 }
 
+TEST_F(ColladaWriter, WithoutPropertiesOrNamesTheSceneIsLeftOut)
+{
+    auto mesh = triangleMesh();
+    ISceneNode* top = scene->addEmptySceneNode();
+    scene->addMeshSceneNode(mesh.get(), top);
+    scene->addLightSceneNode(top);
+
+    writer->setProperties(nullptr);
+    std::string text = narrowText(writeScene(top));
+    EXPECT_EQ(captures(text, "<light id=\"", '"'), (std::vector<std::string>{"ambientlight"}));
+    EXPECT_TRUE(captures(text, "<node id=\"", '"').empty());
+    EXPECT_TRUE(captures(text, "<effect id=\"", '"').empty());
+    // Effects keep their shading element, without colours.
+    EXPECT_NE(narrowText(writeMesh(*mesh)).find("<blinn>\n\t\t\t\t\t</blinn>"), std::string::npos);
+
+    writer->setProperties(writer->getDefaultProperties());
+    writer->setNameGenerator(nullptr);
+    text = narrowText(writeScene(top));
+    EXPECT_TRUE(captures(text, "<geometry id=\"", '"').empty());
+    EXPECT_TRUE(captures(text, "<effect id=\"", '"').empty());
+    EXPECT_EQ(captures(text, "<node id=\"", '"'),
+              (std::vector<std::string>{"missing_name_generator", "missing_name_generator", "missing_name_generator"}));
+}
+
 TEST_F(ColladaWriter, FailuresGiveFalse)
 {
     auto mesh = triangleMesh();
