@@ -12,12 +12,15 @@
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/ITexture.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace kel;
 using namespace kel::scene;
