@@ -1,6 +1,7 @@
 #include "scene/MeshFormats.h"
 
 #include "kel/core/RefPtr.h"
+#include "kel/scene/CColladaMeshWriter.h"
 #include "kel/scene/COCTMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/3ds/C3DSMeshLoader.h"
@@ -70,6 +71,8 @@ IMeshWriter* createBuiltInMeshWriter(ISceneManager& manager, EMeshWriterType typ
         return new COBJMeshWriter(&manager, manager.getFileSystem());
     case MESH_WRITER_PLY:
         return new CPLYMeshWriter;
+    case MESH_WRITER_COLLADA:
+        return new CColladaMeshWriter(&manager, manager.getVideoDriver(), manager.getFileSystem());
     default:
         return nullptr;
     }

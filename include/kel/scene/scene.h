@@ -1,6 +1,7 @@
 #pragma once
 
 // The scene graph, meshes and mesh tools.
+#include "kel/scene/CColladaMeshWriter.h"
 #include "kel/scene/CDynamicMeshBuffer.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/CMesh.h"
