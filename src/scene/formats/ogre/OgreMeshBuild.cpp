@@ -7,6 +7,7 @@
 #include "scene/mesh/CSkinnedMesh.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -132,37 +133,61 @@ core::array<BufferPart> splitTriangles(const core::array<s32>& indices, u32 vert
     }
     else
     {
-        // A source's copy in the current part: `partOf` holds the part's number + 1 where it has one.
-        std::vector<u32> partOf(vertexCount, 0);
-        std::vector<u16> slotOf(vertexCount);
+        // Where a source's copy lies: the number of the part that holds it (0 for none yet) and its slot there.
+        // The current part's sources and the indices of all parts are gathered in plain scratch memory and
+        // handed to a part when it is closed.
+        struct Copy
+        {
+            u32 part = 0, slot = 0;
+        };
+        std::vector<Copy> copyTable(vertexCount);
+        const std::unique_ptr<u32[]> sourceScratch(new u32[MaxBufferVertices]);
+        const std::unique_ptr<u16[]> indexScratch(new u16[indices.size() - indices.size() % 3]);
+        Copy* const copies = copyTable.data();
+        u32* const sources = sourceScratch.get();
+        u16* const out = indexScratch.get();
+        const s32* const in = indices.pointer();
+        const auto close = [&parts, sources, out](u32 used, u32 first, u32 written)
+        {
+            BufferPart& part = parts.getLast();
+            part.sources.setSize(used);
+            std::copy(sources, sources + used, part.sources.pointer());
+            part.indices.setSize(written - first);
+            std::copy(out + first, out + written, part.indices.pointer());
+        };
+        u32 number = 0, used = 0, first = 0, written = 0;
         for (u32 t = 0; t + 3 <= indices.size(); t += 3)
         {
-            if (!valid(indices[t]) || !valid(indices[t + 1]) || !valid(indices[t + 2]))
+            if (!valid(in[t]) || !valid(in[t + 1]) || !valid(in[t + 2]))
             {
                 dropped = true;
                 continue;
             }
-            if (parts.empty() || parts.getLast().sources.size() + 3 > MaxBufferVertices)
+            if (number == 0 || used + 3 > MaxBufferVertices)
             {
-                // A part takes about two triangles a vertex in a closed surface.
-                BufferPart& fresh = parts.emplace_back();
-                fresh.sources.reallocate(std::min(vertexCount, MaxBufferVertices));
-                fresh.indices.reallocate(std::min(indices.size() - t, 6 * MaxBufferVertices));
+                if (number > 0)
+                    close(used, first, written);
+                parts.emplace_back();
+                number = parts.size();
+                used = 0;
+                first = written;
             }
-            BufferPart& part = parts.getLast();
-            const u32 number = parts.size();
             for (u32 c = 0; c < 3; ++c)
             {
-                const u32 source = u32(indices[reversed ? t + 2 - c : t + c]);
-                if (partOf[source] != number)
-                {
-                    partOf[source] = number;
-                    slotOf[source] = u16(part.sources.size());
-                    part.sources.push_back(source);
-                }
-                part.indices.push_back(slotOf[source]);
+                // Without a branch, which the order of a mesh's vertices makes hard to foresee: a source met
+                // before in this part keeps its slot, a new one takes the next.
+                const u32 source = u32(in[reversed ? t + 2 - c : t + c]);
+                Copy& copy = copies[source];
+                const u32 fresh = copy.part != number ? ~0u : 0u;
+                const u32 slot = (used & fresh) | (copy.slot & ~fresh);
+                sources[used] = source;
+                copy = {number, slot};
+                used += fresh & 1;
+                out[written++] = u16(slot);
             }
         }
+        if (number > 0)
+            close(used, first, written);
     }
     if (dropped)
         Logging::log("Ogre mesh: triangles naming missing vertices were dropped", LOG_WARNING);
