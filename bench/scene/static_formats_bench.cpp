@@ -1,15 +1,24 @@
+#include "kel/scene/COCTMeshLoader.h"
 #include "kel/scene/IMeshWriter.h"
+#include "kel/video/IImage.h"
 #include "scene/formats/3ds/C3DSMeshLoader.h"
 #include "scene/formats/kelmesh/CKelMeshLoader.h"
+#include "scene/formats/lwo/CLWOMeshLoader.h"
 #include "scene/formats/obj/COBJMeshLoader.h"
 #include "scene/formats/ply/CPLYMeshLoader.h"
+#include "scene/formats/smf/CSMFMeshLoader.h"
 #include "scene/formats/stl/CSTLMeshLoader.h"
 
 #include "Comparison.h"
+#include "MeshLoading.h"
 #include "common/FormatTesting.h"
+#include "lwo/LwoFileBuilder.h"
+#include "oct/OctFileBuilder.h"
+#include "smf/SmfFileBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -181,10 +190,11 @@ BENCHMARK(objAgainstPeer)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillis
 #endif
 
 // One file against ten files of a tenth of it, through the same reader: ratio 1 when loading is linear in the
-// file, 10 when quadratic.
+// file, 10 when quadratic. Both run on memory that the process already holds.
 void linearity(benchmark::State& state, IMeshLoader& loader, const c8* name, const std::string& whole,
                const std::string& tenth, const LoadScene& scene)
 {
+    bench::keepFreedMemory();
     const u32 wholeCount = triangleCount(scene.load(loader, whole, name).get()),
               tenthCount = triangleCount(scene.load(loader, tenth, name).get());
     if (wholeCount == 0 || tenthCount == 0)
@@ -202,12 +212,19 @@ void linearity(benchmark::State& state, IMeshLoader& loader, const c8* name, con
     state.counters["triangles"] = wholeCount;
 }
 
+// `linearity` on the files that `make` (triangles) gives for the benchmark's count and a tenth of it.
+template <class Make>
+void madeLinearity(benchmark::State& state, IMeshLoader& loader, const c8* name, Make make, const LoadScene& scene)
+{
+    const u32 n = u32(state.range(0));
+    linearity(state, loader, name, make(n), make(n / 10), scene);
+}
+
 void objLinearity(benchmark::State& state)
 {
     LoadScene scene;
     auto loader = makeRef<COBJMeshLoader>(scene.scene.scene.get(), scene.scene.fileSystem.get());
-    const u32 n = u32(state.range(0));
-    linearity(state, *loader, "ring.obj", ringObj(n), ringObj(n / 10), scene);
+    madeLinearity(state, *loader, "ring.obj", ringObj, scene);
 }
 
 template <EMeshWriterType Type, s32 Flags>
@@ -300,8 +317,100 @@ void threeDsLinearity(benchmark::State& state)
 {
     LoadScene scene;
     auto loader = makeRef<C3DSMeshLoader>(scene.scene.scene.get(), scene.scene.fileSystem.get());
-    const u32 n = u32(state.range(0));
-    linearity(state, *loader, "solid.3ds", solid3ds(n), solid3ds(n / 10), scene);
+    madeLinearity(state, *loader, "solid.3ds", solid3ds, scene);
+}
+
+// A LightWave file of the solid of about `triangles` triangles in one layer, every triangle with points of its
+// own; point numbers past 65,279 take the four-byte form.
+std::string solidLwo(u32 triangles)
+{
+    namespace lwo = test::lwo;
+    const std::vector<test::Triangle> solid = test::lumpySolid(triangles / 2);
+    test::ByteBuilder points, polygons, tags;
+    polygons.text("FACE");
+    tags.text("SURF");
+    const auto vx = [](test::ByteBuilder& b, u32 index)
+    {
+        if (index < 0xFF00)
+            b.u16be(u16(index));
+        else
+            b.u32be(0xFF000000 | index);
+    };
+    for (u32 t = 0; t < solid.size(); ++t)
+    {
+        polygons.u16be(3);
+        for (u32 k = 0; k < 3; ++k)
+        {
+            for (f32 value : {solid[t][k].X, solid[t][k].Y, solid[t][k].Z})
+                points.u32be(std::bit_cast<u32>(value));
+            vx(polygons, t * 3 + k);
+        }
+        vx(tags, t);
+        tags.u16be(0);
+    }
+    return test::textOf(lwo::form("LWO2", {lwo::chunk("TAGS", lwo::s0("surface")), lwo::chunk("PNTS", points.bytes()),
+                                           lwo::chunk("POLS", polygons.bytes()), lwo::chunk("PTAG", tags.bytes()),
+                                           lwo::chunk("SURF", lwo::join({lwo::s0("surface"), lwo::s0("")}))}));
+}
+
+void lwoLinearity(benchmark::State& state)
+{
+    LoadScene scene;
+    auto loader = makeRef<CLWOMeshLoader>(scene.scene.scene.get(), scene.scene.fileSystem.get());
+    madeLinearity(state, *loader, "solid.lwo", solidLwo, scene);
+}
+
+// An OCT file of the solid of about `triangles` triangles, one face a triangle, all with one texture.
+std::string solidOct(u32 triangles)
+{
+    test::OctFile file;
+    for (const test::Triangle& triangle : test::lumpySolid(triangles / 2))
+    {
+        file.faces.push_back({u32(file.vertices.size()), 3, 0, -1});
+        for (const core::vector3df& p : triangle)
+            file.vertices.push_back({p.X, p.Z, 0, 0, p});
+    }
+    file.textures = {{0, "wall.bmp"}};
+    return test::textOf(file.bytes());
+}
+
+void octLinearity(benchmark::State& state)
+{
+    LoadScene scene;
+    // The texture is in the driver's cache beforehand, so that every file finds it there alike.
+    video::IVideoDriver* driver = scene.scene.driver.get();
+    auto image = adopt(driver->createImage(video::R8G8B8, {2, 2}));
+    driver->addTextureFromImage(scene.scene.fileSystem->getAbsolutePath("wall.bmp"), image.get());
+    auto loader = makeRef<COCTMeshLoader>(scene.scene.scene.get(), scene.scene.fileSystem.get());
+    madeLinearity(state, *loader, "solid.oct", solidOct, scene);
+}
+
+// An SMF file of the solid of about `triangles` triangles: limbs of at most 20,000 triangles each (a limb counts
+// its points with 16 bits), every triangle with points of its own, the later limbs children of the first.
+std::string solidSmf(u32 triangles)
+{
+    const std::vector<test::Triangle> solid = test::lumpySolid(triangles / 2);
+    std::vector<test::Limb> limbs;
+    for (size_t first = 0; first < solid.size(); first += 20000)
+    {
+        test::Limb& limb = limbs.emplace_back();
+        for (size_t t = first; t < std::min<size_t>(first + 20000, solid.size()); ++t)
+        {
+            const u16 k = u16(limb.positions.size());
+            limb.positions.insert(limb.positions.end(), solid[t].begin(), solid[t].end());
+            limb.triangles.push_back({k, u16(k + 1), u16(k + 2)});
+        }
+    }
+    test::Limb root = std::move(limbs.front());
+    root.children.assign(std::make_move_iterator(limbs.begin() + 1), std::make_move_iterator(limbs.end()));
+    return test::textOf(test::smf({root}));
+}
+
+void smfLinearity(benchmark::State& state)
+{
+    LoadScene scene;
+    auto loader = makeRef<CSMFMeshLoader>(scene.scene.driver.get());
+    madeLinearity(state, *loader, "solid.smf", solidSmf, scene);
 }
 
 BENCHMARK(objLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -310,5 +419,8 @@ BENCHMARK(stlTextLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benc
 BENCHMARK(plyLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(kelmeshLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(threeDsLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lwoLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(octLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(smfLinearity)->Arg(32000)->Arg(320000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,17 +14,24 @@
 namespace kel::bench
 {
 
-/// Loads a file made for the benchmark's count against ten files made for a tenth of it: "ratio" is 1 when
-/// loading is linear, 10 when it is quadratic. `make` (count) gives a file, `load` (file) reads it.
-/// Both sides run on memory that the process already holds: otherwise the C library hands each large block back
-/// to the system when it is freed, and only the whole file pays the page faults of fresh memory on every load.
-template <class Make, class Load>
-void loadRatio(benchmark::State& state, Make make, Load load)
+/// Keeps freed memory in the process, so that a load of one large file and loads of ten small ones both run on
+/// memory that the process already holds: otherwise the C library hands each large block back to the system
+/// when it is freed, and only the large file pays the page faults of fresh memory on every load.
+inline void keepFreedMemory()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
+}
+
+/// Loads a file made for the benchmark's count against ten files made for a tenth of it: "ratio" is 1 when
+/// loading is linear, 10 when it is quadratic. `make` (count) gives a file, `load` (file) reads it. Both sides
+/// run on memory that the process already holds (`keepFreedMemory`).
+template <class Make, class Load>
+void loadRatio(benchmark::State& state, Make make, Load load)
+{
+    keepFreedMemory();
     const auto whole = make(u32(state.range(0))), tenth = make(u32(state.range(0)) / 10);
     load(whole);
     compare(

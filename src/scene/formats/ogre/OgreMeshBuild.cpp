@@ -7,6 +7,7 @@
 #include "scene/mesh/CSkinnedMesh.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -104,66 +105,102 @@ struct BufferPart
     }
 };
 
-// Splits a submesh's triangles into buffers of at most 65,536 vertices. A geometry that fits keeps all of its
-// vertices in one buffer, in their order; `reversed` stores each triangle's corners backwards.
+// A geometry that fits 16-bit indices keeps all of its vertices in one buffer, in their order.
+void keepWhole(core::array<BufferPart>& parts, const core::array<s32>& indices, u32 vertexCount, bool reversed,
+               bool& dropped)
+{
+    auto valid = [&](s32 index) { return index >= 0 && u32(index) < vertexCount; };
+    BufferPart& part = parts.emplace_back();
+    part.identity = true;
+    part.sources.setSize(vertexCount);
+    for (u32 i = 0; i < vertexCount; ++i)
+        part.sources[i] = i;
+    part.indices.reallocate(indices.size() - indices.size() % 3);
+    for (u32 t = 0; t + 3 <= indices.size(); t += 3)
+    {
+        if (!valid(indices[t]) || !valid(indices[t + 1]) || !valid(indices[t + 2]))
+        {
+            dropped = true;
+            continue;
+        }
+        for (u32 c = 0; c < 3; ++c)
+            part.indices.push_back(u16(indices[reversed ? t + 2 - c : t + c]));
+    }
+}
+
+// A larger one goes into parts of at most 65,536 vertices, each holding its vertices in the order its triangles
+// first use them; a part is closed when the next triangle might not fit.
+void splitLarge(core::array<BufferPart>& parts, const core::array<s32>& indices, u32 vertexCount, bool reversed,
+                bool& dropped)
+{
+    auto valid = [&](s32 index) { return index >= 0 && u32(index) < vertexCount; };
+    // Where a source's copy lies: the number of the part that holds it (0 for none yet) and its slot there.
+    // The current part's sources and the indices of all parts are gathered in plain scratch memory and
+    // handed to a part when it is closed.
+    struct Copy
+    {
+        u32 part = 0, slot = 0;
+    };
+    std::vector<Copy> copyTable(vertexCount);
+    const std::unique_ptr<u32[]> sourceScratch(new u32[MaxBufferVertices]);
+    const std::unique_ptr<u16[]> indexScratch(new u16[indices.size() - indices.size() % 3]);
+    Copy* const copies = copyTable.data();
+    u32* const sources = sourceScratch.get();
+    u16* const out = indexScratch.get();
+    const s32* const in = indices.pointer();
+    const auto close = [&parts, sources, out](u32 used, u32 first, u32 written)
+    {
+        BufferPart& part = parts.getLast();
+        part.sources.setSize(used);
+        std::copy(sources, sources + used, part.sources.pointer());
+        part.indices.setSize(written - first);
+        std::copy(out + first, out + written, part.indices.pointer());
+    };
+    u32 number = 0, used = 0, first = 0, written = 0;
+    for (u32 t = 0; t + 3 <= indices.size(); t += 3)
+    {
+        if (!valid(in[t]) || !valid(in[t + 1]) || !valid(in[t + 2]))
+        {
+            dropped = true;
+            continue;
+        }
+        if (number == 0 || used + 3 > MaxBufferVertices)
+        {
+            if (number > 0)
+                close(used, first, written);
+            parts.emplace_back();
+            number = parts.size();
+            used = 0;
+            first = written;
+        }
+        for (u32 c = 0; c < 3; ++c)
+        {
+            // Without a branch, which the order of a mesh's vertices makes hard to foresee: a source met
+            // before in this part keeps its slot, a new one takes the next.
+            const u32 source = u32(in[reversed ? t + 2 - c : t + c]);
+            Copy& copy = copies[source];
+            const u32 fresh = copy.part != number ? ~0u : 0u;
+            const u32 slot = (used & fresh) | (copy.slot & ~fresh);
+            sources[used] = source;
+            copy = {number, slot};
+            used += fresh & 1;
+            out[written++] = u16(slot);
+        }
+    }
+    if (number > 0)
+        close(used, first, written);
+}
+
+// Splits a submesh's triangles into buffers of at most 65,536 vertices; `reversed` stores each triangle's corners
+// backwards. Triangles naming a missing vertex are dropped.
 core::array<BufferPart> splitTriangles(const core::array<s32>& indices, u32 vertexCount, bool reversed)
 {
     core::array<BufferPart> parts;
     bool dropped = false;
-    auto valid = [&](s32 index) { return index >= 0 && u32(index) < vertexCount; };
     if (vertexCount <= MaxBufferVertices)
-    {
-        BufferPart& part = parts.emplace_back();
-        part.identity = true;
-        part.sources.setSize(vertexCount);
-        for (u32 i = 0; i < vertexCount; ++i)
-            part.sources[i] = i;
-        part.indices.reallocate(indices.size() - indices.size() % 3);
-        for (u32 t = 0; t + 3 <= indices.size(); t += 3)
-        {
-            if (!valid(indices[t]) || !valid(indices[t + 1]) || !valid(indices[t + 2]))
-            {
-                dropped = true;
-                continue;
-            }
-            for (u32 c = 0; c < 3; ++c)
-                part.indices.push_back(u16(indices[reversed ? t + 2 - c : t + c]));
-        }
-    }
+        keepWhole(parts, indices, vertexCount, reversed, dropped);
     else
-    {
-        // A source's copy in the current part: `partOf` holds the part's number + 1 where it has one.
-        std::vector<u32> partOf(vertexCount, 0);
-        std::vector<u16> slotOf(vertexCount);
-        for (u32 t = 0; t + 3 <= indices.size(); t += 3)
-        {
-            if (!valid(indices[t]) || !valid(indices[t + 1]) || !valid(indices[t + 2]))
-            {
-                dropped = true;
-                continue;
-            }
-            if (parts.empty() || parts.getLast().sources.size() + 3 > MaxBufferVertices)
-            {
-                // A part takes about two triangles a vertex in a closed surface.
-                BufferPart& fresh = parts.emplace_back();
-                fresh.sources.reallocate(std::min(vertexCount, MaxBufferVertices));
-                fresh.indices.reallocate(std::min(indices.size() - t, 6 * MaxBufferVertices));
-            }
-            BufferPart& part = parts.getLast();
-            const u32 number = parts.size();
-            for (u32 c = 0; c < 3; ++c)
-            {
-                const u32 source = u32(indices[reversed ? t + 2 - c : t + c]);
-                if (partOf[source] != number)
-                {
-                    partOf[source] = number;
-                    slotOf[source] = u16(part.sources.size());
-                    part.sources.push_back(source);
-                }
-                part.indices.push_back(slotOf[source]);
-            }
-        }
-    }
+        splitLarge(parts, indices, vertexCount, reversed, dropped);
     if (dropped)
         Logging::log("Ogre mesh: triangles naming missing vertices were dropped", LOG_WARNING);
     return parts;
@@ -183,20 +220,21 @@ void applyMaterial(video::SMaterial& material, const core::stringc& name, const 
     }
 }
 
+// The buffers below take over the part's indices.
 template <class V>
-RefPtr<IMeshBuffer> staticBuffer(const GeometryVertices& source, const BufferPart& part)
+RefPtr<IMeshBuffer> staticBuffer(const GeometryVertices& source, BufferPart& part)
 {
     auto buffer = makeRef<CMeshBuffer<V>>();
     buffer->vertices.reallocate(part.sources.size());
     for (u32 index : part.sources)
         buffer->vertices.push_back(static_cast<const V&>(source.vertices[index]));
-    buffer->indices = part.indices;
+    buffer->indices = std::move(part.indices);
     return RefPtr<IMeshBuffer>(std::move(buffer));
 }
 
 // The skinned records are mirrored in x like the skeleton; with the corners reversed the faces keep pointing
 // outwards.
-void fillSkinnedBuffer(CSkinMeshBuffer& buffer, const GeometryVertices& source, const BufferPart& part)
+void fillSkinnedBuffer(CSkinMeshBuffer& buffer, const GeometryVertices& source, BufferPart& part)
 {
     const bool two = source.texCoordSets >= 2;
     if (two)
@@ -216,7 +254,7 @@ void fillSkinnedBuffer(CSkinMeshBuffer& buffer, const GeometryVertices& source, 
         else
             buffer.verticesStandard.push_back(vertex);
     }
-    buffer.indices = part.indices;
+    buffer.indices = std::move(part.indices);
     buffer.boundingBoxNeedsRecalculated();
 }
 
@@ -359,7 +397,7 @@ IAnimatedMesh* buildSkinned(const SOgreMeshFile& file, const SOgreSkeleton& skel
                        for (BufferPart& part : parts)
                            part.indexSources();
                        const u32 first = mesh->getMeshBufferCount();
-                       for (const BufferPart& part : parts)
+                       for (BufferPart& part : parts)
                        {
                            CSkinMeshBuffer* buffer = mesh->addMeshBuffer();
                            fillSkinnedBuffer(*buffer, source, part);
@@ -382,7 +420,7 @@ IAnimatedMesh* buildStatic(const SOgreMeshFile& file, const SOgreBuildServices& 
     forEachSubMesh(file,
                    [&](const SOgreMeshRecord&, const SOgreSubMesh& subMesh, const GeometryVertices& source)
                    {
-                       for (const BufferPart& part : splitTriangles(subMesh.indices, source.vertices.size(), false))
+                       for (BufferPart& part : splitTriangles(subMesh.indices, source.vertices.size(), false))
                        {
                            RefPtr<IMeshBuffer> buffer = source.texCoordSets >= 2
                                                             ? staticBuffer<video::SVertexTwoCoords>(source, part)

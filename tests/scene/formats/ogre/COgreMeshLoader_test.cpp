@@ -292,6 +292,50 @@ TEST_F(ArmFixture, SkeletonSearchTakesTheFirstUsableCandidate)
     EXPECT_TRUE(log.saw("Could not load matching skeleton"));
 }
 
+// A large static submesh whose triangles share vertices out of order: every triangle keeps its corners in order,
+// each buffer holds its vertices in the order its triangles first use them, and a buffer is closed only when the
+// next triangle might not fit.
+TEST_F(OgreFixture, LargeStaticSubmeshesSplitInTriangleOrder)
+{
+    constexpr u32 Side = 300, Cells = (Side - 1) * (Side - 1);
+    std::vector<Vertex> grid;
+    for (u32 v = 0; v < Side * Side; ++v)
+        grid.push_back({{f32(v % Side), 0, f32(v / Side)}});
+    std::vector<s32> indices;
+    for (u32 k = 0; k < Cells; ++k)
+    {
+        const u32 cell = k * 37 % Cells, x = cell % (Side - 1), y = cell / (Side - 1);
+        const s32 a = s32(y * Side + x), b = a + 1, c = a + s32(Side), d = c + 1;
+        indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+    Mesh mesh;
+    mesh.subMeshes.push_back({.indices = indices, .wideIndices = true, .vertices = grid});
+    RefPtr<IAnimatedMesh> result = load(mesh.bytes());
+    ASSERT_TRUE(result);
+    ASSERT_GE(result->getMeshBufferCount(), 2u);
+    size_t corner = 0;
+    for (u32 b = 0; b < result->getMeshBufferCount(); ++b)
+    {
+        const IMeshBuffer* buffer = result->getMeshBuffer(b);
+        ASSERT_EQ(buffer->getIndexType(), video::INDEX_16_BIT);
+        const u16* local = static_cast<const u16*>(buffer->getIndices());
+        u32 seen = 0;
+        for (u32 i = 0; i < buffer->getIndexCount(); ++i, ++corner)
+        {
+            ASSERT_LE(local[i], seen) << b << ' ' << i;
+            seen += local[i] == seen ? 1 : 0;
+            const f32* stored = grid[size_t(indices[corner])].position;
+            ASSERT_EQ(buffer->getPosition(local[i]), core::vector3df(stored[0], stored[1], stored[2])) << corner;
+        }
+        EXPECT_EQ(seen, buffer->getVertexCount());
+        if (b + 1 < result->getMeshBufferCount())
+        {
+            EXPECT_GT(seen + 3, 65536u) << b;
+        }
+    }
+    EXPECT_EQ(corner, indices.size());
+}
+
 // Vertices beyond 16-bit indices go on in a further buffer, with their weights.
 TEST_F(ArmFixture, LargeSubmeshesSplitIntoBuffersThatKeepTheirWeights)
 {
