@@ -132,9 +132,10 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
     bool found = false;
     // Which simple selector is being asked, and which one, and where in its order, gave the best hit.
     u32 leafNumber = 0, bestLeaf = 0, bestPosition = 0;
-    auto test = [&](const core::triangle3df& triangle, ITriangleSelector& leaf, u32 position)
+    // `nearBox`: the triangle is already known to lie within reach of the segment's box.
+    auto test = [&](const core::triangle3df& triangle, ITriangleSelector& leaf, u32 position, bool nearBox)
     {
-        if (triangle.isTotalOutsideBox(segmentBox) || !screen.mayMeet(triangle))
+        if ((!nearBox && triangle.isTotalOutsideBox(segmentBox)) || !screen.mayMeet(triangle))
             return;
         core::vector3df hit;
         if (!triangle.getIntersectionWithLine(ray.start, direction, hit))
@@ -164,7 +165,7 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         {
             octree->visitTrianglesAlongLine(ray, segmentBox,
                                             [&](const core::triangle3df& triangle, u32 position)
-                                            { test(triangle, leaf, position); });
+                                            { test(triangle, leaf, position, true); });
             return;
         }
         const s32 count = leaf.getTriangleCount();
@@ -175,7 +176,7 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         s32 written = 0;
         leaf.getTriangles(Triangles.pointer(), count, written, ray);
         for (s32 i = 0; i < written; ++i)
-            test(Triangles[u32(i)], leaf, u32(i));
+            test(Triangles[u32(i)], leaf, u32(i), false);
     };
     forEachSimpleSelector(selector, visit);
     return found;
