@@ -157,7 +157,8 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         }
     };
     // Each simple selector in member order hands over the triangles of its line query. An octree selector
-    // shows them in place and passes over clusters that the box test above would reject one by one.
+    // shows them in place and passes over clusters that the box test above would reject one by one, or that
+    // lie too far from the segment for the line test to meet.
     auto visit = [&](ITriangleSelector& leaf)
     {
         ++leafNumber;

@@ -32,8 +32,10 @@ public:
     /// Calls `visit(triangle, position)` with those triangles of the line query (without a transform) for
     /// `line` that do not lie wholly beyond one face of the world box `near` (`triangle3d::isTotalOutsideBox`),
     /// with the points the query gives them, in no particular order: `position` grows with the place in the
-    /// query's order. A ray hit, which rejects the others itself, thus reads only the few near its segment,
-    /// passing over whole clusters of them at a time, and copies nothing.
+    /// query's order. It also leaves out clusters of triangles that `line` itself passes by, far enough that
+    /// the line test (`triangle3d::getIntersectionWithLine`) cannot find a point of `line` on any of them. A
+    /// ray hit, which rejects the others itself, thus reads only the few near its segment, passing over whole
+    /// clusters of them at a time, and copies nothing.
     template <class Visit>
     void visitTrianglesAlongLine(const core::line3df& line, const core::box3df& near, Visit&& visit) const;
 
