@@ -250,6 +250,13 @@ TEST(TriangleSelectors, OctreeRayHitsAreThoseOfItsLineQueryTakenOneByOne)
         triangles.emplace_back(from, to, (from + to) * 0.5f + core::vector3df(0, std::nextafter(0.0f, 1.0f), 0));
         triangles.emplace_back(from, to, (from + to) * 0.5f);
     }
+    // Needles, whose sharp tips the tolerance stretches out along their length.
+    for (u32 i = 0; i < 12; ++i)
+    {
+        const f32 y = 20 + f32(i), width = 2e-4f * f32(1 << i);
+        triangles.emplace_back(core::vector3df(-30, y, 30), core::vector3df(-10, y, 30),
+                               core::vector3df(-30, y + width, 30));
+    }
     triangles.emplace_back(core::vector3df(1, 1, 1), core::vector3df(1, 1, 1), core::vector3df(1, 1, 1));
     triangles.emplace_back(core::vector3df(std::nanf(""), 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1));
 
@@ -270,6 +277,18 @@ TEST(TriangleSelectors, OctreeRayHitsAreThoseOfItsLineQueryTakenOneByOne)
         for (u32 i = 0; i < 1500; ++i)
             rays.emplace_back(core::vector3df(coordinate(random), coordinate(random), coordinate(random)),
                               core::vector3df(coordinate(random), coordinate(random), coordinate(random)));
+        // Along an axis, just past and just short of the needles' tips.
+        for (u32 i = 0; i < 12; ++i)
+            for (const f32 beyond : {-1e-3f, -1e-5f, 0.0f, 1e-6f, 1e-5f, 1e-4f, 1e-3f})
+            {
+                core::vector3df from(-10 + beyond, 20 + f32(i), 10), to(-10 + beyond, 20 + f32(i), 50);
+                world.transformVect(from);
+                world.transformVect(to);
+                rays.emplace_back(from, to);
+                if (!node)
+                    rays.emplace_back(core::vector3df(-10 + beyond, 20 + f32(i), 10),
+                                      core::vector3df(-10 + beyond, 20 + f32(i), 50));
+            }
         for (const core::triangle3df& t : triangles)
             for (const core::vector3df& target : {t.A, t.B, t.C, (t.A + t.B) * 0.5f, (t.B + t.C) * 0.5f})
             {

@@ -132,9 +132,10 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
     bool found = false;
     // Which simple selector is being asked, and which one, and where in its order, gave the best hit.
     u32 leafNumber = 0, bestLeaf = 0, bestPosition = 0;
-    auto test = [&](const core::triangle3df& triangle, ITriangleSelector& leaf, u32 position)
+    // `nearBox`: the triangle is already known to lie within reach of the segment's box.
+    auto test = [&](const core::triangle3df& triangle, ITriangleSelector& leaf, u32 position, bool nearBox)
     {
-        if (triangle.isTotalOutsideBox(segmentBox) || !screen.mayMeet(triangle))
+        if ((!nearBox && triangle.isTotalOutsideBox(segmentBox)) || !screen.mayMeet(triangle))
             return;
         core::vector3df hit;
         if (!triangle.getIntersectionWithLine(ray.start, direction, hit))
@@ -156,7 +157,8 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         }
     };
     // Each simple selector in member order hands over the triangles of its line query. An octree selector
-    // shows them in place and passes over clusters that the box test above would reject one by one.
+    // shows them in place and passes over clusters that the box test above would reject one by one, or that
+    // lie too far from the segment for the line test to meet.
     auto visit = [&](ITriangleSelector& leaf)
     {
         ++leafNumber;
@@ -164,7 +166,7 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         {
             octree->visitTrianglesAlongLine(ray, segmentBox,
                                             [&](const core::triangle3df& triangle, u32 position)
-                                            { test(triangle, leaf, position); });
+                                            { test(triangle, leaf, position, true); });
             return;
         }
         const s32 count = leaf.getTriangleCount();
@@ -175,7 +177,7 @@ bool CCollisionManager::getCollisionPoint(const core::line3df& ray, ITriangleSel
         s32 written = 0;
         leaf.getTriangles(Triangles.pointer(), count, written, ray);
         for (s32 i = 0; i < written; ++i)
-            test(Triangles[u32(i)], leaf, u32(i));
+            test(Triangles[u32(i)], leaf, u32(i), false);
     };
     forEachSimpleSelector(selector, visit);
     return found;

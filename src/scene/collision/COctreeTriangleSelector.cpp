@@ -21,6 +21,28 @@ bool isFinite(const core::triangle3df& t)
     return true;
 }
 
+/// How far outside a triangle a point may lie and still be taken as inside it by the line test
+/// (`triangle3d::getIntersectionWithLine`), or infinity when that is unbounded. The test lets a point pass an
+/// edge it lies outside of when the sine of its angle to the edge, seen from the edge's start, is 1.8e-6 or
+/// less; beyond a corner it must pass two edges so, which only a corner angle of about that sine allows. Away
+/// from such slivers a point passing so lies within c / (1 - c) times the longest edge of the triangle, c being
+/// twice 1.8e-6 over the smallest sine of a corner.
+f64 reachOutside(const core::triangle3df& t)
+{
+    using Wide = core::vector3d<f64>;
+    const Wide a(t.A), b(t.B), c(t.C);
+    const Wide ab = b - a, bc = c - b, ca = a - c;
+    const f64 area = ab.crossProduct(bc).getLength();
+    const f64 lab = ab.getLength(), lbc = bc.getLength(), lca = ca.getLength();
+    const f64 longest = std::max({lab, lbc, lca});
+    // The sine of each corner is twice the area over its two edges; the smallest lies at the longest two.
+    const f64 smallestSine = area / (longest * std::max({std::min(lab, lbc), std::min(lbc, lca), std::min(lca, lab)}));
+    const f64 share = 3.6e-6 / smallestSine;
+    if (!(share < 0.5))
+        return std::numeric_limits<f64>::infinity();
+    return longest * share / (1 - share);
+}
+
 } // namespace
 
 COctreeTriangleSelector::COctreeTriangleSelector(const IMesh* mesh, ISceneNode* node, s32 minimalPolysPerNode)
@@ -101,6 +123,7 @@ void COctreeTriangleSelector::addLevels(SCellClusters& cell)
     {
         const u32 end = std::min(begin + ClusterSize, cell.OwnBegin + cell.OwnCount);
         core::box3df box(ClusterTriangles[begin].A);
+        f64 widen = 0;
         for (u32 i = begin; i < end; ++i)
         {
             const core::triangle3df& t = ClusterTriangles[i];
@@ -111,7 +134,16 @@ void COctreeTriangleSelector::addLevels(SCellClusters& cell)
                 break;
             }
             box.addInternalPoint(t.A).addInternalPoint(t.B).addInternalPoint(t.C);
+            widen = std::max(widen, reachOutside(t));
         }
+        // Wide enough to hold every point the line test takes as lying on one of the triangles, with room for
+        // single-precision rounding; the box tests against it then reject only what holds no hit.
+        const core::vector3df &low = box.MinEdge, &high = box.MaxEdge;
+        const f64 magnitude = std::max({std::fabs(low.X), std::fabs(low.Y), std::fabs(low.Z), std::fabs(high.X),
+                                        std::fabs(high.Y), std::fabs(high.Z)});
+        const f32 margin = f32(2 * widen + 1e-5 * magnitude);
+        box.MinEdge -= core::vector3df(margin, margin, margin);
+        box.MaxEdge += core::vector3df(margin, margin, margin);
         ClusterBoxes.push_back(box);
         ++level.Count;
     }

@@ -32,8 +32,10 @@ public:
     /// Calls `visit(triangle, position)` with those triangles of the line query (without a transform) for
     /// `line` that do not lie wholly beyond one face of the world box `near` (`triangle3d::isTotalOutsideBox`),
     /// with the points the query gives them, in no particular order: `position` grows with the place in the
-    /// query's order. A ray hit, which rejects the others itself, thus reads only the few near its segment,
-    /// passing over whole clusters of them at a time, and copies nothing.
+    /// query's order. It also leaves out clusters of triangles that `line` itself passes by, far enough that
+    /// the line test (`triangle3d::getIntersectionWithLine`) cannot find a point of `line` on any of them. A
+    /// ray hit, which rejects the others itself, thus reads only the few near its segment, passing over whole
+    /// clusters of them at a time, and copies nothing.
     template <class Visit>
     void visitTrianglesAlongLine(const core::line3df& line, const core::box3df& near, Visit&& visit) const;
 
@@ -104,16 +106,56 @@ private:
         }
     };
 
+    /// Whether a segment passes through a box, by the slabs between its faces, with the segment's reciprocal
+    /// direction worked out once. Meant for cluster boxes, which are widened enough to take in rounding; a NaN
+    /// anywhere makes it say yes.
+    struct SSlabTest
+    {
+        core::vector3df Start;
+        core::vector3df Inverse;
+        /// How far the line a hit is looked for on (through the unit direction, in single precision) and the
+        /// rounding here may stray from the segment: a box is taken that much wider.
+        f32 Slack;
+
+        explicit SSlabTest(const core::line3df& segment) : Start(segment.start)
+        {
+            const core::vector3df d = segment.getVector();
+            Inverse = {1.0f / d.X, 1.0f / d.Y, 1.0f / d.Z};
+            Slack = 1e-5f * (std::fabs(d.X) + std::fabs(d.Y) + std::fabs(d.Z) + std::fabs(Start.X) +
+                             std::fabs(Start.Y) + std::fabs(Start.Z));
+        }
+        bool meets(const core::box3df& box) const
+        {
+            f32 enter = 0, leave = 1;
+            auto axis = [&](f32 start, f32 inverse, f32 low, f32 high)
+            {
+                // Along an axis the segment does not move on, (edge - start) * infinity tells the side; an
+                // edge exactly at the start gives NaN, which leaves the span as it is.
+                f32 a = (low - start) * inverse, b = (high - start) * inverse;
+                if (a > b)
+                    std::swap(a, b);
+                if (a > enter)
+                    enter = a;
+                if (b < leave)
+                    leave = b;
+            };
+            axis(Start.X, Inverse.X, box.MinEdge.X - Slack, box.MaxEdge.X + Slack);
+            axis(Start.Y, Inverse.Y, box.MinEdge.Y - Slack, box.MaxEdge.Y + Slack);
+            axis(Start.Z, Inverse.Z, box.MinEdge.Z - Slack, box.MaxEdge.Z + Slack);
+            return !(enter > leave);
+        }
+    };
+
     /// Visits the clusters of `cell` and of the cells below it that the line meets, with the boxes and
     /// triangles as the output shows them.
     template <class BoxOut, class TriangleOut, class Visit>
-    void visitClusters(u32 cell, const SSegmentTest& segment, const core::box3df& near, BoxOut& boxOut,
-                       TriangleOut& triangleOut, Visit& visit) const;
+    void visitClusters(u32 cell, const SSegmentTest& segment, const SSlabTest& slab, const core::box3df& near,
+                       BoxOut& boxOut, TriangleOut& triangleOut, Visit& visit) const;
     /// Visits what box `box` of level `level` of the cell's clusters holds (the top level is below the box 0
     /// of level `LevelCount`, which holds all).
     template <class BoxOut, class TriangleOut, class Visit>
-    void visitCluster(const SCellClusters& cell, u32 level, u32 box, const core::box3df& near, BoxOut& boxOut,
-                      TriangleOut& triangleOut, Visit& visit) const;
+    void visitCluster(const SCellClusters& cell, u32 level, u32 box, const SSlabTest& slab, const core::box3df& near,
+                      BoxOut& boxOut, TriangleOut& triangleOut, Visit& visit) const;
 
     /// How far a transformed point may lie outside the transformed box of its cluster, per axis, through
     /// rounding.
@@ -197,11 +239,12 @@ void COctreeTriangleSelector::visitTrianglesAlongLine(const core::line3df& line,
     const SSegmentTest segment(query.NodeLine);
     if (!segment.meets(Cells[0].Box))
         return;
+    const SSlabTest slab(line);
     if (query.Identity)
     {
         auto box = [](const core::box3df& stored) -> const core::box3df& { return stored; };
         auto triangle = [](const core::triangle3df& stored) -> const core::triangle3df& { return stored; };
-        visitClusters(0, segment, near, box, triangle, visit);
+        visitClusters(0, segment, slab, near, box, triangle, visit);
         return;
     }
     const core::vector3df slack = transformSlack(query.Matrix);
@@ -212,17 +255,18 @@ void COctreeTriangleSelector::visitTrianglesAlongLine(const core::line3df& line,
         box.MaxEdge += slack;
         return box;
     };
-    visitClusters(0, segment, near, transformedBox, transformed, visit);
+    visitClusters(0, segment, slab, near, transformedBox, transformed, visit);
 }
 
 template <class BoxOut, class TriangleOut, class Visit>
-void COctreeTriangleSelector::visitClusters(u32 cell, const SSegmentTest& segment, const core::box3df& near,
-                                            BoxOut& boxOut, TriangleOut& triangleOut, Visit& visit) const
+void COctreeTriangleSelector::visitClusters(u32 cell, const SSegmentTest& segment, const SSlabTest& slab,
+                                            const core::box3df& near, BoxOut& boxOut, TriangleOut& triangleOut,
+                                            Visit& visit) const
 {
     const SCellClusters& at = Cells[cell];
     prefetch(Cells.data() + at.FirstChild, at.ChildEnd - at.FirstChild);
     if (at.OwnCount > 0)
-        visitCluster(at, at.LevelCount, 0, near, boxOut, triangleOut, visit);
+        visitCluster(at, at.LevelCount, 0, slab, near, boxOut, triangleOut, visit);
     // A cell has at most eight children; the top boxes of those met are fetched before the first is entered.
     u32 met[8];
     u32 count = 0;
@@ -236,12 +280,13 @@ void COctreeTriangleSelector::visitClusters(u32 cell, const SSegmentTest& segmen
             prefetch(ClusterBoxes.pointer() + top.First, top.Count);
         }
     for (u32 i = 0; i < count; ++i)
-        visitClusters(met[i], segment, near, boxOut, triangleOut, visit);
+        visitClusters(met[i], segment, slab, near, boxOut, triangleOut, visit);
 }
 
 template <class BoxOut, class TriangleOut, class Visit>
-void COctreeTriangleSelector::visitCluster(const SCellClusters& cell, u32 level, u32 box, const core::box3df& near,
-                                           BoxOut& boxOut, TriangleOut& triangleOut, Visit& visit) const
+void COctreeTriangleSelector::visitCluster(const SCellClusters& cell, u32 level, u32 box, const SSlabTest& slab,
+                                           const core::box3df& near, BoxOut& boxOut, TriangleOut& triangleOut,
+                                           Visit& visit) const
 {
     if (level == 0)
     {
@@ -257,7 +302,8 @@ void COctreeTriangleSelector::visitCluster(const SCellClusters& cell, u32 level,
     u32 met[ClusterBranches];
     u32 count = 0;
     for (u32 inner = box * ClusterBranches; inner < std::min((box + 1) * ClusterBranches, below.Count); ++inner)
-        if (!liesBeyondOneFace(near, boxOut(ClusterBoxes[below.First + inner])))
+        if (const core::box3df& out = boxOut(ClusterBoxes[below.First + inner]);
+            !liesBeyondOneFace(near, out) && slab.meets(out))
             met[count++] = inner;
     // What the boxes met hold is fetched together before the first of them is looked into.
     for (u32 i = 0; i < count; ++i)
@@ -273,7 +319,7 @@ void COctreeTriangleSelector::visitCluster(const SCellClusters& cell, u32 level,
             prefetch(ClusterBoxes.pointer() + lower.First + first, std::min(ClusterBranches, lower.Count - first));
         }
     for (u32 i = 0; i < count; ++i)
-        visitCluster(cell, level - 1, met[i], near, boxOut, triangleOut, visit);
+        visitCluster(cell, level - 1, met[i], slab, near, boxOut, triangleOut, visit);
 }
 
 } // namespace kel::scene
