@@ -67,15 +67,20 @@ public:
         return true;
     }
 
-    /// The next token as an index: a token of plain digits (with a sign) keeps every digit, a negative one in
-    /// its two's complement; any other number is truncated towards zero, and a token that starts no number
-    /// gives 0 without moving on.
-    u32 index()
+    /// The next token as an index into `out`: a token of plain digits (with a sign) keeps every digit, a negative
+    /// one in its two's complement; any other number is truncated towards zero. False as `next` is, with `out` 0.
+    bool nextIndex(u32& out)
     {
         s64 value = 0;
         if (digitToken(value))
-            return u32(std::max<s64>(value, -(s64(1) << 31)));
-        return u32(core::saturatingCast<s32>(number()));
+        {
+            out = u32(std::max<s64>(value, -(s64(1) << 31)));
+            return true;
+        }
+        f32 number = 0;
+        const bool read = next(number);
+        out = u32(core::saturatingCast<s32>(number));
+        return read;
     }
 
     /// At most eight hexadecimal digits; whatever follows up to the next separator is passed over.

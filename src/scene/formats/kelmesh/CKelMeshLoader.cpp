@@ -74,16 +74,23 @@ void readVertices(const core::stringc& text, s32 count, IVertexBuffer& vertices)
     }
 }
 
-// Reads the indices, keeping only triangles whose corners all name a vertex of the buffer.
+// Reads the indices, keeping only triangles whose corners all name a vertex of the buffer. A token that starts
+// no number reads as 0, and so would every index after it: the triangle it falls in is finished with zeros and
+// the list ends there, as the all-zero triangles after it draw nothing (and a count of billions would take as
+// long to read).
 void readIndices(const core::stringc& text, s32 count, u32 vertexCount, IIndexBuffer& indices)
 {
     NumberListScanner in(text.view());
     const u32 mask = indices.getType() == video::INDEX_16_BIT ? 0xFFFF : 0xFFFFFFFF;
     u32 triangle[3];
     u32 corners = 0;
-    for (s32 i = 0; i < count && in.hasToken(); ++i)
+    bool ended = false;
+    for (s32 i = 0; i < count && (ended ? corners > 0 : in.hasToken()); ++i)
     {
-        triangle[corners++] = in.index() & mask;
+        u32 index = 0;
+        if (!ended)
+            ended = !in.nextIndex(index);
+        triangle[corners++] = index & mask;
         if (corners < 3)
             continue;
         corners = 0;

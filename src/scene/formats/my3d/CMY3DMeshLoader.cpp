@@ -383,7 +383,9 @@ bool CMY3DMeshLoader::readMesh(core::ByteReader& in)
     if (entry && (material.MaterialType == video::MATERIAL_TRANSPARENT_VERTEX_ALPHA ||
                   material.MaterialType == video::MATERIAL_TRANSPARENT_REFLECTION_2_LAYER))
     {
-        const f32 t = 1.0f - std::clamp(entry->header.transparency, 0.0f, 1.0f);
+        // A transparency that is no number counts as none.
+        const f32 transparency = entry->header.transparency;
+        const f32 t = 1.0f - (transparency > 0 ? std::min(transparency, 1.0f) : 0.0f);
         auto scale = [t](u32 x) { return u32(std::floor(f32(x) * t + 0.5f)); };
         const video::SColor d = entry->header.diffuse;
         color = video::SColor(scale(d.getAlpha()), scale(d.getRed()), scale(d.getGreen()), scale(d.getBlue()));

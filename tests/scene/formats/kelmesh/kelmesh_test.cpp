@@ -268,6 +268,20 @@ TEST_F(KelMesh, IndicesAreReadAsIntegersAndMustNameAVertex)
               (std::vector<u32>{2, 1, 0, 1, 0, 2}));
 }
 
+TEST_F(KelMesh, ATokenThatStartsNoNumberEndsTheIndicesAfterItsTriangle)
+{
+    const std::string vertices = "<vertices type=\"standard\" vertexCount=\"3\">0 0 0 0 0 1 ff 0 0 1 0 0 0 0 1 ff 0 0 "
+                                 "0 1 0 0 0 1 ff 0 0</vertices>";
+    // The count asks for two billion indices; "x" reads as 0 and ends the list once its triangle is complete.
+    auto mesh = read("<mesh><buffer>" + vertices +
+                     "<indices indexCount=\"2147483647\">0 1 2 1 2 x 2 1 0</indices></buffer></mesh>");
+    ASSERT_NE(mesh, nullptr);
+    const auto& indices = dynamic_cast<CDynamicMeshBuffer&>(*mesh->getMeshBuffer(0)).getIndexBuffer();
+    ASSERT_EQ(indices.size(), 6u);
+    EXPECT_EQ((std::vector<u32>{indices[0], indices[1], indices[2], indices[3], indices[4], indices[5]}),
+              (std::vector<u32>{0, 1, 2, 1, 2, 0}));
+}
+
 TEST_F(KelMesh, MaterialsApplyOnlyBeforeTheVertices)
 {
     const std::string material = "<material><color name=\"Diffuse\" value=\"ff102030\"/></material>";

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kel;
 using namespace kel::scene;
@@ -184,6 +185,28 @@ TEST_F(MY3DLoader, MaterialKindsGiveTheirTypesLayersAndVertexColours)
     EXPECT_EQ(none.vertices[0].texCoords, core::vector2df(0, 0));
     EXPECT_TRUE(loader->getNodeList().empty());
     EXPECT_EQ(loader->findMaterialEntry(0)->header.name, "plain");
+}
+
+TEST_F(MY3DLoader, TransparencyScalesTheFadingColourWithinZeroToOne)
+{
+    const struct
+    {
+        f32 transparency;
+        video::SColor color;
+    } cases[] = {{0.5f, {128, 100, 50, 25}},
+                 {2.0f, {0, 0, 0, 0}},
+                 {-1.0f, {255, 200, 100, 50}},
+                 {std::numeric_limits<f32>::quiet_NaN(), {255, 200, 100, 50}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.transparency);
+        MY3DFile file;
+        file.materials = {{"fade", 2, {}, c.transparency}};
+        file.meshes = {{2, 1}};
+        auto mesh = load(file.bytes());
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(buffer(mesh.get(), 0).vertices[0].color, c.color);
+    }
 }
 
 TEST_F(MY3DLoader, EmbeddedImagesBecomeNumberedLightmapsWithoutMipMaps)
