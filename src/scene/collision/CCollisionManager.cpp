@@ -65,10 +65,10 @@ public:
         auto outside = [&](const core::vector3df& edge, const core::vector3df& from)
         {
             const f32 side = inward * Direction.dotProduct(edge.crossProduct(Start - from));
-            return side < -4e-5f * sumOfMagnitudes(edge) * reach;
+            return int(side < -4e-5f * sumOfMagnitudes(edge) * reach);
         };
         // Without branches: which edge turns the triangle down is anybody's guess.
-        return !(trusted & (outside(ab, t.A) | outside(bc, t.B) | outside(ca, t.C)));
+        return (int(trusted) & (outside(ab, t.A) | outside(bc, t.B) | outside(ca, t.C))) == 0;
     }
 
 private:
