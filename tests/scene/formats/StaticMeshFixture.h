@@ -1,22 +1,15 @@
 #pragma once
-// A scene over the null driver and a temporary folder, for the readers of static mesh files: the tests write
-// the files a mesh refers to (textures) into the folder and load the mesh by its full name there.
+// The scene of the static mesh readers' tests: they write the files a mesh refers to (textures) into the folder
+// and load the mesh by its full name there.
 
 #include "CapturingLogger.h"
 #include "MemoryFiles.h"
-#include "TempDirectory.h"
-#include "kel/core/RefPtr.h"
-#include "kel/io/IFileSystem.h"
+#include "SoftwareScene.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/IMesh.h"
 #include "kel/scene/IMeshLoader.h"
-#include "kel/scene/ISceneManager.h"
-#include "kel/video/IImage.h"
-#include "kel/video/IImagePresenter.h"
-#include "kel/video/IVideoDriver.h"
-#include "video/software/CSoftwareDriver.h"
 
 #include <array>
 #include <cstdlib>
@@ -28,19 +21,8 @@
 namespace kel::test
 {
 
-struct StaticMeshFixture : ::testing::Test
+struct StaticMeshFixture : SoftwareScene
 {
-    TempDirectory folder;
-    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
-    struct : video::IImagePresenter
-    {
-        bool present(video::IImage*, void*, const core::rect<s32>*) override { return true; }
-    } presenter;
-    // The basic software driver, whose textures can be locked and read back.
-    RefPtr<video::IVideoDriver> driver =
-        adopt(video::createSoftwareDriver({64, 64}, false, fileSystem.get(), &presenter));
-    RefPtr<scene::ISceneManager> scene = adopt(scene::createSceneManager(driver.get(), fileSystem.get()));
-
     /// The mesh that `loader` reads from `bytes` under the name `name` inside the folder.
     RefPtr<scene::IAnimatedMesh> load(scene::IMeshLoader& loader, const std::vector<u8>& bytes, const std::string& name)
     {
@@ -62,14 +44,7 @@ struct StaticMeshFixture : ::testing::Test
     /// Writes a small opaque picture as `relative` in the folder, in the format its extension names.
     io::path writePicture(const std::string& relative, video::SColor color = video::SColor(255, 200, 100, 50))
     {
-        folder.write(relative, "");
-        auto image = adopt(driver->createImage(video::A8R8G8B8, {2, 2}));
-        for (u32 y = 0; y < 2; ++y)
-            for (u32 x = 0; x < 2; ++x)
-                image->setPixel(x, y, color);
-        const io::path full = folder / relative;
-        EXPECT_TRUE(driver->writeImageToFile(image.get(), full));
-        return full;
+        return writePictureOf(relative, color);
     }
 
     u32 seedCount_ = 0;
