@@ -12,10 +12,12 @@
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/ITexture.h"
 
+#include "WideText.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
+
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -27,20 +29,6 @@ using namespace kel::scene;
 
 namespace
 {
-
-// The written document as 8-bit text; its characters are 32-bit words in host order, all ASCII here.
-std::string narrowText(const std::vector<u8>& bytes)
-{
-    std::string text;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-    {
-        u32 c;
-        std::memcpy(&c, &bytes[i], 4);
-        if (c != 0xFEFF)
-            text += char(c);
-    }
-    return text;
-}
 
 // The texts that follow each occurrence of `before` up to the character `end`; a '~' in `before` stands for
 // any run of blanks and line breaks.
@@ -275,7 +263,7 @@ TEST_F(ColladaWriter, AMeshLoadsInPythonWithBothCoordinateSetsAndWideIndices)
     mesh->addMeshBuffer(wide.get());
 
     const std::vector<u8> document = writeMesh(*mesh);
-    const std::string text = narrowText(document);
+    const std::string text = test::narrowText(document);
     expectIdsUniqueAndReferencesResolved(text);
     EXPECT_NE(text.find("semantic=\"TEXCOORD\" source=\"#_NC_mesh00000001-TexCoord1\" offset=\"3\" set=\"1\""),
               std::string::npos);
@@ -354,7 +342,7 @@ TEST_F(ColladaWriter, ASceneLoadsInPythonWithTheEngineWorldTransformations)
     auto mesh = triangleMesh();
     const TurnedScene made = turnedScene(mesh.get());
     const std::vector<u8> document = writeScene(root);
-    expectIdsUniqueAndReferencesResolved(narrowText(document));
+    expectIdsUniqueAndReferencesResolved(test::narrowText(document));
     const std::vector<std::string> lines = judge(document);
     ASSERT_FALSE(lines.empty()) << "the document did not load";
 
@@ -506,8 +494,8 @@ TEST_F(ColladaWriter, TheSameSceneGivesTheSameDocumentWithUniqueIds)
 {
     auto mesh = triangleMesh();
     auto otherMesh = triangleMesh();
-    const std::string first = narrowText(writeScene(buildSubtree(*scene, mesh.get())));
-    const std::string second = narrowText(writeScene(buildSubtree(*scene, otherMesh.get())));
+    const std::string first = test::narrowText(writeScene(buildSubtree(*scene, mesh.get())));
+    const std::string second = test::narrowText(writeScene(buildSubtree(*scene, otherMesh.get())));
     EXPECT_EQ(first, second);
     expectIdsUniqueAndReferencesResolved(first);
     // The light and the camera elements have ids of their own, the node elements those of their nodes.
@@ -539,7 +527,7 @@ TEST_F(ColladaWriter, EachLightIsWrittenAsItsKind)
         light->getLightData().OuterCone = 0.5f;
         light->getLightData().Attenuation = {1, 0.25f, 0.125f};
     }
-    const std::string text = narrowText(writeScene(top));
+    const std::string text = test::narrowText(writeScene(top));
     // A kind of no name leaves its technique empty.
     EXPECT_EQ(captures(text, "<technique_common>~<", '>'),
               (std::vector<std::string>{"ambient", "point", "spot", "directional", "/technique_common"}));
@@ -570,7 +558,7 @@ TEST_F(ColladaWriter, EveryMaterialThatAnInstanceBindsIsWritten)
     for (bool share : {true, false})
     {
         writer->setShareMaterialNames(share);
-        const std::string text = narrowText(writeScene(holder));
+        const std::string text = test::narrowText(writeScene(holder));
         expectIdsUniqueAndReferencesResolved(text);
         EXPECT_EQ(captures(text, "<instance_material symbol=\"", '"').size(), 1u);
         EXPECT_EQ(captures(text, "<effect id=\"", '"').size(), 1u) << share;
@@ -595,7 +583,7 @@ TEST_F(ColladaWriter, ACustomLayerAboveThreeGivesAColourAndAnUnknownModelBlinn)
         layer.Texture = texture("all.png");
     material.DiffuseColor = video::SColor(255, 128, 128, 128);
     writer->setProperties(makeRef<OutOfRangeProperties>().get());
-    const std::string text = narrowText(writeMesh(*mesh));
+    const std::string text = test::narrowText(writeMesh(*mesh));
     EXPECT_EQ(captures(text, "<technique sid=\"common\">~<", '>'), (std::vector<std::string>{"blinn"}));
     EXPECT_EQ(captures(text, "<diffuse>~<color>", '<'),
               (std::vector<std::string>{"0.501961 0.501961 0.501961 1.000000"}));
@@ -610,13 +598,13 @@ TEST_F(ColladaWriter, GeometryModeOneGivesEachMaterialSetItsGeometry)
     IMeshSceneNode* second = scene->addMeshSceneNode(mesh.get(), top);
     scene->addMeshSceneNode(mesh.get(), top);
     second->getMaterial(0).DiffuseColor = video::SColor(255, 9, 9, 9);
-    const auto geometries = [&] { return captures(narrowText(writeScene(top)), "<geometry id=\"", '"'); };
+    const auto geometries = [&] { return captures(test::narrowText(writeScene(top)), "<geometry id=\"", '"'); };
     EXPECT_EQ(geometries().size(), 1u);
     writer->setGeometryMode(ECGM_PER_MATERIAL_SET);
     const std::vector<std::string> variants = geometries();
     ASSERT_EQ(variants.size(), 2u);
     EXPECT_EQ(variants[1], variants[0] + "i1");
-    const std::string text = narrowText(writeScene(top));
+    const std::string text = test::narrowText(writeScene(top));
     expectIdsUniqueAndReferencesResolved(text);
     EXPECT_EQ(captures(text, "<instance_geometry url=\"#", '"'),
               (std::vector<std::string>{variants[0], variants[1], variants[0]}));
@@ -630,16 +618,16 @@ TEST_F(ColladaWriter, WithoutPropertiesOrNamesTheSceneIsLeftOut)
     scene->addLightSceneNode(top);
 
     writer->setProperties(nullptr);
-    std::string text = narrowText(writeScene(top));
+    std::string text = test::narrowText(writeScene(top));
     EXPECT_EQ(captures(text, "<light id=\"", '"'), (std::vector<std::string>{"ambientlight"}));
     EXPECT_TRUE(captures(text, "<node id=\"", '"').empty());
     EXPECT_TRUE(captures(text, "<effect id=\"", '"').empty());
     // Effects keep their shading element, without colours.
-    EXPECT_NE(narrowText(writeMesh(*mesh)).find("<blinn>\n\t\t\t\t\t</blinn>"), std::string::npos);
+    EXPECT_NE(test::narrowText(writeMesh(*mesh)).find("<blinn>\n\t\t\t\t\t</blinn>"), std::string::npos);
 
     writer->setProperties(writer->getDefaultProperties());
     writer->setNameGenerator(nullptr);
-    text = narrowText(writeScene(top));
+    text = test::narrowText(writeScene(top));
     EXPECT_TRUE(captures(text, "<geometry id=\"", '"').empty());
     EXPECT_TRUE(captures(text, "<effect id=\"", '"').empty());
     EXPECT_EQ(captures(text, "<node id=\"", '"'),

@@ -9,6 +9,8 @@
 #include "kel/scene/IVertexBuffer.h"
 #include "kel/video/ITexture.h"
 
+#include "WideText.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,19 +21,6 @@ using namespace kel::scene;
 
 namespace
 {
-
-// The written document as 8-bit text: its 32-bit characters are in host order.
-std::string narrowText(const std::vector<u8>& bytes)
-{
-    std::string text;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-    {
-        u32 c;
-        std::memcpy(&c, &bytes[i], 4);
-        text += c == 0xFEFF ? '#' : char(c);
-    }
-    return text;
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -98,7 +87,7 @@ TEST_F(KelMesh, TheDocumentIsLaidOutLineByLine)
     mesh->addMeshBuffer(makeRef<CMeshBuffer<video::SVertex>>().get());
     mesh->setBoundingBox({0, 0, 0, 1, 2, 3});
 
-    const std::string text = narrowText(write(*mesh, MESH_WRITER_FLAG_BINARY));
+    const std::string text = test::narrowText(write(*mesh, MESH_WRITER_FLAG_BINARY), '#');
     const std::vector<std::string> l = lines(text);
     ASSERT_GT(l.size(), 10u);
     EXPECT_EQ(l[0], "#<?xml version=\"1.0\"?>");
