@@ -83,6 +83,19 @@ TEST(MessageBox, SizesItselfToItsContentAndCentresInItsParent)
     EXPECT_TRUE(buttonsOf(bare).empty());
     EXPECT_EQ(bare->getRelativePosition().getHeight(), at.getHeight());
 
+    // A short text gets the skin's least width plus its margin; of the two height limits the maximum wins.
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_WIDTH, 300);
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_HEIGHT, 50);
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MAX_TEXT_HEIGHT, 30);
+    IGUIWindow* limited = gui.environment->addMessageBox(nullptr, L"Hi", false, MESSAGEBOX_FLAG_OK, gui.log);
+    const core::recti limitedText =
+        childOfType<IGUIStaticText>(limited, GUI_ELEMENT_STATIC_TEXT)->getRelativePosition();
+    EXPECT_EQ(limitedText.getWidth(), 306);
+    EXPECT_EQ(limitedText.getHeight(), 30);
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_WIDTH, 0);
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_HEIGHT, 0);
+    skin->setSize(GUI_SIZE_MESSAGE_BOX_MAX_TEXT_HEIGHT, 99999);
+
     // A modal box goes into a modal screen; without a skin there is none.
     IGUIWindow* modal = gui.environment->addMessageBox(nullptr, L"Hello", true, MESSAGEBOX_FLAG_OK, gui.log);
     EXPECT_EQ(modal->getParent()->getType(), GUI_ELEMENT_MODAL_SCREEN);

@@ -104,9 +104,9 @@ void CGUIMessageBox::refreshControls()
                                                      : core::dimension2di(0, 0);
     if (textWidth < skin->getSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_WIDTH))
         textWidth = skin->getSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_WIDTH) + 6;
-    textHeight = std::clamp(textHeight, skin->getSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_HEIGHT),
-                            std::max(skin->getSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_HEIGHT),
-                                     skin->getSize(GUI_SIZE_MESSAGE_BOX_MAX_TEXT_HEIGHT)));
+    // The maximum is applied last, so it wins over a larger minimum.
+    textHeight = std::max(textHeight, skin->getSize(GUI_SIZE_MESSAGE_BOX_MIN_TEXT_HEIGHT));
+    textHeight = std::min(textHeight, skin->getSize(GUI_SIZE_MESSAGE_BOX_MAX_TEXT_HEIGHT));
 
     const s32 contentHeight = std::max(textHeight, iconSize.Height) + brd;
     s32 contentWidth = 0;
