@@ -59,7 +59,7 @@ constexpr std::array<GUIElementMaker, GUI_ELEMENT_COUNT> makerTable()
     makers[GUI_ELEMENT_STATIC_TEXT] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return e.addStaticText(nullptr, R, false, true, parent, -1, false); };
     makers[GUI_ELEMENT_SPIN_BOX] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
-    { return e.addSpinBox(nullptr, R, true, parent, -1); };
+    { return e.addSpinBox(L"0.0", R, true, parent, -1); };
     makers[GUI_ELEMENT_CONTEXT_MENU] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*
     { return adopt(new CGUIContextMenu(&e, parent, -1, R, false, true)).get(); };
     makers[GUI_ELEMENT_WINDOW] = [](IGUIEnvironment& e, IGUIElement* parent) -> IGUIElement*

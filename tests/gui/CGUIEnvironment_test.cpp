@@ -157,6 +157,11 @@ TEST(CGUIEnvironment, TheFactoryTableKnowsEveryTypeName)
     EXPECT_STREQ(factory->getCreatableTypeName(GUI_ELEMENT_TREE_VIEW), "treeview");
     EXPECT_EQ(gui.environment->addGUIElement("element"), nullptr);
     EXPECT_EQ(gui.environment->addGUIElement("Button"), nullptr);
+
+    // Built with the defaults of the table, before a file's keys are read into it.
+    IGUIElement* spinBox = gui.environment->addGUIElement("spinBox");
+    ASSERT_NE(spinBox, nullptr);
+    EXPECT_STREQ(spinBox->getText(), L"0.0");
 }
 
 // Handlers that remove themselves, their neighbours or everything while they are called.

@@ -115,9 +115,12 @@ TEST(Button, TheMouseClicksOnAReleaseInsideAfterAPress)
     EXPECT_FALSE(button->isPressed());
     EXPECT_EQ(gui.panel->count(GUI_EVENT_BUTTON_CLICKED), 1) << "released outside: no click";
 
-    // A press outside while the button holds the focus gives the focus up and is not used.
+    // A press outside while the button holds the focus gives the focus up and is not used, nor handed to the
+    // parent: the environment passes it on to what lies under the mouse.
+    const s32 passedBefore = gui.panel->passedInput;
     EXPECT_FALSE(button->OnEvent(mouseEvent(MOUSE_LEFT_PRESSED, 300, 300)));
     EXPECT_EQ(gui.environment->getFocus(), nullptr);
+    EXPECT_EQ(gui.panel->passedInput, passedBefore);
 
     button->setEnabled(false);
     gui.click(20, 20);
@@ -221,7 +224,13 @@ TEST(ScrollBar, TheThumbRunsBetweenTheArrowsAndFollowsADrag)
     gui.post(move);
     EXPECT_EQ(bar->getPos(), 50);
     EXPECT_EQ(gui.panel->count(GUI_EVENT_SCROLL_BAR_CHANGED), 1);
-    gui.release(50, 10);
+    // The drag keeps the mouse when it leaves the bar: neither the move nor the release goes on to the parent.
+    const s32 passedBefore = gui.panel->passedInput;
+    move.MouseInput.Y = 100;
+    EXPECT_FALSE(gui.post(move));
+    EXPECT_FALSE(gui.release(50, 100));
+    EXPECT_EQ(bar->getPos(), 50);
+    EXPECT_EQ(gui.panel->passedInput, passedBefore);
 
     // A press on the tray walks toward the mouse by one large step every 200 ms.
     bar->setPos(0);

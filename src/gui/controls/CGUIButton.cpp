@@ -129,7 +129,9 @@ bool CGUIButton::OnEvent(const SEvent& event)
         }
         return IGUIElement::OnEvent(event);
     case EVENT_MOUSE_INPUT:
-        return onMouse(event.MouseInput) || IGUIElement::OnEvent(event);
+        if (const std::optional<bool> used = onMouse(event.MouseInput))
+            return *used;
+        return IGUIElement::OnEvent(event);
     default:
         return IGUIElement::OnEvent(event);
     }
@@ -172,12 +174,13 @@ bool CGUIButton::onKey(const SEvent::SKeyInput& key)
     return false;
 }
 
-bool CGUIButton::onMouse(const SEvent::SMouseInput& mouse)
+std::optional<bool> CGUIButton::onMouse(const SEvent::SMouseInput& mouse)
 {
     const bool inside = absoluteClippingRect_.isPointInside({mouse.X, mouse.Y});
     switch (mouse.Event)
     {
     case MOUSE_LEFT_PRESSED:
+        // A press elsewhere only gives the focus up; the environment then hands it to what lies under it.
         if (environment_->hasFocus(this) && !inside)
         {
             environment_->removeFocus(this);
@@ -211,7 +214,7 @@ bool CGUIButton::onMouse(const SEvent::SMouseInput& mouse)
         return true;
     }
     default:
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "kel/video/ITexture.h"
 
 #include <array>
+#include <optional>
 
 namespace kel::gui
 {
@@ -50,7 +51,8 @@ private:
     };
 
     bool onKey(const SEvent::SKeyInput& key);
-    bool onMouse(const SEvent::SMouseInput& mouse);
+    /// Whether the event was used up, or nothing when it goes on to the parent.
+    std::optional<bool> onMouse(const SEvent::SMouseInput& mouse);
     void click() { sendToParent(GUI_EVENT_BUTTON_CLICKED); }
     void drawSprite(EGUIButtonState state, u32 startTime, const core::vector2di& centre);
 

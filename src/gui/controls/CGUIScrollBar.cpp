@@ -203,14 +203,17 @@ bool CGUIScrollBar::OnEvent(const SEvent& event)
             dragging_ = false;
         return IGUIElement::OnEvent(event);
     case EVENT_MOUSE_INPUT:
-        return onMouse(event.MouseInput) || IGUIElement::OnEvent(event);
+        if (const std::optional<bool> used = onMouse(event.MouseInput))
+            return *used;
+        return IGUIElement::OnEvent(event);
     default:
         return IGUIElement::OnEvent(event);
     }
 }
 
-// False hands the event on to the parent.
-bool CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
+// No answer hands the event on to the parent. A release, and a move during a drag, stay with the bar: they are
+// used up when they happen over it.
+std::optional<bool> CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
 {
     const core::vector2di point(mouse.X, mouse.Y);
     const bool inside = isPointInside(point);
@@ -219,7 +222,7 @@ bool CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
     case MOUSE_WHEEL:
     {
         if (!environment_->hasFocus(this))
-            return false;
+            return std::nullopt;
         s64 step = mouse.Wheel >= 0 ? smallStep_ : -s64(smallStep_);
         moveBy(horizontal_ ? step : -step);
         changed();
@@ -227,7 +230,7 @@ bool CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
     }
     case MOUSE_LEFT_PRESSED:
         if (!inside)
-            return false;
+            return std::nullopt;
         dragging_ = true;
         draggedBySlider_ = sliderRect_.isPointInside(point);
         trayClick_ = !draggedBySlider_;
@@ -240,7 +243,11 @@ bool CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
         if (!mouse.isLeftPressed())
             dragging_ = false;
         if (!dragging_)
-            return mouse.Event == MOUSE_MOVED ? false : inside;
+        {
+            if (mouse.Event == MOUSE_MOVED)
+                return std::nullopt;
+            return inside;
+        }
         if (mouse.Event == MOUSE_LEFT_RELEASED)
             dragging_ = false;
         const s32 wanted = getPosFromMousePos(point), old = pos_;
@@ -267,7 +274,7 @@ bool CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
         return inside;
     }
     default:
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIScrollBar.h"
 
+#include <optional>
+
 namespace kel::gui
 {
 
@@ -39,7 +41,8 @@ private:
     /// `pos_` moved by `step`, in 64 bits so that wide ranges do not wrap.
     void moveBy(s64 step);
     void changed() { sendToParent(GUI_EVENT_SCROLL_BAR_CHANGED); }
-    bool onMouse(const SEvent::SMouseInput& mouse);
+    /// Whether the event was used up, or nothing when it goes on to the parent.
+    std::optional<bool> onMouse(const SEvent::SMouseInput& mouse);
     s32 thickness() const { return horizontal_ ? relativeRect_.getHeight() : relativeRect_.getWidth(); }
     s32 length() const { return horizontal_ ? relativeRect_.getWidth() : relativeRect_.getHeight(); }
 

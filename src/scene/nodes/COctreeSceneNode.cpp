@@ -155,7 +155,6 @@ void COctreeSceneNode::sortIntoTree(const core::array<core::triangle3df>& triang
 {
     Tree.emplace(std::span<const core::triangle3df>(triangles.pointer(), triangles.size()), MinimalPolysPerNode, 3);
 
-    // Each chunk's indices go into tree order, so that the part of a chunk a cell keeps is one block.
     // Each chunk's indices go into tree order, so that the part of a chunk a cell keeps is one block. A
     // triangle's indices start at three times its number within its chunk.
     core::array<u32> firstOfTriangle(triangles.size());
