@@ -11,6 +11,7 @@
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ namespace
 constexpr size_t HeaderSize = 84;
 constexpr size_t RecordSize = 50;
 constexpr video::SColor White(0xFFFFFFFF);
+// Tab, line feed, vertical tab, form feed, carriage return and space.
+constexpr std::string_view StlWhitespace = "\t\n\v\f\r ";
 
 // Bit 15 marks a colour of three 5-bit channels, red highest; each widens to 8 bits by repeating its top bits.
 video::SColor attributeColour(u16 attribute)
@@ -117,15 +120,19 @@ IAnimatedMesh* CSTLMeshLoader::createMesh(io::IReadFile* file)
     const bool sizeFitsCount = bytes->size() >= HeaderSize &&
                                (bytes->size() - HeaderSize) / RecordSize == whole.at(80, 4).u32le() &&
                                (bytes->size() - HeaderSize) % RecordSize == 0;
-    const bool ascii = !sizeFitsCount && text.size() > 5 && text.starts_with("solid") &&
-                       core::TextScanner::isSpace(text[5]) && text[5] != 0;
+    // The first word, white space before it passed over, is "solid" alone: the word ends at white space or
+    // at the end of the file.
+    const size_t first = std::min(text.find_first_not_of(StlWhitespace), text.size());
+    const std::string_view start = text.substr(first);
+    const bool ascii = !sizeFitsCount && start.starts_with("solid") &&
+                       (start.size() == 5 || StlWhitespace.find(start[5]) != std::string_view::npos);
 
     MeshBuilder<video::SVertex> builder;
     builder.addSlot();
     builder.bufferFor(0, 0); // an empty solid still gives its one empty buffer
     if (ascii)
     {
-        core::TextScanner in(text.substr(5));
+        core::TextScanner in(start.substr(5));
         if (!readText(in, builder))
             return refuseMesh("STL file: broken facet", *file);
     }

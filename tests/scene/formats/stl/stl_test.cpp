@@ -132,6 +132,8 @@ TEST_F(Stl, AsciiGrammarAndWhatEndsTheSolid)
         {"solid name\n" + facet + "\n\n  \n", 1}, // blank lines after the last facet
         {"solid\r\n" + facet + facet + "endsolid\nsolid again\n" + facet, 2},
         {"solid only\nendsolid only", 0},
+        {"\r\n \tsolid indented\n" + facet, 1}, // white space before the first word
+        {"\n solid", 0},
         {"solid\n" + facet + "FACET", -1},
         {"solid\nfacet normal 0 0 1\n outer loop\n vertex 1 2 3\n", -1},
         {"solid\n" + asciiFacet("0 0 1", "1.5e0abc 2 3", "letters 0 0"), 1},
