@@ -44,11 +44,6 @@
 
 #include <cmath>
 
-// The parameters keep their names, so that each call reads as the interface does, also while its class is
-// missing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-
 namespace kel::scene
 {
 
@@ -457,5 +452,3 @@ ITerrainTriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainS
 }
 
 } // namespace kel::scene
-
-#pragma GCC diagnostic pop

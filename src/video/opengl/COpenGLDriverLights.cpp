@@ -132,6 +132,10 @@ void COpenGLDriver::setAmbientLight(const SColorf& color)
 void COpenGLDriver::setFog(SColor color, EFogType fogType, f32 start, f32 end, f32 density, bool pixelFog,
                            bool rangeFog)
 {
+    // Shader materials pick their program by the fog mode: a new mode must reach them even when the material
+    // stays the same.
+    if (fogType != fogType_)
+        resetRenderStates_ = true;
     CNullVideoDriver::setFog(color, fogType, start, end, density, pixelFog, rangeFog);
     glFogf(GL_FOG_MODE, GLfloat(fogType == FOG_LINEAR ? GL_LINEAR : fogType == FOG_EXPONENTIAL ? GL_EXP : GL_EXP2));
     if (extensions_.has(EXTENSION_EXT_fog_coord))

@@ -201,7 +201,9 @@ void COpenGLDriver::updateOcclusionQuery(scene::ISceneNode* node, bool block)
     if (index < 0)
         return;
     SOcclusionQueryEntry& entry = occlusionQueries_[u32(index)];
-    if (entry.Run == -1)
+    // Without a query object there is nothing to read: asking GL would be an error, and the 0 it leaves would
+    // cull the node for good.
+    if (entry.Run == -1 || entry.QueryId == 0)
         return;
     auto ask = [this](GLuint id, GLenum name) -> GLint
     {

@@ -70,11 +70,11 @@ MOV TexCoord, fragment.texcoord[0];
 // Moves the look-up along the eye vector by the scaled height in the normal map's alpha; x and y only, so the
 // projective look-up divides by the coordinate's own w.
 constexpr const c8* FragmentProgramShift = R"(
-PARAM HeightScale = program.local[0];
+PARAM height_scale = program.local[0];
 TXP NormalMap, TexCoord, texture[1], 2D;
 MAD NormalMap, NormalMap, Two, MinusOne;
 MAD EyeVector, fragment.texcoord[3], Two, MinusOne;
-MUL NormalMap, NormalMap, HeightScale;
+MUL NormalMap, NormalMap, height_scale;
 MAD TexCoord.xy, EyeVector, NormalMap.w, TexCoord;
 )";
 
@@ -99,9 +99,9 @@ std::string vertexProgram(COpenGLNormalMapRenderer::EKind kind)
     text += lightTerms(2, "result.color.secondary");
     // The eye vector in tangent space, its y and z turned, packed into texcoord[3].
     if (kind == COpenGLNormalMapRenderer::KIND_PARALLAX_MAP)
-        text +=
-            "PARAM EyePosition = program.local[16];\n" + tangentSpaceDirection("EyePosition") +
-            "MUL TangentSpace, TangentSpace, { 1, -1, -1, 1 };\nMAD result.texcoord[3], TangentSpace, Half, Half;\n";
+        text += "PARAM EyePosition = program.local[16];\nTEMP TempEyeVector;\n" + tangentSpaceDirection("EyePosition") +
+                "MOV TempEyeVector, TangentSpace;\nMUL TempEyeVector, TempEyeVector, {1,-1,-1,1};\n"
+                "MAD result.texcoord[3], TempEyeVector, Half, Half;\n";
     return text.append(ProgramEnd);
 }
 

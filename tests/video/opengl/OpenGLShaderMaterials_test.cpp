@@ -225,6 +225,14 @@ TEST_F(ShaderMaterialTest, AssemblyFogVariantFollowsTheMaterial)
     material.FogEnable = false;
     drawQuad(material, SColor(0xFF0000FF));
     expectColor(pixel(32, 32), 0, 0, 255);
+    // Only the driver's fog mode changes between two equal materials: the variant follows it (a density of 0
+    // fogs nothing, while the linear variant would still fog everything).
+    material.FogEnable = true;
+    drawQuad(material, SColor(0xFF0000FF));
+    expectColor(pixel(32, 32), 255, 0, 0);
+    api()->setFog(SColor(0xFFFF0000), FOG_EXPONENTIAL, 0.0f, 0.001f, 0.0f, true, false);
+    drawQuad(material, SColor(0xFF0000FF));
+    expectColor(pixel(32, 32), 0, 0, 255);
     api()->endScene();
 }
 

@@ -112,4 +112,26 @@ TEST_F(ShadowAndQueryTest, OcclusionQueriesCountVisibleSamples)
     EXPECT_EQ(api()->getOcclusionQueryResult(node), 0xFFFFFFFFu);
 }
 
+TEST_F(ShadowAndQueryTest, QueriesWithoutAQueryObjectAskTheGLNothing)
+{
+    scene::ISceneManager* scene = device_->getSceneManager();
+    auto cube = adopt(scene->getMeshGenerator()->createCubeMesh(core::vector3df(0.5f, 0.5f, 0.5f)));
+    scene::IMeshSceneNode* node = scene->addMeshSceneNode(cube.get());
+    ASSERT_TRUE(node);
+    if (!api()->queryFeature(FEATURE_OCCLUSION_QUERY))
+        GTEST_SKIP() << "the GL counts no samples";
+    // A GL that names no query objects: the entry is kept without one, and reading it back would be a GL error.
+    driver_->extensionsForTesting().glGenQueriesARB = nullptr;
+    driver_->extensionsForTesting().glGenOcclusionQueriesNV = nullptr;
+    api()->addOcclusionQuery(node);
+
+    api()->beginScene(true, true, SColor(0xFF000000));
+    api()->runOcclusionQuery(node, true);
+    api()->updateOcclusionQuery(node, false);
+    api()->updateOcclusionQuery(node, true);
+    api()->endScene();
+    EXPECT_EQ(api()->getOcclusionQueryResult(node), 0xFFFFFFFFu);
+    api()->removeOcclusionQuery(node);
+}
+
 } // namespace
