@@ -66,7 +66,7 @@ ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(EA
 {
     if (u32(type) >= ANIMATOR_COUNT)
         return nullptr;
-    ISceneNodeAnimator* animator = AnimatorTypes[type].create(*Manager, CursorControl, target);
+    ISceneNodeAnimator* animator = AnimatorTypes[type].create(*Manager, CursorControl.get(), target);
     if (animator && target)
         target->addAnimator(animator);
     return animator;

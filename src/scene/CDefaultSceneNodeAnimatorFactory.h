@@ -1,11 +1,8 @@
 #pragma once
 
+#include "kel/core/ICursorControl.h"
+#include "kel/core/RefPtr.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
-
-namespace kel
-{
-class ICursorControl;
-} // namespace kel
 
 namespace kel::scene
 {
@@ -36,8 +33,7 @@ public:
 
 private:
     ISceneManager* Manager;
-    /// Borrowed from the device, which outlives its scene manager.
-    ICursorControl* CursorControl;
+    RefPtr<ICursorControl> CursorControl;
 };
 
 } // namespace kel::scene

@@ -499,7 +499,8 @@ ISceneNodeAnimator* CSceneManager::createSceneNodeAnimator(const c8* typeName, I
 
 ISceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
 {
-    auto* manager = new CSceneManager(Driver.get(), FileSystem.get(), CursorControl, MeshCache.get(), GUIEnvironment);
+    auto* manager =
+        new CSceneManager(Driver.get(), FileSystem.get(), CursorControl.get(), MeshCache.get(), GUIEnvironment.get());
     if (cloneContent)
         manager->copyMembersFrom(this, manager);
     return manager;

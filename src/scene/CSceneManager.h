@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kel/core/ICursorControl.h"
 #include "kel/core/RefPtr.h"
 #include "kel/core/Registry.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -36,7 +38,7 @@ public:
     IAnimatedMesh* getMesh(io::IReadFile* file) override;
     IMeshCache* getMeshCache() override { return MeshCache.get(); }
     video::IVideoDriver* getVideoDriver() override { return Driver.get(); }
-    gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment; }
+    gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment.get(); }
     io::IFileSystem* getFileSystem() override { return FileSystem.get(); }
 
     // Nodes.
@@ -267,10 +269,8 @@ private:
 
     RefPtr<video::IVideoDriver> Driver;
     RefPtr<io::IFileSystem> FileSystem;
-    // Their interfaces belong to the layers that implement them and are only declared here, so these two are
-    // borrowed: the device that owns them outlives the scene manager.
-    ICursorControl* CursorControl = nullptr;
-    gui::IGUIEnvironment* GUIEnvironment = nullptr;
+    RefPtr<ICursorControl> CursorControl;
+    RefPtr<gui::IGUIEnvironment> GUIEnvironment;
     RefPtr<ICollisionManager> CollisionManager;
     RefPtr<IMeshGenerator> MeshGenerator;
     RefPtr<IMeshCache> MeshCache;

@@ -1,6 +1,8 @@
+#include "AnimatorTesting.h"
 #include "CapturingLogger.h"
 #include "SceneTesting.h"
 #include "TempDirectory.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/IAnimatedMesh.h"
@@ -69,6 +71,26 @@ TEST(SceneManager, NewManagerHasItsRegistriesAndTwoParameters)
     EXPECT_EQ(f.scene->getRootSceneNode()->getType(), SCENE_NODE_SCENE_MANAGER);
     EXPECT_EQ(f.scene->getRootSceneNode()->getSceneManager(), f.scene.get());
     EXPECT_EQ(f.scene->getShadowColor(), video::SColor(0x96000000));
+}
+
+TEST(SceneManager, HoldsItsCursorControlAndGUIEnvironment)
+{
+    test::SceneFixture f;
+    auto cursor = makeRef<test::FakeCursor>();
+    auto gui = adopt(gui::createGUIEnvironment(f.fileSystem.get(), f.driver.get(), nullptr));
+    const s32 cursorAlone = cursor->getReferenceCount();
+    const s32 guiAlone = gui->getReferenceCount();
+    {
+        auto scene = adopt(createSceneManager(f.driver.get(), f.fileSystem.get(), cursor.get(), gui.get()));
+        auto made = adopt(scene->createNewSceneManager(false));
+        scene = nullptr;
+        // The made manager alone still holds both, as does its camera animator factory.
+        EXPECT_GT(cursor->getReferenceCount(), cursorAlone);
+        EXPECT_GT(gui->getReferenceCount(), guiAlone);
+        EXPECT_EQ(made->getGUIEnvironment(), gui.get());
+    }
+    EXPECT_EQ(cursor->getReferenceCount(), cursorAlone);
+    EXPECT_EQ(gui->getReferenceCount(), guiAlone);
 }
 
 TEST(SceneManager, MeshRequestsAskTheNewestLoaderWithTheFileRewound)
