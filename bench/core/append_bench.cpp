@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kel;
@@ -27,7 +28,8 @@ auto appending(Piece piece, Append append)
     };
 }
 
-const auto pushBack = [](auto& container, auto&& element) { container.push_back(std::move(element)); };
+const auto pushBack = [](auto& container, auto&& element)
+{ container.push_back(std::forward<decltype(element)>(element)); };
 const auto appendText = [](auto& text, auto piece) { text += piece; };
 
 const auto number = [](u32 i) { return s32(i); };

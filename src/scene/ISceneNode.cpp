@@ -13,7 +13,11 @@ namespace kel::scene
 namespace
 {
 
-bool sameBits(const core::vector3df& a, const core::vector3df& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The cached rotation and scale stay valid only for the very same bits: a signed zero or a NaN counts as a change.
+bool sameBits(const core::vector3df& a, const core::vector3df& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0; // NOLINT(bugprone-suspicious-memory-comparison): bit for bit on purpose
+}
 
 bool isUnitScale(const core::vector3df& scale)
 {

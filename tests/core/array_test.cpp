@@ -108,7 +108,7 @@ TEST(Array, CopiesKeepCapacityAndFlags)
     EXPECT_EQ(b.size(), 3u);
     array<s32> c(std::move(b));
     EXPECT_EQ(c.size(), 3u);
-    EXPECT_TRUE(b.empty());
+    EXPECT_TRUE(b.empty()); // NOLINT(bugprone-use-after-move): a moved-from array is left empty
 }
 
 TEST(Array, EraseKeepsOrder)

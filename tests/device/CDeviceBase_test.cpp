@@ -274,7 +274,7 @@ TEST(GammaRamp, FollowsThePowerCurveAndBack)
     EXPECT_NEAR(CDeviceBase::calculateGammaFromRamp(ramp), 1.0f, 0.05f);
 
     CDeviceBase::calculateGammaRamp(ramp, 2.0f, 0.0f, 0.0f);
-    EXPECT_EQ(ramp[64], u16(std::sqrt(64.0 / 255.0) * 65535 + 0.5));
+    EXPECT_EQ(ramp[64], u16(std::lround(std::sqrt(64.0 / 255.0) * 65535)));
     EXPECT_NEAR(CDeviceBase::calculateGammaFromRamp(ramp), 2.0f, 0.05f);
 
     // Brightness shifts the whole curve and is held to the range.

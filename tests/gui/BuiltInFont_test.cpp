@@ -32,7 +32,7 @@ struct Picture
     int height = 0;
     std::vector<u32> palette;
     std::vector<u32> pixels;
-    u32& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    u32& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 Picture decodeFourBitBmp(const u8* bytes)
@@ -47,7 +47,7 @@ Picture decodeFourBitBmp(const u8* bytes)
     }
     const u8* data = bytes + le32(bytes + 10);
     const int stride = (picture.width / 2 + 3) / 4 * 4;
-    picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
         {
@@ -206,7 +206,7 @@ TEST(BuiltInFont, InkIsWhiteInsideTheBoxesAndBlackOnlyInTheFileAndDirectoryPictu
     for (const Box& box : font.boxes)
         for (int y = box.y; y < box.y + box.height; ++y)
             for (int x = box.x; x < box.x + box.width; ++x)
-                inBox[static_cast<std::size_t>(y * 128 + x)] = true;
+                inBox[static_cast<std::size_t>(y) * 128 + x] = true;
     int strayOutside = 0;
     for (int i = 0; i < 128 * 128; ++i)
         strayOutside += !inBox[i] && font.picture.pixels[i] != RgbGreen;

@@ -31,7 +31,7 @@ SVertex vertex(f32 x, f32 y, f32 z, f32 u = 0, f32 v = 0, u32 color = 0xFFFFFFFF
 }
 
 template <class V = SVertex>
-RefPtr<CMeshBuffer<V>> bufferOf(std::vector<V> vertices, std::vector<u16> indices)
+RefPtr<CMeshBuffer<V>> bufferOf(const std::vector<V>& vertices, const std::vector<u16>& indices)
 {
     RefPtr<CMeshBuffer<V>> buffer = makeRef<CMeshBuffer<V>>();
     for (const V& v : vertices)

@@ -59,12 +59,14 @@ private:
     struct Cell
     {
         s64 x, y, z;
+        // NOLINTNEXTLINE(modernize-use-nullptr): the check sees the literal zero of the defaulted comparison.
         auto operator<=>(const Cell&) const = default;
     };
     struct Entry
     {
         Cell cell;
         u32 position;
+        // NOLINTNEXTLINE(modernize-use-nullptr): as above.
         auto operator<=>(const Entry&) const = default;
     };
 

@@ -4,6 +4,7 @@
 #include "kel/core/box3d.h"
 #include "kel/core/string.h"
 #include "kel/scene/ERenderPass.h"
+#include "kel/scene/ISceneManager.h"
 #include "kel/video/SMaterial.h"
 
 namespace kel::io
@@ -73,14 +74,6 @@ core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& na
 
 /// The mesh cache's name of `mesh`, or the empty name.
 core::stringc meshCacheName(ISceneManager* manager, const IMesh* mesh);
-
-} // namespace kel::scene
-
-#include "kel/scene/ERenderPass.h"
-#include "kel/scene/ISceneManager.h"
-
-namespace kel::scene
-{
 
 template <class MaterialAt>
 void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt)

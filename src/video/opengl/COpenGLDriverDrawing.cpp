@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // Vertex and index lists, 3D and 2D, through client vertex arrays.
@@ -32,7 +33,12 @@ constexpr SVertexLayout VertexLayouts[] = {
 static_assert(sizeof(SVertex) == 36 && sizeof(SVertexTwoCoords) == 44 && sizeof(SVertexTangents) == 60);
 static_assert(offsetof(SVertex, normal) == 12 && offsetof(SVertex, color) == 24 && offsetof(SVertex, texCoords) == 28);
 
-const u8* at(const void* base, size_t offset) { return static_cast<const u8*>(base) + offset; }
+/// `offset` bytes on from `base`. With a buffer object bound, GL takes `base` as an offset into the buffer, and it is
+/// null for the buffer's start: the sum is formed on the address as a number, since no pointer may step off null.
+const u8* at(const void* base, size_t offset)
+{
+    return reinterpret_cast<const u8*>(reinterpret_cast<std::uintptr_t>(base) + offset);
+}
 
 /// True when GL can read `SColor` words as they lie in memory: B, G, R, A bytes on little-endian hosts only.
 bool readsColorsInPlace(const COpenGLExtensionTable& extensions)

@@ -194,7 +194,7 @@ void COpenGLExtensionTable::clearUnusableEntryPoints()
     };
 #define KEL_CLEAR(name, type, extensionA, extensionB, version)                                                         \
     if (!usable(EXTENSION_##extensionA, EXTENSION_##extensionB, version))                                              \
-        name = nullptr;
+        name = nullptr; // NOLINT(bugprone-macro-parentheses): name is a member's name
     KEL_OPENGL_ENTRY_POINTS(KEL_CLEAR)
 #undef KEL_CLEAR
 }

@@ -101,6 +101,7 @@ public:
 
 /// The number of entry points the table looks up.
 inline constexpr u32 OpenGLEntryPointCount = 0
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each expansion adds one term to the sum around it.
 #define KEL_ENTRY_POINT_COUNT(name, type, extensionA, extensionB, version) +1
     KEL_OPENGL_ENTRY_POINTS(KEL_ENTRY_POINT_COUNT)
 #undef KEL_ENTRY_POINT_COUNT

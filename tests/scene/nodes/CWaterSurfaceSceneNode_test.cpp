@@ -89,7 +89,8 @@ TEST(WaterSurfaceNode, RaisesTheCopyByTheTwoWaveTerms)
     {
         u32 time;
         f32 height;
-    } origin[] = {{0, 3}, {u32(300 * pi / 2 + 0.5), 3}, {u32(300 * pi / 4 + 0.5), f32(1 + 2 * std::sqrt(2.0))}};
+    } origin[] = {
+        {0, 3}, {u32(std::lround(300 * pi / 2)), 3}, {u32(std::lround(300 * pi / 4)), f32(1 + 2 * std::sqrt(2.0))}};
     for (const auto& c : origin)
     {
         water->animate(c.time);

@@ -356,14 +356,14 @@ io::path Reader::texturePath(const io::path& name) const
     const core::stringc directory = parameters_ ? parameters_->getString("B3D_TexturePath") : core::stringc();
     if (!directory.empty())
     {
-        const io::path candidate = io::path(directory) + "/" + name;
+        io::path candidate = io::path(directory) + "/" + name;
         if (fileSystem_->fileExists(candidate))
             return candidate;
     }
     if (fileSystem_->fileExists(name))
         return name;
-    const io::path baseName = fileSystem_->getBaseName(name);
-    const io::path besideMesh = fileSystem_->getDirectoryPart(file_.getFileName()) + "/" + baseName;
+    io::path baseName = fileSystem_->getBaseName(name);
+    io::path besideMesh = fileSystem_->getDirectoryPart(file_.getFileName()) + "/" + baseName;
     if (fileSystem_->fileExists(besideMesh))
         return besideMesh;
     return baseName;

@@ -254,6 +254,7 @@ core::stringc checkReferences(const SBSPFile& file)
                     return "Could not load .bsp file, a face's mesh vertices lie outside their lump.";
                 for (s32 j = 0; j < face.meshVertexCount; ++j)
                 {
+                    // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): the range was checked against the lump
                     const s32 index = file.meshVertices[size_t(face.firstMeshVertex + j)];
                     if (index < 0 || index >= face.vertexCount)
                         return "Could not load .bsp file, a mesh vertex lies outside its face.";

@@ -199,13 +199,15 @@ void CBSPLevelMesh::addFace(const SBuild& build, const quake3::SBSPFace& face, c
         quake3::reserveMore(target.vertices, u32(face.vertexCount));
         target.indices.setSize(firstIndex + u32(face.meshVertexCount));
         target.vertices.setSize(base + u32(face.vertexCount));
+        // The file's checks hold both of the face's ranges inside their lumps.
+        const s32* meshVertices = file.meshVertices.data() + face.firstMeshVertex;
         u16* indices = target.indices.pointer() + firstIndex;
         for (s32 j = 0; j < face.meshVertexCount; ++j)
-            indices[j] = u16(base + u32(file.meshVertices[size_t(face.firstMeshVertex + j)]));
+            indices[j] = u16(base + u32(meshVertices[j]));
+        const auto* faceVertices = file.vertices.data() + face.firstVertex;
         video::SVertexTwoCoords* vertices = target.vertices.pointer() + base;
         for (s32 j = 0; j < face.vertexCount; ++j)
-            vertices[j] = quake3::toVertexTwoCoords(
-                quake3::toPatchVertex(file.vertices[size_t(face.firstVertex + j)], loadParam_.colorMultiplier));
+            vertices[j] = quake3::toVertexTwoCoords(quake3::toPatchVertex(faceVertices[j], loadParam_.colorMultiplier));
     }
 }
 

@@ -167,8 +167,9 @@ bool readVertex(BodyReader& in, const SPlyElementDef& element, IVertexBuffer& ve
     for (const SPlyPropertyDef& property : element.properties)
     {
         const std::string_view name = property.name.view();
+        // A list is skipped whatever its name, as is any property that is not a vertex field.
         if (property.type.kind == PVT_LIST)
-            in.skipValue(property);
+            in.skipValue(property); // NOLINT(bugprone-branch-clone)
         else if (name == "x")
             vertex.position.X = in.floatValue(property.type);
         else if (name == "y")

@@ -260,19 +260,16 @@ void parseBlendFunc(std::string_view text, SStageBlend& blend)
         blend.isTransparent = type != video::MATERIAL_SOLID;
     };
     const f32 alphaReference = 0.003921569f;
-    if (source == BLEND_ZERO && destination == BLEND_SRC_COLOR)
+    // The short words stand for pairs of factors: filter for zero and source colour, add for one and one, blend
+    // for source alpha and one minus source alpha.
+    if ((source == BLEND_ZERO && destination == BLEND_SRC_COLOR) || source == BLEND_FILTER)
         set(video::MATERIAL_ONETEXTURE_BLEND, packedBlend(blend.modulate, BLEND_DST_COLOR, BLEND_ZERO));
     else if (source == BLEND_ONE && destination == BLEND_ZERO)
         set(video::MATERIAL_SOLID, std::nullopt);
-    else if (source == BLEND_ONE && destination == BLEND_ONE)
+    else if ((source == BLEND_ONE && destination == BLEND_ONE) || source == BLEND_ADD)
         set(video::MATERIAL_TRANSPARENT_ADD, std::nullopt);
-    else if (source == BLEND_SRC_ALPHA && destination == BLEND_ONE_MINUS_SRC_ALPHA)
-        set(video::MATERIAL_TRANSPARENT_ALPHA_CHANNEL, alphaReference);
-    else if (source == BLEND_ADD)
-        set(video::MATERIAL_TRANSPARENT_ADD, std::nullopt);
-    else if (source == BLEND_FILTER)
-        set(video::MATERIAL_ONETEXTURE_BLEND, packedBlend(blend.modulate, BLEND_DST_COLOR, BLEND_ZERO));
-    else if (source == BLEND_BLEND || source == BLEND_GT0)
+    else if ((source == BLEND_SRC_ALPHA && destination == BLEND_ONE_MINUS_SRC_ALPHA) || source == BLEND_BLEND ||
+             source == BLEND_GT0)
         set(video::MATERIAL_TRANSPARENT_ALPHA_CHANNEL, alphaReference);
     else if (source == BLEND_GE128)
         set(video::MATERIAL_TRANSPARENT_ALPHA_CHANNEL, 0.5f);

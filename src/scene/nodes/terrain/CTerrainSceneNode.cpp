@@ -433,8 +433,8 @@ void CTerrainSceneNode::computeLODDistances()
     base *= Grid.Scale.Z;
     for (s32 lod = s32(Grid.LODDistancesSq.size()); lod < Grid.MaxLOD; ++lod)
     {
-        const f64 k = f64(lod + 1 + lod / 2);
-        Grid.LODDistancesSq.push_back(k * k * f64(base));
+        const s32 k = lod + 1 + lod / 2;
+        Grid.LODDistancesSq.push_back(f64(k * k) * f64(base));
     }
 }
 

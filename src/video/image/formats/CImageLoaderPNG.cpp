@@ -82,14 +82,11 @@ bool readHeader(SPngDecode& d, core::ByteReader* in)
         png_set_strip_16(d.png);
     if (grey)
         png_set_gray_to_rgb(d.png);
+    // A file's own gamma counts unless it is marked sRGB; without either it is taken as sRGB.
     int intent;
-    double gamma;
-    if (png_get_sRGB(d.png, d.info, &intent))
-        png_set_gamma(d.png, 2.2, 0.45455);
-    else if (png_get_gAMA(d.png, d.info, &gamma))
-        png_set_gamma(d.png, 2.2, gamma);
-    else
-        png_set_gamma(d.png, 2.2, 0.45455);
+    double fileGamma;
+    const bool ownGamma = !png_get_sRGB(d.png, d.info, &intent) && png_get_gAMA(d.png, d.info, &fileGamma);
+    png_set_gamma(d.png, 2.2, ownGamma ? fileGamma : 0.45455);
     png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
     png_get_IHDR(d.png, d.info, &d.width, &d.height, &d.bitDepth, &d.colorType, nullptr, nullptr, nullptr);

@@ -241,8 +241,8 @@ TEST_F(Loader3DS, AFullBufferMovesBehindAndItsMaterialGoesOnInANewOne)
 {
     std::vector<std::array<u16, 3>> faces(21846, {0, 1, 2});
     std::vector<u16> members(faces.size());
-    for (u16 i = 0; i < members.size(); ++i)
-        members[i] = i;
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i] = u16(i);
     ByteBuilder group;
     group.text("m").u8le(0).u16le(u16(members.size()));
     for (u16 m : members)

@@ -109,7 +109,7 @@ std::vector<Point> sorted(std::vector<Point> points)
 /// The python interpreter that has the COLLADA module, or empty.
 std::string colladaPython()
 {
-    for (const std::string candidate : {"python3", "/usr/bin/python3"})
+    for (std::string candidate : {"python3", "/usr/bin/python3"})
         if (test::run(candidate + " -c 'import collada' >/dev/null 2>&1"))
             return candidate;
     return {};

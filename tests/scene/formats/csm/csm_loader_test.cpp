@@ -178,9 +178,8 @@ TEST_F(CSMLoader, DamagedFilesGiveNullWhileMissingClosingRecordsAreAccepted)
     // A negative count, and one more than the bytes can hold.
     for (u32 count : {0xFFFFFFFFu, 0x10000000u})
     {
-        std::vector<u8> bytes = whole;
         test::ByteBuilder patched;
-        patched.raw(bytes).patch32(4, count);
+        patched.raw(whole).patch32(4, count);
         EXPECT_FALSE(load(patched.bytes())) << count;
     }
 }
