@@ -570,7 +570,8 @@ struct SOctetWalk
         }
         transposeOctet(rows);
         for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
-            lanes[i] = _mm256_setzero_ps();
+            if (((Mask >> i) & 1) == 0)
+                lanes[i] = _mm256_setzero_ps();
         for (u32 j = 0; j < Count; ++j)
             lanes[Order[j]] = rows[j];
     }
