@@ -176,6 +176,7 @@ void CSoftwareDriver::drawAccepted(const core::array<const SVertex*>& accepted)
     const f32 tw = f32(textureSize.Width), th = f32(textureSize.Height);
     const core::matrix4 m =
         transforms_[TRANSFORM_PROJECTION] * transforms_[TRANSFORM_VIEW] * transforms_[TRANSFORM_WORLD];
+    // NOLINTNEXTLINE(bugprone-integer-division): the half sizes are halved as integers, then used as floats
     const f32 hw = f32(viewPortSize_.Width / 2), hh = f32(viewPortSize_.Height / 2);
     for (u32 i = 0; i < count; ++i)
     {

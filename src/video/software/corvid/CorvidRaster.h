@@ -208,6 +208,10 @@ struct NoDepth
     /// `pass` of four pixels as bits 0 to 3, in order.
     u32 passQuad(__m128, __m128) { return 0xF; }
 #endif
+#if KEL_CORVID_OCTETS
+    /// `pass` of eight pixels as bits 0 to 7, in order.
+    KEL_CORVID_OCTET_INLINE u32 passOctet(__m256, __m256) { return 0xFF; }
+#endif
 };
 
 struct DepthTest
@@ -217,6 +221,12 @@ struct DepthTest
     bool pass(f32 stored, f32 iw) { return stored <= iw; }
 #if KEL_CORVID_WIDE
     u32 passQuad(__m128 stored, __m128 iw) { return u32(_mm_movemask_ps(_mm_cmple_ps(stored, iw))); }
+#endif
+#if KEL_CORVID_OCTETS
+    KEL_CORVID_OCTET_INLINE u32 passOctet(__m256 stored, __m256 iw)
+    {
+        return u32(_mm256_movemask_ps(_mm256_cmp_ps(stored, iw, _CMP_LE_OS)));
+    }
 #endif
 };
 
@@ -266,6 +276,19 @@ struct DepthLeadingStrictAndWrite
             return 0;
         leading = false;
         return common & (0xFu << std::countr_zero(strict));
+    }
+#endif
+#if KEL_CORVID_OCTETS
+    KEL_CORVID_OCTET_INLINE u32 passOctet(__m256 stored, __m256 iw)
+    {
+        const u32 common = u32(_mm256_movemask_ps(_mm256_cmp_ps(stored, iw, _CMP_LE_OS)));
+        if (!leading)
+            return common;
+        const u32 strict = u32(_mm256_movemask_ps(_mm256_cmp_ps(stored, iw, _CMP_LT_OS)));
+        if (strict == 0)
+            return 0;
+        leading = false;
+        return common & (0xFFu << std::countr_zero(strict));
     }
 #endif
 };
@@ -369,15 +392,63 @@ template <u32 Mask, class Depth, class Shade>
             {
                 alignas(16) f32 iw[4];
                 _mm_store_ps(iw, lanes[ATTRIBUTE_IW]);
-                for (u32 k = 0; k < 4; ++k)
-                    if ((mask >> k) & 1)
-                        depth[x + s32(k)] = iw[k];
+                storeMasked(depth + x, iw, mask);
             }
         }
     }
     return end;
 }
 #endif
+
+/// Where a row's drawing starts: columns `first` to `end` - 1 kept to the target, the attributes at `first` and
+/// their steps a pixel, and the row's pixels and depths. Only the carried attributes are set; a caller that
+/// reads the others clears them first.
+struct SSpanStart
+{
+    s32 first;
+    s32 end;
+    SAttributes value;
+    SAttributes step;
+    u32* pixel;
+    f32* depth;
+};
+
+/// Sets `start` for a row and asks for the next row's pixels early; false when the row draws no pixel.
+template <u32 Mask, bool UsesDepth>
+[[gnu::always_inline]] inline bool startSpan(const STarget& target, const SCorvidSpan& span, SSpanStart& start)
+{
+    const f32* left = span.side[0];
+    const f32* right = span.side[1];
+    start.first = ceilClamped(left[ATTRIBUTE_X], 0, target.width);
+    start.end = ceilClamped(right[ATTRIBUTE_X], 0, target.width);
+    if (start.end - start.first <= 0)
+        return false;
+    const f32 invWidth = 1.0f / (right[ATTRIBUTE_X] - left[ATTRIBUTE_X]);
+    const f32 d = f32(start.first) - left[ATTRIBUTE_X];
+    // A plain loop, unrolled: the routines built for wider vectors inline no lambda of this one.
+#pragma GCC unroll 16
+    for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+        if ((Mask >> i) & 1)
+        {
+            start.step[i] = (right[i] - left[i]) * invWidth;
+            start.value[i] = left[i] + start.step[i] * d;
+        }
+    const size_t row = size_t(span.y) * size_t(target.width);
+    start.pixel = target.pixels + row;
+    start.depth = UsesDepth ? target.depth + row : nullptr;
+#if KEL_CORVID_WIDE
+    // The next row of a triangle mostly covers the same columns: ask for its pixels and depths early, since
+    // both buffers are far larger than the caches.
+    if (span.y + 1 < target.height)
+        for (s32 column = start.first & ~15; column < start.end; column += 16)
+        {
+            _mm_prefetch(reinterpret_cast<const char*>(start.pixel + target.width + column), _MM_HINT_T0);
+            if constexpr (UsesDepth)
+                _mm_prefetch(reinterpret_cast<const char*>(start.depth + target.width + column), _MM_HINT_T0);
+        }
+#endif
+    return true;
+}
 
 /// One row: columns ceil(left) to ceil(right) - 1 kept to the target, every attribute advanced by one
 /// addition per pixel. `Shade::apply` computes the pixel and says whether it was drawn; where the machine and
@@ -386,39 +457,22 @@ template <u32 Carried, class Depth, class Shade, bool Quads = true>
 void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeContext& shared)
 {
     const SShadeContext context = shared;
-    const f32* left = span.side[0];
-    const f32* right = span.side[1];
     constexpr u32 Mask = Carried & ~1u;
-    const s32 first = ceilClamped(left[ATTRIBUTE_X], 0, target.width);
-    const s32 end = ceilClamped(right[ATTRIBUTE_X], 0, target.width);
-    if (end - first <= 0)
+    SSpanStart start;
+    // Attributes not carried read 0.
+    std::fill(std::begin(start.value), std::end(start.value), 0.0f);
+    std::fill(std::begin(start.step), std::end(start.step), 0.0f);
+    if (!startSpan<Mask, Depth::Uses>(target, span, start))
         return;
-    const f32 invWidth = 1.0f / (right[ATTRIBUTE_X] - left[ATTRIBUTE_X]);
-    const f32 d = f32(first) - left[ATTRIBUTE_X];
-    SAttributes value{}, step{};
-    forEachAttribute<Mask>(
-        [&](u32 i)
-        {
-            step[i] = (right[i] - left[i]) * invWidth;
-            value[i] = left[i] + step[i] * d;
-        });
-    const size_t row = size_t(span.y) * size_t(target.width);
-    u32* pixel = target.pixels + row;
-    f32* depth = Depth::Uses ? target.depth + row : nullptr;
-    s32 x = first;
+    SAttributes& value = start.value;
+    u32* pixel = start.pixel;
+    f32* depth = start.depth;
+    const s32 end = start.end;
+    s32 x = start.first;
     Depth rule;
 #if KEL_CORVID_WIDE
-    // The next row of a triangle mostly covers the same columns: ask for its pixels and depths early, since
-    // both buffers are far larger than the caches.
-    if (span.y + 1 < target.height)
-        for (s32 column = first & ~15; column < end; column += 16)
-        {
-            _mm_prefetch(reinterpret_cast<const char*>(pixel + target.width + column), _MM_HINT_T0);
-            if constexpr (Depth::Uses)
-                _mm_prefetch(reinterpret_cast<const char*>(depth + target.width + column), _MM_HINT_T0);
-        }
     if constexpr (Quads && drawsQuads<Depth, Shade>())
-        x = drawQuads<Mask, Depth, Shade>(x, end, value, step, pixel, depth, rule, context);
+        x = drawQuads<Mask, Depth, Shade>(x, end, value, start.step, pixel, depth, rule, context);
 #endif
     for (; x < end; ++x)
     {
@@ -427,9 +481,168 @@ void drawSpanWith(const STarget& target, const SCorvidSpan& span, const SShadeCo
             if constexpr (Depth::Writes)
                 depth[x] = value[ATTRIBUTE_IW];
         }
-        forEachAttribute<Mask>([&](u32 i) { value[i] += step[i]; });
+        forEachAttribute<Mask>([&](u32 i) { value[i] += start.step[i]; });
     }
 }
+
+#if KEL_CORVID_OCTETS
+/// Four-pixel attributes' eight-pixel form: lane k of each vector is pixel k.
+using SOctetAttributes = __m256[ATTRIBUTE_COUNT];
+
+/// Whether a span can hand its pixels to `Shade` eight at a time, as `drawsQuads` asks for four: the combine
+/// has `prepareOctet` and `finishOctet` and the depth rule `passOctet`.
+template <class Depth, class Shade>
+constexpr bool drawsOctets()
+{
+    return requires { &Shade::finishOctet; }
+    &&requires(Depth rule) { rule.passOctet(__m256(), __m256()); };
+}
+
+/// Turns eight vectors round, so that lane k of vector j becomes lane j of vector k.
+KEL_CORVID_OCTET_INLINE void transposeOctet(__m256 (&r)[8])
+{
+    __m256 t[8], q[8];
+    for (u32 k = 0; k < 8; k += 2)
+    {
+        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (u32 k = 0; k < 8; k += 4)
+    {
+        q[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        q[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        q[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        q[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (u32 k = 0; k < 4; ++k)
+    {
+        r[k] = _mm256_permute2f128_ps(q[k], q[k + 4], 0x20);
+        r[k + 4] = _mm256_permute2f128_ps(q[k], q[k + 4], 0x31);
+    }
+}
+
+/// Eight pixels as far as the texel loads: which of them pass, their 1/w and what the combine will read.
+template <class Shade>
+struct SOctetGroup
+{
+    u32 mask;
+    __m256 iw;
+    typename Shade::SOctetFetch fetch;
+};
+
+/// The carried attributes (at most eight) of a span, held in one vector in `Order` and advanced by one addition
+/// per pixel, exactly as one at a time.
+template <u32 Mask>
+struct SOctetWalk
+{
+    static constexpr u32 Count = std::popcount(Mask);
+    static_assert(Count <= 8, "eight attributes fill a vector");
+    static constexpr auto Order = []
+    {
+        std::array<u32, 8> order{};
+        u32 n = 0;
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if ((Mask >> i) & 1)
+                order[n++] = i;
+        return order;
+    }();
+
+    KEL_CORVID_OCTET_INLINE static __m256 pack(const SAttributes& from)
+    {
+        // Gathered in registers: a vector load over separately stored values would wait for them.
+        alignas(32) f32 lanes[8] = {};
+        for (u32 j = 0; j < Count; ++j)
+            lanes[j] = from[Order[j]];
+        return _mm256_setr_ps(lanes[0], lanes[1], lanes[2], lanes[3], lanes[4], lanes[5], lanes[6], lanes[7]);
+    }
+
+    __m256 packed;
+    __m256 step;
+
+    /// The next eight pixels' attributes, one vector each; those not carried read 0, as one at a time.
+    KEL_CORVID_OCTET_INLINE void next(SOctetAttributes& lanes)
+    {
+        __m256 rows[8];
+        for (u32 k = 0; k < 8; ++k)
+        {
+            rows[k] = packed;
+            packed = _mm256_add_ps(packed, step);
+        }
+        transposeOctet(rows);
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i)
+            if (((Mask >> i) & 1) == 0)
+                lanes[i] = _mm256_setzero_ps();
+        for (u32 j = 0; j < Count; ++j)
+            lanes[Order[j]] = rows[j];
+    }
+};
+
+/// The group at column `x`: its depth test (with the lanes past `end` left out) and its texel addresses.
+template <u32 Mask, class Depth, class Shade>
+KEL_CORVID_OCTET_INLINE void prepareGroup(SOctetWalk<Mask>& walk, s32 x, s32 end, const f32* depth, Depth& rule,
+                                          const SShadeContext& context, SOctetGroup<Shade>& group)
+{
+    const s32 left = end - x;
+    const u32 inside = left >= 8 ? 0xFFu : (1u << left) - 1;
+    SOctetAttributes lanes;
+    walk.next(lanes);
+    __m256 stored = _mm256_setzero_ps();
+    if constexpr (Depth::Uses)
+        stored = inside == 0xFF ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, octetLanes(inside));
+    group.mask = rule.passOctet(stored, lanes[ATTRIBUTE_IW]) & inside;
+    group.iw = lanes[ATTRIBUTE_IW];
+    if (group.mask != 0)
+        Shade::prepareOctet(lanes, group.fetch, context);
+}
+
+/// `drawQuads` eight pixels at a time, the last group masked to what is left of the row. Each group's depth
+/// test and texel addresses are formed while the group before it loads its texels and is stored; the groups
+/// cover different pixels, so the order of the results is not changed.
+template <u32 Mask, class Depth, class Shade>
+KEL_CORVID_OCTET_INLINE void drawOctets(const SSpanStart& start, Depth& rule, const SShadeContext& context)
+{
+    SOctetWalk<Mask> walk{SOctetWalk<Mask>::pack(start.value), SOctetWalk<Mask>::pack(start.step)};
+    u32* pixel = start.pixel;
+    f32* depth = start.depth;
+    SOctetGroup<Shade> groups[2];
+    u32 current = 0;
+    prepareGroup<Mask, Depth, Shade>(walk, start.first, start.end, depth, rule, context, groups[0]);
+    for (s32 x = start.first; x < start.end; x += 8, current ^= 1)
+    {
+        if (x + 8 < start.end)
+            prepareGroup<Mask, Depth, Shade>(walk, x + 8, start.end, depth, rule, context, groups[current ^ 1]);
+        const SOctetGroup<Shade>& group = groups[current];
+        const u32 mask = group.mask;
+        if (mask == 0)
+            continue;
+        Shade::finishOctet(group.fetch, pixel + x, mask, context);
+        if constexpr (Depth::Writes)
+        {
+            if (mask == 0xFF)
+                _mm256_storeu_ps(depth + x, group.iw);
+            else
+            {
+                alignas(32) f32 iw[8];
+                _mm256_store_ps(iw, group.iw);
+                storeMasked(depth + x, iw, mask);
+            }
+        }
+    }
+}
+
+/// `drawSpanWith` eight pixels at a time, for machines where `drawsOctetsHere`; the same pixels and depths.
+template <u32 Carried, class Depth, class Shade>
+[[gnu::target("avx2")]] void drawSpanOctets(const STarget& target, const SCorvidSpan& span, const SShadeContext& shared)
+{
+    const SShadeContext context = shared;
+    constexpr u32 Mask = Carried & ~1u;
+    SSpanStart start;
+    if (!startSpan<Mask, Depth::Uses>(target, span, start))
+        return;
+    Depth rule;
+    drawOctets<Mask, Depth, Shade>(start, rule, context);
+}
+#endif
 
 using SpanRoutine = void (*)(const STarget&, const SCorvidSpan&, const SShadeContext&);
 
@@ -438,7 +651,12 @@ template <u32 Carried, class Depth, class Shade>
 SpanRoutine spanRoutine(const STarget& target)
 {
     if (Depth::Uses && !target.depth)
-        return &drawSpanWith<Carried, NoDepth, Shade>;
+        return spanRoutine<Carried, NoDepth, Shade>(target);
+#if KEL_CORVID_OCTETS
+    if constexpr (drawsOctets<Depth, Shade>())
+        if (drawsOctetsHere())
+            return &drawSpanOctets<Carried, Depth, Shade>;
+#endif
     return &drawSpanWith<Carried, Depth, Shade>;
 }
 

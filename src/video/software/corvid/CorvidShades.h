@@ -99,13 +99,34 @@ inline void storeQuad(u32* pixels, __m128i quad, u32 mask)
     }
     alignas(16) u32 lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), quad);
-    for (u32 k = 0; k < 4; ++k)
-        if ((mask >> k) & 1)
-            pixels[k] = lanes[k];
+    storeMasked(pixels, lanes, mask);
 }
 
 /// 1024 / (1/w) of four pixels.
 inline __m128 perspective(const SQuadAttributes& a) { return _mm_div_ps(_mm_set1_ps(1024.0f), a[ATTRIBUTE_IW]); }
+#endif
+
+#if KEL_CORVID_OCTETS
+/// 1024 / (1/w) of eight pixels.
+KEL_CORVID_OCTET_INLINE __m256 perspective(const SOctetAttributes& a)
+{
+    return _mm256_div_ps(_mm256_set1_ps(1024.0f), a[ATTRIBUTE_IW]);
+}
+
+/// trunc(a x s) of eight pixels.
+KEL_CORVID_OCTET_INLINE __m256i truncatedProducts(__m256 a, __m256 s)
+{
+    return _mm256_cvttps_epi32(_mm256_mul_ps(a, s));
+}
+
+/// `addressOctet` of eight pixels at stage `Stage`'s coordinates.
+template <u32 Stage>
+KEL_CORVID_OCTET_INLINE void addressOctet(const SShadeContext& context, const SOctetAttributes& a, __m256 s,
+                                          SBilinearOctetAddress& address)
+{
+    constexpr u32 U = ATTRIBUTE_U0 + 2 * Stage;
+    addressOctet(context.stages[Stage], truncatedProducts(a[U], s), truncatedProducts(a[U + 1], s), address);
+}
 #endif
 
 /// A combine with a wide form runs it where the machine has one, else its scalar form.
@@ -289,6 +310,34 @@ struct ShadeModulate : WithWideForm<ShadeModulate<Factor>>
         for (u32 k = 0; k < 4; ++k)
             t0[k] = channels(t0[k], t1[k]);
         storeQuad(pixels, packOpaqueQuad(t0), mask);
+    }
+#endif
+
+#if KEL_CORVID_OCTETS
+    /// What eight pixels read, formed a group ahead.
+    struct SOctetFetch
+    {
+        SBilinearOctetAddress stages[2];
+    };
+
+    KEL_CORVID_OCTET_INLINE static void prepareOctet(const SOctetAttributes& a, SOctetFetch& fetch,
+                                                     const SShadeContext& context)
+    {
+        const __m256 s = perspective(a);
+        addressOctet<0>(context, a, s, fetch.stages[0]);
+        addressOctet<1>(context, a, s, fetch.stages[1]);
+    }
+
+    KEL_CORVID_OCTET_INLINE static void finishOctet(const SOctetFetch& fetch, u32* pixels, u32 mask,
+                                                    const SShadeContext& context)
+    {
+        SOctetPairs t0, t1;
+        fetchOctet(context.stages[0], fetch.stages[0], t0);
+        fetchOctet(context.stages[1], fetch.stages[1], t1);
+        for (u32 k = 0; k < 4; ++k)
+            t0[k] = _mm256_srli_epi32(_mm256_mulhi_epu16(_mm256_srli_epi32(t0[k], 2), _mm256_srli_epi32(t1[k], 2)),
+                                      Shift - 16);
+        storeOctet(pixels, packOpaqueOctet(t0), mask);
     }
 #endif
 };

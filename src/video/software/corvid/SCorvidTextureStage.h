@@ -4,6 +4,8 @@
 #include "kel/core/RefPtr.h"
 #include "kel/video/ITexture.h"
 
+#include <bit>
+
 // The wide forms run where the vector unit of every such machine has them; elsewhere the scalar ones, which
 // give the same integers.
 #if defined(__SSE2__)
@@ -11,6 +13,17 @@
 #include <emmintrin.h>
 #else
 #define KEL_CORVID_WIDE 0
+#endif
+
+// Eight pixels at a time where the machine turns out to have 256-bit integer vectors: only the functions that
+// use them are built for it, so the build still runs on any x86-64 and the choice is made once, at run time.
+#if KEL_CORVID_WIDE && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define KEL_CORVID_OCTETS 1
+#include <immintrin.h>
+/// A function built for 256-bit vectors and inlined into its caller, which must be built for them too.
+#define KEL_CORVID_OCTET_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#else
+#define KEL_CORVID_OCTETS 0
 #endif
 
 namespace kel::video
@@ -129,6 +142,17 @@ inline SSample weightedSumScalar(u32 t00, u32 t10, u32 t01, u32 t11, const SBili
                w.w11 * ((t11 >> shift) & 255);
     };
     return {{WithAlpha ? channel(24) : 0u, channel(16), channel(8), channel(0)}};
+}
+
+/// Copies the values whose bit is set in `mask`, value k to `to[k]`: the part groups of the wide forms.
+template <class T>
+[[gnu::always_inline]] inline void storeMasked(T* to, const T* values, u32 mask)
+{
+    for (; mask != 0; mask &= mask - 1)
+    {
+        const u32 k = u32(std::countr_zero(mask));
+        to[k] = values[k];
+    }
 }
 
 #if KEL_CORVID_WIDE
@@ -252,6 +276,139 @@ template <int K>
     return _mm_or_si128(_mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3])),
                         _mm_set1_epi32(s32(0xFF000000u)));
 }
+
+#if KEL_CORVID_OCTETS
+/// Whether this machine runs the eight-pixel forms; asked once.
+inline bool drawsOctetsHere()
+{
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported;
+}
+
+/// Pixels k (low half) and k + 4 (high half) of an eight-pixel group in one vector: the order in which the
+/// in-lane 256-bit operations keep them, and which packing turns back into pixels 0 to 7.
+using SOctetPairs = __m256i[4];
+
+KEL_CORVID_OCTET_INLINE __m256i joinHalves(__m128i low, __m128i high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+/// Pair K of `fetchOctet` where each pixel's right column follows its left one in memory: four 64-bit row
+/// loads, interleaved byte by byte as in `bilinearPairLane`, both pixels weighed by one multiply-add a column.
+template <int K>
+KEL_CORVID_OCTET_INLINE __m256i bilinearPairOctet(const u8* texels, const u32* o00, const u32* o01, __m256i left,
+                                                  __m256i right)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i upper = joinHalves(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + o00[K])),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + o00[K + 4])));
+    const __m256i lower = joinHalves(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + o01[K])),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + o01[K + 4])));
+    const __m256i rows = _mm256_unpacklo_epi8(upper, lower);
+    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(rows, zero), _mm256_shuffle_epi32(left, K * 0x55)),
+                            _mm256_madd_epi16(_mm256_unpackhi_epi8(rows, zero), _mm256_shuffle_epi32(right, K * 0x55)));
+}
+
+/// Where eight texel positions of one stage read and how they weigh: formed a group ahead of the fetch, so that
+/// the loads of one group overlap the arithmetic of the next.
+struct SBilinearOctetAddress
+{
+    /// Byte offsets of each pixel's upper and lower left texel.
+    alignas(32) u32 o00[8];
+    alignas(32) u32 o01[8];
+    /// w00 | w01 << 16 and w10 | w11 << 16 of each pixel.
+    __m256i left;
+    __m256i right;
+    /// The positions themselves, for the four-pixel form.
+    __m256i u;
+    __m256i v;
+    /// Whether the offsets hold: a power-of-two level and no left column that is the level's last.
+    bool direct;
+};
+
+/// Addresses and weights of eight texel positions, for `fetchOctet`.
+KEL_CORVID_OCTET_INLINE void addressOctet(const SCorvidSampler& stage, __m256i u, __m256i v,
+                                          SBilinearOctetAddress& address)
+{
+    const __m256i maskU = _mm256_set1_epi32(s32(stage.maskU));
+    const __m256i columns = _mm256_and_si256(u, maskU);
+    address.u = u;
+    address.v = v;
+    address.direct = stage.powerOfTwo && _mm256_movemask_epi8(_mm256_cmpeq_epi32(columns, maskU)) == 0;
+    const __m256i maskV = _mm256_set1_epi32(s32(stage.maskV));
+    const __m256i one = _mm256_set1_epi32(1024);
+    const __m128i rowShift = _mm_cvtsi32_si128(s32(stage.rowShift));
+    const __m256i x0 = _mm256_srli_epi32(columns, 8);
+    const __m256i r0 = _mm256_sll_epi32(_mm256_srli_epi32(_mm256_and_si256(v, maskV), 10), rowShift);
+    const __m256i r1 =
+        _mm256_sll_epi32(_mm256_srli_epi32(_mm256_and_si256(_mm256_add_epi32(v, one), maskV), 10), rowShift);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(address.o00), _mm256_or_si256(r0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(address.o01), _mm256_or_si256(r1, x0));
+    const __m256i fraction = _mm256_set1_epi32(1023);
+    const __m256i fu = _mm256_and_si256(u, fraction), fv = _mm256_and_si256(v, fraction);
+    const __m256i gu = _mm256_sub_epi32(one, fu), gv = _mm256_sub_epi32(one, fv);
+    // Weights of at most 1024 with zero upper halves: each 16-bit multiply-add is one exact product.
+    const __m256i w00 = _mm256_srli_epi32(_mm256_madd_epi16(gu, gv), 10);
+    const __m256i w10 = _mm256_srli_epi32(_mm256_madd_epi16(fu, gv), 10);
+    const __m256i w01 = _mm256_srli_epi32(_mm256_madd_epi16(gu, fv), 10);
+    const __m256i w11 = _mm256_srli_epi32(_mm256_madd_epi16(fu, fv), 10);
+    address.left = _mm256_or_si256(w00, _mm256_slli_epi32(w01, 16));
+    address.right = _mm256_or_si256(w10, _mm256_slli_epi32(w11, 16));
+}
+
+/// `bilinearQuad` of eight texel positions: `out[k]` holds pixel k's lanes blue, green, red, alpha in its low
+/// half and pixel k + 4's in its high half. A level whose sides are not powers of two, or a group where some
+/// left column is the level's last, goes by the four-pixel form twice.
+KEL_CORVID_OCTET_INLINE void fetchOctet(const SCorvidSampler& stage, const SBilinearOctetAddress& address,
+                                        SOctetPairs& out)
+{
+    if (!address.direct)
+    {
+        __m128i low[4], high[4];
+        bilinearQuad(stage, _mm256_castsi256_si128(address.u), _mm256_castsi256_si128(address.v), low);
+        bilinearQuad(stage, _mm256_extracti128_si256(address.u, 1), _mm256_extracti128_si256(address.v, 1), high);
+        for (u32 k = 0; k < 4; ++k)
+            out[k] = joinHalves(low[k], high[k]);
+        return;
+    }
+    const u8* texels = reinterpret_cast<const u8*>(stage.texels);
+    out[0] = bilinearPairOctet<0>(texels, address.o00, address.o01, address.left, address.right);
+    out[1] = bilinearPairOctet<1>(texels, address.o00, address.o01, address.left, address.right);
+    out[2] = bilinearPairOctet<2>(texels, address.o00, address.o01, address.left, address.right);
+    out[3] = bilinearPairOctet<3>(texels, address.o00, address.o01, address.left, address.right);
+}
+
+/// Eight opaque pixels, 0 to 7, from the pairs of `fetchOctet` once each lane holds a channel value of at
+/// most 1023; values above 255 saturate. The in-lane packs put pixels 0 to 3 in the low half, 4 to 7 in the
+/// high one.
+KEL_CORVID_OCTET_INLINE __m256i packOpaqueOctet(const SOctetPairs& p)
+{
+    return _mm256_or_si256(_mm256_packus_epi16(_mm256_packs_epi32(p[0], p[1]), _mm256_packs_epi32(p[2], p[3])),
+                           _mm256_set1_epi32(s32(0xFF000000u)));
+}
+
+/// The lanes of a mask's bits 0 to 7 as all-ones or zero.
+KEL_CORVID_OCTET_INLINE __m256i octetLanes(u32 mask)
+{
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(s32(mask)), bits), bits);
+}
+
+/// Stores the lanes of `octet` whose bit is set in `mask` as pixels 0 to 7.
+KEL_CORVID_OCTET_INLINE void storeOctet(u32* pixels, __m256i octet, u32 mask)
+{
+    if (mask == 0xFF)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), octet);
+        return;
+    }
+    // One at a time: a masked vector store is slow on some of these machines.
+    alignas(32) u32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), octet);
+    storeMasked(pixels, lanes, mask);
+}
+#endif
 
 template <bool WithAlpha>
 inline SSample weightedSumWide(u32 t00, u32 t10, u32 t01, u32 t11, const SBilinearWeights& w)

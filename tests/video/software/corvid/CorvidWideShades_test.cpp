@@ -70,23 +70,35 @@ corvid::STarget targetOf(const test::SCorvidScene& scene)
             s32(scene.height())};
 }
 
-/// Random spans drawn a pixel at a time and four at a time give the same pixels and depths.
+/// Random spans drawn a pixel at a time, four at a time and, where the machine can, eight at a time give the
+/// same pixels and depths.
 template <u32 Carried, class Depth, class Shade>
 void expectQuadsMatch(std::mt19937& random, const char* name)
 {
     SCOPED_TRACE(name);
     auto powerOfTwo = test::uniformTexture(0xFF804020, 16, 8);
-    auto image = kel::test::makeImage(A8R8G8B8, 32, 16);
-    for (u32 y = 0; y < 16; ++y)
-        for (u32 x = 0; x < 32; ++x)
-            image->setPixel(x, y, SColor(u32(random())));
-    auto noise = makeRef<CCorvidTexture>(image.get(), "noise", CCorvidTexture::FLAG_MIP_MAPS);
-    test::SCorvidScene one(37, 5), four(37, 5);
+    auto noiseImage = [&](u32 width, u32 height)
+    {
+        auto image = kel::test::makeImage(A8R8G8B8, width, height);
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+                image->setPixel(x, y, SColor(u32(random())));
+        return image;
+    };
+    auto noise = makeRef<CCorvidTexture>(noiseImage(32, 16).get(), "noise", CCorvidTexture::FLAG_MIP_MAPS);
+    // Kept at its size, so it is addressed by true modulo.
+    auto odd = makeRef<CCorvidTexture>(noiseImage(6, 5).get(), "odd", 0);
+    test::SCorvidScene one(37, 5), four(37, 5), eight(37, 5);
+#if KEL_CORVID_OCTETS
+    const bool octets = corvid::drawsOctets<Depth, Shade>() && corvid::drawsOctetsHere();
+#else
+    const bool octets = false;
+#endif
     auto renderer = one.renderer(6);
     for (u32 n = 0; n < 400; ++n)
     {
         renderer->setTexture(0, n % 4 ? noise.get() : powerOfTwo.get(), s32(n % 3));
-        renderer->setTexture(1, noise.get(), s32(n % 2));
+        renderer->setTexture(1, n % 5 == 4 ? odd.get() : noise.get(), s32(n % 2));
         const SCorvidTextureStage stages[2] = {renderer->getStage(0), renderer->getStage(1)};
         const corvid::SShadeContext context(stages, 0);
         SCorvidSpan span;
@@ -99,27 +111,39 @@ void expectQuadsMatch(std::mt19937& random, const char* name)
         // Depths to pass and to fail; for the rules that treat equal depth apart, the span's own depths with
         // some of them moved away.
         for (u32 i = 0; i < 37 * 5; ++i)
-            one.depth->lock()[i] = four.depth->lock()[i] = random() % 3 ? 0.0f : 5.0f * f32(random() % 3);
+            one.depth->lock()[i] = four.depth->lock()[i] = eight.depth->lock()[i] =
+                random() % 3 ? 0.0f : 5.0f * f32(random() % 3);
         if constexpr (!std::is_same_v<Depth, corvid::DepthTest> && !std::is_same_v<Depth, corvid::NoDepth>)
         {
-            for (const test::SCorvidScene* scene : {&one, &four})
+            for (const test::SCorvidScene* scene : {&one, &four, &eight})
                 corvid::drawSpanWith<Carried, corvid::DepthTestAndWrite, Shade, false>(targetOf(*scene), span, context);
             // A pixel drawn again at equal depth must show, so the first drawing is painted over.
             for (u32 i = 0; i < 37 * 5; ++i)
             {
                 if (random() % 4 == 0)
                     one.depth->lock()[i] *= 0.5f;
-                four.depth->lock()[i] = one.depth->lock()[i];
-                one.target->setPixel(i % 37, i / 37, SColor(0xFF123456));
-                four.target->setPixel(i % 37, i / 37, SColor(0xFF123456));
+                four.depth->lock()[i] = eight.depth->lock()[i] = one.depth->lock()[i];
+                for (const test::SCorvidScene* scene : {&one, &four, &eight})
+                    scene->target->setPixel(i % 37, i / 37, SColor(0xFF123456));
             }
         }
         corvid::drawSpanWith<Carried, Depth, Shade, false>(targetOf(one), span, context);
         corvid::drawSpanWith<Carried, Depth, Shade, true>(targetOf(four), span, context);
+#if KEL_CORVID_OCTETS
+        if constexpr (corvid::drawsOctets<Depth, Shade>())
+            if (octets)
+                corvid::drawSpanOctets<Carried, Depth, Shade>(targetOf(eight), span, context);
+#endif
         for (u32 i = 0; i < 37 * 5; ++i)
         {
             ASSERT_EQ(one.target->getPixel(i % 37, i / 37), four.target->getPixel(i % 37, i / 37)) << n << " " << i;
             ASSERT_EQ(one.depth->lock()[i], four.depth->lock()[i]) << n << " " << i;
+            if (octets)
+            {
+                ASSERT_EQ(one.target->getPixel(i % 37, i / 37), eight.target->getPixel(i % 37, i / 37))
+                    << "eight at a time, " << n << " " << i;
+                ASSERT_EQ(one.depth->lock()[i], eight.depth->lock()[i]) << "eight at a time, " << n << " " << i;
+            }
         }
     }
 }
@@ -136,6 +160,7 @@ TEST(CorvidWideShades, FourPixelsAtATimeGiveTheSamePixels)
     expectQuadsMatch<TwoTextures, DepthTest, ShadeModulate<1>>(random, "modulate");
     expectQuadsMatch<TwoTextures, DepthLeadingStrictAndWrite, ShadeModulate<2>>(random, "modulate 2, leading");
     expectQuadsMatch<TwoTextures, DepthLeadingStrictAndWrite, ShadeModulatePoint4>(random, "point-sampled, leading");
+    expectQuadsMatch<TwoTextures, NoDepth, ShadeModulate<4>>(random, "modulate 4 without depth");
 }
 #endif
 
