@@ -371,10 +371,12 @@ TEST(TriangleRenderer, WildTrianglesStayInsideTheViewPort)
             scene.viewPort = core::rect<s32>(near(random) / 8, near(random) / 8, near(random), near(random));
             scene.fill(0x1234);
             std::vector<SScreenVertex> vertices;
+            vertices.reserve(300);
             for (s32 i = 0; i < 300; ++i)
                 vertices.push_back(
                     vertex(coordinate(), coordinate(), u16(any(random)), s16(any(random)), any(random), any(random)));
             std::vector<u16> indices;
+            indices.reserve(900);
             for (s32 i = 0; i < 900; ++i)
                 indices.push_back(u16(i % 300));
             indices[4] = 300;

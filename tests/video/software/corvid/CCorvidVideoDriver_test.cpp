@@ -270,8 +270,8 @@ TEST(CorvidDriver, ATriangulationOverhangingTheViewCoversEachPixelOnceInEveryPri
             const f32 angle = 6.2831853f * f32(k % 200) / 200.0f;
             fan.vertices.push_back(at(1.6f * std::cos(angle), 1.6f * std::sin(angle)));
         }
-        for (u16 k = 0; k < fan.vertices.size(); ++k)
-            fan.indices.push_back(k);
+        for (size_t k = 0; k < fan.vertices.size(); ++k)
+            fan.indices.push_back(u16(k));
         draws.push_back(fan);
 
         for (const c8* name : {"list", "quads", "strip", "fan"})

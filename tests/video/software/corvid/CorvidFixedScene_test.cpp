@@ -72,6 +72,7 @@ TEST(CorvidFixedScene, EveryMaterialTypeDrawsTheSameBytesEverywhere)
     const u32 side = 6;
     const std::vector<SVertexTangents> tangents = grid(side);
     std::vector<SVertexTwoCoords> twoCoords;
+    twoCoords.reserve(tangents.size());
     for (const SVertexTangents& v : tangents)
         twoCoords.push_back(SVertexTwoCoords(v, core::vector2df(v.texCoords.Y * 0.5f, v.texCoords.X * 0.25f)));
     std::vector<u16> indices;
