@@ -450,6 +450,12 @@ u32 CCorvidVertexPipeline::drawLine(ICorvidTriangleRenderer& renderer, const cor
 u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const SCorvidClipVertex* a,
                                         const SCorvidClipVertex* b, const SCorvidClipVertex* c)
 {
+    auto culled = [this](f32 area)
+    { return (material_->BackfaceCulling && area <= 0.0f) || (material_->FrontfaceCulling && area >= 0.0f); };
+    // A triangle inside all planes is drawn from its own projected vertices, which decide its facing as below:
+    // a culled one is left before anything is copied.
+    if ((a->inside & b->inside & c->inside) == AllInside && culled(screenArea(a->screen, b->screen, c->screen)))
+        return 0;
     const u32 count = clipAndProject(a, b, c);
     if (count == 0)
         return 0;
@@ -466,7 +472,7 @@ u32 CCorvidVertexPipeline::drawTriangle(ICorvidTriangleRenderer& renderer, const
     }
     if (first + 1 == count)
         first = 1;
-    if ((material_->BackfaceCulling && area <= 0.0f) || (material_->FrontfaceCulling && area >= 0.0f))
+    if (culled(area))
         return 0;
 
     if (pairs_ > 0)

@@ -642,6 +642,23 @@ template <u32 Carried, class Depth, class Shade>
     Depth rule;
     drawOctets<Mask, Depth, Shade>(start, rule, context);
 }
+
+/// `drawSpanWith` four pixels at a time, built for the machines where `drawsOctetsHere`, for the combines that
+/// have no eight-pixel form: the same operations in the same order, in the shorter code of those machines. The
+/// groups cover the whole row, so the attributes not carried are never read and the sampling state is read
+/// where it lies rather than copied for every row.
+template <u32 Carried, class Depth, class Shade>
+[[gnu::target("avx2")]] void drawSpanQuadsAvx2(const STarget& target, const SCorvidSpan& span,
+                                               const SShadeContext& context)
+{
+    constexpr u32 Mask = Carried & ~1u;
+    SSpanStart start;
+    if (!startSpan<Mask, Depth::Uses>(target, span, start))
+        return;
+    Depth rule;
+    drawQuads<Mask, Depth, Shade>(start.first, start.end, start.value, start.step, start.pixel, start.depth, rule,
+                                  context);
+}
 #endif
 
 using SpanRoutine = void (*)(const STarget&, const SCorvidSpan&, const SShadeContext&);
@@ -656,6 +673,9 @@ SpanRoutine spanRoutine(const STarget& target)
     if constexpr (drawsOctets<Depth, Shade>())
         if (drawsOctetsHere())
             return &drawSpanOctets<Carried, Depth, Shade>;
+    if constexpr (drawsQuads<Depth, Shade>())
+        if (drawsOctetsHere())
+            return &drawSpanQuadsAvx2<Carried, Depth, Shade>;
 #endif
     return &drawSpanWith<Carried, Depth, Shade>;
 }

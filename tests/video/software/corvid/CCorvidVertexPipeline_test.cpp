@@ -140,6 +140,30 @@ TEST(CCorvidVertexPipeline, AVertexOnAPlaneDoesNotMakeAClippedPolygonVanish)
     EXPECT_GT(drawn, 0u);
 }
 
+TEST(CCorvidVertexPipeline, CullingSeesTheSameFacingInsideTheViewAndAcrossAPlane)
+{
+    // The same winding on screen, once inside every plane and once across x = w, each also turned round.
+    const std::vector<SVertex> inside = {at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0, 0.5f)};
+    const std::vector<SVertex> across = {at(-0.5f, -0.5f), at(3, -0.5f), at(0, 0.5f)};
+    auto reversed = [](std::vector<SVertex> v)
+    {
+        std::swap(v[1], v[2]);
+        return v;
+    };
+    for (bool back : {true, false})
+    {
+        SCOPED_TRACE(back);
+        SPipeline p;
+        p.material.BackfaceCulling = back;
+        p.material.FrontfaceCulling = !back;
+        const bool insideDrawn = p.draw(inside, {}, 1, PRIMITIVE_TRIANGLES) > 0;
+        EXPECT_NE(insideDrawn, p.draw(reversed(inside), {}, 1, PRIMITIVE_TRIANGLES) > 0);
+        EXPECT_EQ(insideDrawn, p.draw(across, {}, 1, PRIMITIVE_TRIANGLES) > 0);
+        EXPECT_NE(insideDrawn, p.draw(reversed(across), {}, 1, PRIMITIVE_TRIANGLES) > 0);
+        EXPECT_EQ(insideDrawn, !back) << "wound as these, triangles face away from the viewer";
+    }
+}
+
 TEST(CCorvidVertexPipeline, ClampModesActPerVertexAndMirrorLeavesTheValue)
 {
     SPipeline p;

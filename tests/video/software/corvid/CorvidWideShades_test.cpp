@@ -70,8 +70,9 @@ corvid::STarget targetOf(const test::SCorvidScene& scene)
             s32(scene.height())};
 }
 
-/// Random spans drawn a pixel at a time, four at a time and, where the machine can, eight at a time give the
-/// same pixels and depths.
+/// Random spans drawn a pixel at a time, four at a time and by the routine chosen for this machine (eight at a
+/// time, or four at a time in the code of machines with 256-bit vectors, where it has them) give the same
+/// pixels and depths.
 template <u32 Carried, class Depth, class Shade>
 void expectQuadsMatch(std::mt19937& random, const char* name)
 {
@@ -88,12 +89,10 @@ void expectQuadsMatch(std::mt19937& random, const char* name)
     auto noise = makeRef<CCorvidTexture>(noiseImage(32, 16).get(), "noise", CCorvidTexture::FLAG_MIP_MAPS);
     // Kept at its size, so it is addressed by true modulo.
     auto odd = makeRef<CCorvidTexture>(noiseImage(6, 5).get(), "odd", 0);
-    test::SCorvidScene one(37, 5), four(37, 5), eight(37, 5);
-#if KEL_CORVID_OCTETS
-    const bool octets = corvid::drawsOctets<Depth, Shade>() && corvid::drawsOctetsHere();
-#else
-    const bool octets = false;
-#endif
+    test::SCorvidScene one(37, 5), four(37, 5), picked(37, 5);
+    const auto chosen = corvid::spanRoutine<Carried, Depth, Shade>(targetOf(picked));
+    // Only a routine other than the ones drawn above is worth comparing.
+    const bool otherRoutine = chosen != &corvid::drawSpanWith<Carried, Depth, Shade>;
     auto renderer = one.renderer(6);
     for (u32 n = 0; n < 400; ++n)
     {
@@ -111,38 +110,35 @@ void expectQuadsMatch(std::mt19937& random, const char* name)
         // Depths to pass and to fail; for the rules that treat equal depth apart, the span's own depths with
         // some of them moved away.
         for (u32 i = 0; i < 37 * 5; ++i)
-            one.depth->lock()[i] = four.depth->lock()[i] = eight.depth->lock()[i] =
+            one.depth->lock()[i] = four.depth->lock()[i] = picked.depth->lock()[i] =
                 random() % 3 ? 0.0f : 5.0f * f32(random() % 3);
         if constexpr (!std::is_same_v<Depth, corvid::DepthTest> && !std::is_same_v<Depth, corvid::NoDepth>)
         {
-            for (const test::SCorvidScene* scene : {&one, &four, &eight})
+            for (const test::SCorvidScene* scene : {&one, &four, &picked})
                 corvid::drawSpanWith<Carried, corvid::DepthTestAndWrite, Shade, false>(targetOf(*scene), span, context);
             // A pixel drawn again at equal depth must show, so the first drawing is painted over.
             for (u32 i = 0; i < 37 * 5; ++i)
             {
                 if (random() % 4 == 0)
                     one.depth->lock()[i] *= 0.5f;
-                four.depth->lock()[i] = eight.depth->lock()[i] = one.depth->lock()[i];
-                for (const test::SCorvidScene* scene : {&one, &four, &eight})
+                four.depth->lock()[i] = picked.depth->lock()[i] = one.depth->lock()[i];
+                for (const test::SCorvidScene* scene : {&one, &four, &picked})
                     scene->target->setPixel(i % 37, i / 37, SColor(0xFF123456));
             }
         }
         corvid::drawSpanWith<Carried, Depth, Shade, false>(targetOf(one), span, context);
         corvid::drawSpanWith<Carried, Depth, Shade, true>(targetOf(four), span, context);
-#if KEL_CORVID_OCTETS
-        if constexpr (corvid::drawsOctets<Depth, Shade>())
-            if (octets)
-                corvid::drawSpanOctets<Carried, Depth, Shade>(targetOf(eight), span, context);
-#endif
+        if (otherRoutine)
+            chosen(targetOf(picked), span, context);
         for (u32 i = 0; i < 37 * 5; ++i)
         {
             ASSERT_EQ(one.target->getPixel(i % 37, i / 37), four.target->getPixel(i % 37, i / 37)) << n << " " << i;
             ASSERT_EQ(one.depth->lock()[i], four.depth->lock()[i]) << n << " " << i;
-            if (octets)
+            if (otherRoutine)
             {
-                ASSERT_EQ(one.target->getPixel(i % 37, i / 37), eight.target->getPixel(i % 37, i / 37))
-                    << "eight at a time, " << n << " " << i;
-                ASSERT_EQ(one.depth->lock()[i], eight.depth->lock()[i]) << "eight at a time, " << n << " " << i;
+                ASSERT_EQ(one.target->getPixel(i % 37, i / 37), picked.target->getPixel(i % 37, i / 37))
+                    << "as chosen, " << n << " " << i;
+                ASSERT_EQ(one.depth->lock()[i], picked.depth->lock()[i]) << "as chosen, " << n << " " << i;
             }
         }
     }
