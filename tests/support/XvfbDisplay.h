@@ -72,8 +72,19 @@ public:
     {
         if (server_ > 0)
         {
+            // A terminate that lands just before the server goes back to waiting for clients is only seen at
+            // its next event, which may never come: after five seconds it is killed.
             kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
+            for (int tries = 0; waitpid(server_, nullptr, WNOHANG) == 0; ++tries)
+            {
+                if (tries == 500)
+                {
+                    kill(server_, SIGKILL);
+                    waitpid(server_, nullptr, 0);
+                    break;
+                }
+                usleep(10000);
+            }
         }
         if (name_.empty())
             return;
