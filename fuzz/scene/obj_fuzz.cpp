@@ -3,13 +3,12 @@
 // load opens (each "mtllib" name, each texture) is served from that library's bytes by an archive that answers
 // every name, so that a name in the input opens nothing on the machine.
 #include "MeshWalk.h"
+#include "NullScene.h"
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileArchive.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
-#include "kel/scene/ISceneManager.h"
 #include "scene/formats/obj/COBJMeshLoader.h"
-#include "video/CNullVideoDriver.h"
 
 #include <algorithm>
 #include <span>
@@ -44,17 +43,16 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
+    static fuzz::NullScene scene;
     // Mounting takes over the creating reference; the file system keeps the archive alive.
     static CLibraryArchive* const archive = []
     {
-        auto* made = new CLibraryArchive(*fileSystem);
-        fileSystem->addArchiveObject(made);
+        auto* made = new CLibraryArchive(*scene.fileSystem);
+        scene.fileSystem->addArchiveObject(made);
         return made;
     }();
-    static RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
-    static RefPtr<scene::ISceneManager> scene = adopt(scene::createSceneManager(driver.get(), fileSystem.get()));
-    static RefPtr<scene::COBJMeshLoader> loader = makeRef<scene::COBJMeshLoader>(scene.get(), fileSystem.get());
+    static RefPtr<scene::COBJMeshLoader> loader =
+        makeRef<scene::COBJMeshLoader>(scene.manager.get(), scene.fileSystem.get());
 
     const uint8_t* const end = data + size;
     const uint8_t* const split = std::find(data, end, uint8_t(0));
@@ -63,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto mesh = adopt(loader->createMesh(file.get()));
     fuzz::walkMesh(mesh.get());
     // Textures named by the library stay cached by the driver: drop them so that runs stay alike.
-    driver->removeAllTextures();
+    scene.driver->removeAllTextures();
     return 0;
 }
