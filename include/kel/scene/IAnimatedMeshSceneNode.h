@@ -70,10 +70,12 @@ public:
     /// Plays `mesh` from its first to its last frame; null is ignored.
     virtual void setMesh(IAnimatedMesh* mesh) = 0;
     /// A stencil shadow of `shadowMesh` (null: the node's current frame) as a child node, replacing the one
-    /// made before; `infinity` is how far the volume reaches from the mesh. Null without stencil support. The
-    /// node keeps it up to date; no reference for the caller.
+    /// made before; `infinity` is how far the volume reaches from the mesh (the default keeps a z-fail volume's
+    /// far cap inside the default camera's far value of 3000, which a volume must be to be drawn, for a mesh up
+    /// to about 2000 from the camera). Null without stencil support. The node keeps it up to date; no reference
+    /// for the caller.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                             bool zfailMethod = true, f32 infinity = 10000.0f) = 0;
+                                                             bool zfailMethod = true, f32 infinity = 1000.0f) = 0;
     /// The animated mesh played, or null; no reference for the caller.
     virtual IAnimatedMesh* getMesh() = 0;
     /// Makes the bone nodes when needed, then uses `mode`.

@@ -20,11 +20,12 @@ public:
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
     /// A stencil shadow of `shadowMesh` (null: the node's own mesh) as a child node, replacing the one made
-    /// before; `infinity` is how far the volume reaches from the mesh. Null without stencil support, and from
-    /// node classes that cast no shadow (this default). The node keeps it up to date; no reference for the
-    /// caller.
+    /// before; `infinity` is how far the volume reaches from the mesh (the default keeps a z-fail volume's far
+    /// cap inside the default camera's far value of 3000, which a volume must be to be drawn, for a mesh up to
+    /// about 2000 from the camera). Null without stencil support, and from node classes that cast no shadow
+    /// (this default). The node keeps it up to date; no reference for the caller.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                             bool zfailMethod = true, f32 infinity = 10000.0f)
+                                                             bool zfailMethod = true, f32 infinity = 1000.0f)
     {
         (void)shadowMesh;
         (void)id;

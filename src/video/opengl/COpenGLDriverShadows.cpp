@@ -281,7 +281,9 @@ IImage* COpenGLDriver::createScreenShot(EColorFormat format, ERenderTarget targe
     const GLuint frameBuffer = stateCache_.getFrameBuffer();
     if (frameBuffer != 0)
         stateCache_.bindFrameBuffer(0);
-    GLenum readBuffer = GL_FRONT;
+    // A double-buffered window's front buffer need not be readable (Mesa gives black), while its back buffer
+    // holds the frame being drawn and, after the swap, the frame just shown.
+    GLenum readBuffer = creationParams_.DoubleBuffer ? GL_BACK : GL_FRONT;
     if (target == RENDER_TARGET_STEREO_LEFT_BUFFER)
         readBuffer = GL_FRONT_LEFT;
     else if (target == RENDER_TARGET_STEREO_RIGHT_BUFFER)

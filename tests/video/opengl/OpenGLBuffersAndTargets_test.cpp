@@ -288,23 +288,46 @@ TEST_F(BufferAndTargetTest, WithoutFrameBufferObjectsTargetsCopyTheFrame)
     api()->endScene();
 }
 
-/// A single-buffered window: what is drawn is the front buffer, which screenshots read. (A swapped front buffer
-/// cannot be read back on every GL.)
-class ScreenshotTest : public BufferAndTargetTest
+/// Screenshots of the default double-buffered window and of a single-buffered one.
+class ScreenshotTest : public BufferAndTargetTest, public ::testing::WithParamInterface<bool>
 {
 protected:
     SDeviceCreationParameters creationParameters() const override
     {
         SDeviceCreationParameters parameters = BufferAndTargetTest::creationParameters();
-        parameters.DoubleBuffer = false;
+        parameters.DoubleBuffer = GetParam();
         return parameters;
+    }
+
+    /// The frame the screenshots are taken of: red with a green upper half.
+    void drawFrame()
+    {
+        api()->beginScene(true, true, SColor(0xFFC83232));
+        api()->draw2DRectangle(SColor(0xFF00FF00), core::rect<s32>(0, 0, s32(Width), s32(Height / 2)));
+    }
+
+    static void expectFrame(IImage* image)
+    {
+        ASSERT_TRUE(image);
+        expectColor(image->getPixel(1, 0), 0, 255, 0, 8);
+        expectColor(image->getPixel(Width - 1, Height / 2 - 1), 0, 255, 0, 8);
+        expectColor(image->getPixel(1, Height / 2), 200, 50, 50, 8);
+        expectColor(image->getPixel(Width - 1, Height - 1), 200, 50, 50, 8);
     }
 };
 
-TEST_F(ScreenshotTest, ScreenshotsShowTheWindowTopRowFirst)
+TEST_P(ScreenshotTest, ScreenshotsShowTheFrameTopRowFirstInsideASceneAndAfterIt)
 {
-    api()->beginScene(true, true, SColor(0xFF0000FF));
-    api()->draw2DRectangle(SColor(0xFFFF0000), core::rect<s32>(0, 0, s32(Width), s32(Height / 2)));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        drawFrame();
+        api()->endScene();
+    }
+    drawFrame();
+    {
+        SCOPED_TRACE("inside the scene");
+        expectFrame(adopt(api()->createScreenShot()).get());
+    }
     api()->endScene();
 
     auto shot = adopt(api()->createScreenShot());
@@ -320,10 +343,7 @@ TEST_F(ScreenshotTest, ScreenshotsShowTheWindowTopRowFirst)
             auto image = adopt(api()->createScreenShot(format));
             ASSERT_TRUE(image);
             EXPECT_EQ(image->getColorFormat(), format);
-            expectColor(image->getPixel(1, 0), 255, 0, 0, 8);
-            expectColor(image->getPixel(Width - 1, Height / 2 - 1), 255, 0, 0, 8);
-            expectColor(image->getPixel(1, Height / 2), 0, 0, 255, 8);
-            expectColor(image->getPixel(1, Height - 1), 0, 0, 255, 8);
+            expectFrame(image.get());
         }
     EXPECT_FALSE(adopt(api()->createScreenShot(R8G8B8, RENDER_TARGET_RENDER_TEXTURE)));
     EXPECT_FALSE(adopt(api()->createScreenShot(R8G8B8, RENDER_TARGET_STEREO_BOTH_BUFFERS)));
@@ -331,5 +351,9 @@ TEST_F(ScreenshotTest, ScreenshotsShowTheWindowTopRowFirst)
     // The float formats have no image.
     EXPECT_FALSE(adopt(api()->createScreenShot(R32F)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& window)
+                         { return window.param ? "DoubleBuffered" : "SingleBuffered"; });
 
 } // namespace

@@ -1,7 +1,13 @@
 #include "OpenGLShaderTesting.h"
+#include "kel/scene/CFrameListMesh.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/ICollisionManager.h"
 #include "kel/scene/IMeshGenerator.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ISceneManager.h"
+
+#include <algorithm>
 
 using namespace kel;
 using namespace kel::video;
@@ -72,6 +78,74 @@ TEST_F(ShadowAndQueryTest, DebugVolumesAreDrawnAndLeaveTheStencilAlone)
     // Inside a face, off its edges and diagonals: the floor is untouched.
     expectColor(pixel(20, 24), 255, 255, 255);
     api()->endScene();
+}
+
+/// A cube of edge 40 at the origin over a lit floor whose top is at y = -60, seen from above and in front by a
+/// camera with the default far value: the simplest shadow call, on a cube node and on an animated mesh node,
+/// darkens the floor under the cube and nothing else.
+TEST_F(ShadowAndQueryTest, TheDefaultShadowVolumeDarkensTheFloorUnderTheCaster)
+{
+    scene::ISceneManager* scene = device_->getSceneManager();
+    auto cube = adopt(scene->getMeshGenerator()->createCubeMesh(core::vector3df(40, 40, 40)));
+    auto frames = makeRef<scene::CFrameListMesh>(cube.get());
+    const auto brightness = [](u32 word) { return (word >> 16 & 0xFF) + (word >> 8 & 0xFF) + (word & 0xFF); };
+    for (const bool animated : {false, true})
+    {
+        SCOPED_TRACE(animated ? "animated mesh node" : "cube node");
+        scene->clear();
+        scene->addCubeSceneNode(10, nullptr, -1, core::vector3df(0, -65, 0), core::vector3df(0, 0, 0),
+                                core::vector3df(40, 1, 40));
+        scene->addLightSceneNode(nullptr, core::vector3df(0, 150, 0), SColorf(1, 1, 1, 1), 300);
+        scene::ICameraSceneNode* camera =
+            scene->addCameraSceneNode(nullptr, core::vector3df(0, 100, -120), core::vector3df(0, -60, 0));
+        EXPECT_EQ(camera->getFarValue(), 3000.0f);
+        scene::IMeshSceneNode* cubeNode = animated ? nullptr : scene->addCubeSceneNode(40);
+        scene::IAnimatedMeshSceneNode* animatedNode =
+            animated ? scene->addAnimatedMeshSceneNode(frames.get()) : nullptr;
+        const auto draw = [&]
+        {
+            api()->beginScene(true, true, SColor(0xFF000000));
+            scene->drawAll();
+            auto pixels = frame();
+            api()->endScene();
+            return pixels;
+        };
+        const std::vector<u32> plain = draw();
+        ASSERT_TRUE(animated ? animatedNode->addShadowVolumeSceneNode() : cubeNode->addShadowVolumeSceneNode());
+        const std::vector<u32> shadowed = draw();
+
+        // The light is straight above: the top edges (at y = 20, 130 below it) fall on the floor (210 below it)
+        // as the square of half side 20 * 210 / 130.
+        const f32 half = 20.0f * 210 / 130;
+        scene::ICollisionManager* collisions = scene->getCollisionManager();
+        const auto onScreen = [&](f32 x, f32 y, f32 z)
+        { return collisions->getScreenCoordinatesFrom3DPosition(core::vector3df(x, y, z), camera); };
+        // What may darken: that square and the cube's own sides below its top edges.
+        core::rect<s32> area(onScreen(-half, -60, -half), onScreen(-half, -60, -half));
+        for (const f32 x : {-1.0f, 1.0f})
+            for (const f32 z : {-1.0f, 1.0f})
+            {
+                area.addInternalPoint(onScreen(x * half, -60, z * half));
+                for (const f32 y : {-20.0f, 20.0f})
+                    area.addInternalPoint(onScreen(x * 20, y, z * 20));
+            }
+        u32 darkened = 0;
+        for (u32 y = 0; y < Height; ++y)
+            for (u32 x = 0; x < Width; ++x)
+                if (brightness(shadowed[y * Width + x]) + 30 < brightness(plain[y * Width + x]))
+                {
+                    ++darkened;
+                    EXPECT_TRUE(s32(x) >= area.UpperLeftCorner.X - 1 && s32(x) <= area.LowerRightCorner.X + 1 &&
+                                s32(y) >= area.UpperLeftCorner.Y - 1 && s32(y) <= area.LowerRightCorner.Y + 1)
+                        << x << ", " << y;
+                }
+        // Under the cube and in front of it, where the camera sees the floor past the cube.
+        for (const auto& spot : {onScreen(0, -60, 0), onScreen(0, -60, -0.8f * half)})
+            EXPECT_LT(brightness(shadowed[u32(spot.Y) * Width + u32(spot.X)]) + 30,
+                      brightness(plain[u32(spot.Y) * Width + u32(spot.X)]))
+                << spot.X << ", " << spot.Y;
+        EXPECT_GT(darkened, 20u);
+    }
 }
 
 TEST_F(ShadowAndQueryTest, OcclusionQueriesCountVisibleSamples)
