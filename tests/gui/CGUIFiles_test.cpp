@@ -1,7 +1,11 @@
 #include "GUIFixtures.h"
+#include "RoundTrip.h"
+#include "video/CNullVideoDriver.h"
 
+#include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIElementFactory.h"
 #include "kel/gui/IGUISkin.h"
+#include "kel/gui/IGUIWindow.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
@@ -188,6 +192,49 @@ TEST(CGUIFiles, LoadingFollowsAScreenResizedSinceTheLastFrame)
     gui.driver->size_ = {320, 240};
     ASSERT_TRUE(gui.load(wideFile(L"<?xml version=\"1.0\"?>\n<kel_gui><attributes /></kel_gui>")));
     EXPECT_EQ(corner->getAbsolutePosition(), core::recti(280, 200, 320, 240));
+}
+
+// Three levels of sub menus below each text item, with a separator and a disabled item among them.
+void fillMenu(IGUIContextMenu* menu, s32 depth)
+{
+    menu->addItem(L"Open", 1, true, depth < 3);
+    menu->addSeparator();
+    menu->addItem(L"Recently opened files", 2, true, depth < 3, true, true);
+    menu->addItem(L"Off", 3, false);
+    if (depth < 3)
+        for (u32 item : {0u, 2u})
+            fillMenu(menu->getSubMenu(item), depth + 1);
+}
+
+TEST(CGUIFiles, EveryKindComesBackUnchangedDrawnOrNot)
+{
+    for (const bool drawn : {false, true})
+    {
+        // The null driver's built-in font lays menus and texts out as on a screen.
+        auto screen = adopt(video::createNullDriver(nullptr, core::dimension2du(640, 480)));
+        gui::testing::FileGui gui(screen.get());
+        IGUIElementFactory* factory = gui.environment->getDefaultGUIElementFactory();
+        // The 23 kinds come before "element" and "root", which it does not build.
+        for (s32 type = 0; type < GUI_ELEMENT_ELEMENT; ++type)
+            EXPECT_NE(factory->addGUIElement(EGUIElementType(type)), nullptr) << factory->getCreatableTypeName(type);
+
+        IGUIContextMenu* bar = gui.environment->addMenu();
+        for (const wchar* text : {L"File", L"Edit", L"View"})
+            fillMenu(bar->getSubMenu(bar->addItem(text, -1, true, true)), 1);
+        // Sub menus that only fit on the left of the screen's edge, once their items have made them wide.
+        fillMenu(gui.environment->addContextMenu({520, 300, 530, 310}), 1);
+        // Moved after its menus were laid out, so its sub menus now fit on the right.
+        IGUIWindow* window = gui.environment->addWindow({330, 40, 630, 300}, false, L"Tools");
+        IGUIContextMenu* tools = gui.environment->addMenu(window);
+        fillMenu(tools->getSubMenu(tools->addItem(L"Tools", -1, true, true)), 1);
+        window->setRelativePosition({10, 40, 310, 300});
+        gui.environment->addMessageBox(L"Question", L"Keep the changes?", true, 3);
+
+        if (drawn)
+            gui.environment->drawAll();
+        SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+        gui.expectRoundTrip();
+    }
 }
 
 TEST(CGUIFiles, DeepNestingEndsTheLoad)

@@ -50,6 +50,24 @@ TEST(ContextMenu, LaysItemsOutDownwardsAndSubMenusBesideThem)
     }
 }
 
+TEST(ContextMenu, ASubMenuGoesWhereItFitsAsItGrowsAndAsItsMenuMoves)
+{
+    LogGui gui;
+    IGUIContextMenu* menu = gui.environment->addContextMenu({400, 0, 401, 1}, gui.log);
+    menu->addItem(L"a", 1, true, true);
+    IGUIContextMenu* sub = menu->getSubMenu(0);
+    EXPECT_EQ(sub->getRelativePosition(), core::recti(95, 3, 195, 13));
+    // 150 wide it would pass the screen's edge at 640: it opens on the left.
+    sub->addItem(L"aaaaaaaaaaaaaaaaaaa");
+    EXPECT_EQ(sub->getRelativePosition(), core::recti(-154, 3, 0, 21));
+    menu->setRelativePosition({100, 0, 200, 20});
+    EXPECT_EQ(sub->getRelativePosition(), core::recti(95, 3, 249, 21));
+    // A menu whose sub menu opened on the left keeps it there as it grows downwards.
+    menu->setRelativePosition({400, 0, 500, 20});
+    menu->addItem(L"b");
+    EXPECT_EQ(sub->getRelativePosition(), core::recti(-154, 3, 0, 21));
+}
+
 TEST(ContextMenu, ItemsAddedOneByOneAreLaidOutAsAllAtOnce)
 {
     LogGui gui;

@@ -48,9 +48,15 @@ TEST(MenuBar, SubMenusDropBelowTheirItemAndKeepTheirWidth)
     bar->addItem(L"aaaa", 2, true, true);
     CGUIContextMenu* sub = menuOf(bar->getSubMenu(1));
     sub->addItem(L"x");
+    // Its own layout's width, whichever of the two was laid out last.
+    const core::recti below(56, 15, 56 + 100, 15 + 18);
+    EXPECT_EQ(sub->getRelativePosition(), below);
     for (s32 layout = 0; layout < 3; ++layout)
         bar->recalculateSize();
-    EXPECT_EQ(sub->getRelativePosition(), core::recti(56, 15, 56 + 95, 15 + 18));
+    EXPECT_EQ(sub->getRelativePosition(), below);
+    sub->setVisible(true);
+    gui.environment->drawAll();
+    EXPECT_EQ(sub->getRelativePosition(), below);
 }
 
 // A bar with "aaaaaa" (0 .. 56) and "aaaa" (56 .. 100), each with a sub menu: the first holds "one" (id 11,
@@ -135,6 +141,8 @@ TEST(MenuBar, SurvivesAGUIFileWithItsSubMenus)
     bar->getSubMenu(0)->addItem(L"Recent", 11, true, true);
     bar->getSubMenu(0)->getSubMenu(2)->addItem(L"a.txt", 12);
     bar->getSubMenu(1)->addItem(L"Undo", 20, false);
+    // Open, as while its item is highlighted: it is written closed, as reading it gives it back.
+    bar->getSubMenu(0)->setVisible(true);
     files.environment->drawAll();
     files.expectRoundTrip();
 
@@ -145,6 +153,7 @@ TEST(MenuBar, SurvivesAGUIFileWithItsSubMenus)
     ASSERT_NE(loaded->getSubMenu(0)->getSubMenu(2), nullptr);
     EXPECT_EQ(std::wstring(loaded->getSubMenu(0)->getSubMenu(2)->getItemText(0)), L"a.txt");
     EXPECT_FALSE(loaded->getSubMenu(1)->isItemEnabled(0));
+    EXPECT_FALSE(loaded->getSubMenu(0)->isVisible());
 }
 
 } // namespace

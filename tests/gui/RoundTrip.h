@@ -20,9 +20,16 @@ struct FileGui
     RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
     RefPtr<IGUIEnvironment> environment = adopt(createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
 
+    FileGui() = default;
+    /// On another driver, which the environment holds.
+    explicit FileGui(video::IVideoDriver* screen)
+        : environment(adopt(createGUIEnvironment(fileSystem.get(), screen, nullptr)))
+    {
+    }
+
     std::string save()
     {
-        std::string bytes(1 << 18, '\0');
+        std::string bytes(1 << 21, '\0');
         auto file = adopt(fileSystem->openMemoryWriteFile(bytes.data(), s32(bytes.size()), "gui.xml", false));
         EXPECT_TRUE(environment->saveGUI(file.get()));
         bytes.resize(size_t(file->getPos()));

@@ -2,6 +2,7 @@
 
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUISpinBox.h"
+#include "kel/io/IAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,46 @@ TEST(SpinBox, SurvivesAGUIFileWithItsPlacesAndRange)
     EXPECT_EQ(loaded->getStepSize(), 0.25f);
     // The three parts are not written: the box makes them again.
     EXPECT_EQ(loaded->getChildren().size(), 3u);
+}
+
+TEST(SpinBox, WritesItsCaptionAsReadingShowsIt)
+{
+    // A text the box has not formatted (the factory's, or one typed into the edit box) is written as the value
+    // in the box's format, inside its range; what the box shows is left alone until the file is read.
+    struct SCase
+    {
+        const c8* what;
+        const wchar* typed; // null: the factory's "0.0" stays
+        s32 places;
+        f32 min, max;
+        const wchar* written;
+    };
+    const SCase cases[] = {
+        {"made by the factory", nullptr, -1, -3.4028235e38f, 3.4028235e38f, L"0.000000"},
+        {"typed whole", L"3", 2, -3.4028235e38f, 3.4028235e38f, L"3.00"},
+        {"typed below the range", L"1", -1, 5.0f, 9.0f, L"5.000000"},
+        {"typed text", L"abc", 1, -1.0f, 1.0f, L"0.0"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FileGui files;
+        auto* box = static_cast<IGUISpinBox*>(files.environment->addGUIElement("spinBox"));
+        ASSERT_NE(box, nullptr);
+        box->setDecimalPlaces(c.places);
+        box->setRange(c.min, c.max);
+        const std::wstring shown = c.typed ? c.typed : L"0.0";
+        box->getEditBox()->setText(shown.c_str());
+        EXPECT_EQ(textOf(box), shown);
+        auto attributes = adopt(files.fileSystem->createAttributes());
+        box->serializeAttributes(attributes.get());
+        EXPECT_EQ(textOf(box), shown);
+        EXPECT_EQ(std::wstring(attributes->getStringW("Caption").chars()), c.written);
+
+        files.expectRoundTrip();
+        auto* loaded = static_cast<IGUISpinBox*>(files.environment->getRootGUIElement()->getChildren().front().get());
+        EXPECT_EQ(textOf(loaded), c.written);
+    }
 }
 
 } // namespace

@@ -247,18 +247,50 @@ void CGUIContextMenu::recalculateSize()
     const core::vector2di corner = relativeRect_.UpperLeftCorner;
     setRelativePosition({corner.X, corner.Y, corner.X + width, corner.Y + height});
 
-    for (SGUIMenuItem& item : items_)
-        placeSubMenu(item, width);
+    placeSubMenus();
     laidOutEnd_ = items_.empty() ? -1 : y;
+
+    // Where a sub menu goes depends on its size (whether it fits on the right), so the menu that owns it places
+    // it again; otherwise its place would depend on whether its items or its owner's were laid out last.
+    if (auto* owner = dynamic_cast<CGUIContextMenu*>(parent_))
+        owner->placeSubMenuOf(this);
 }
 
-void CGUIContextMenu::placeSubMenu(SGUIMenuItem& item, s32 width)
+void CGUIContextMenu::placeSubMenuOf(const CGUIContextMenu* menu)
+{
+    for (SGUIMenuItem& item : items_)
+        if (item.subMenu.get() == menu)
+            placeSubMenu(item);
+}
+
+void CGUIContextMenu::placeSubMenus()
+{
+    placedFor_ = placement();
+    for (SGUIMenuItem& item : items_)
+        placeSubMenu(item);
+}
+
+core::vector2di CGUIContextMenu::placement() const
+{
+    const IGUIElement* root = environment_->getRootGUIElement();
+    return {absoluteRect_.UpperLeftCorner.X, root ? root->getAbsolutePosition().LowerRightCorner.X : 0};
+}
+
+void CGUIContextMenu::updateAbsolutePosition()
+{
+    IGUIElement::updateAbsolutePosition();
+    // Only a move matters: a menu that grows downwards keeps its sub menus where they are.
+    if (placement() != placedFor_)
+        placeSubMenus();
+}
+
+void CGUIContextMenu::placeSubMenu(SGUIMenuItem& item)
 {
     if (!item.subMenu)
         return;
     IGUIElement* root = environment_->getRootGUIElement();
     const core::recti& sub = item.subMenu->getAbsolutePosition();
-    const s32 w2 = sub.getWidth(), h2 = sub.getHeight(), y = item.position;
+    const s32 width = laidOutWidth_, w2 = sub.getWidth(), h2 = sub.getHeight(), y = item.position;
     core::recti place(width - 5, y, width - 5 + w2, y + h2);
     // No room on the right of the screen: open on the left.
     if (root && root->getAbsolutePosition().LowerRightCorner.X < width - 5 + w2 + absoluteRect_.UpperLeftCorner.X)
@@ -282,7 +314,7 @@ bool CGUIContextMenu::layoutAppended()
     laidOutEnd_ += s32(item.dimension.Height);
     const core::vector2di corner = relativeRect_.UpperLeftCorner;
     setRelativePosition({corner.X, corner.Y, corner.X + laidOutWidth_, corner.Y + std::max(laidOutEnd_ + 5, 10)});
-    placeSubMenu(item, laidOutWidth_);
+    placeSubMenu(item);
     return true;
 }
 
@@ -494,6 +526,10 @@ void CGUIContextMenu::serializeAttributes(io::IAttributes* out, io::SAttributeRe
             while (index < menu->getItemCount() && menu->getSubMenu(index) != this)
                 ++index;
             out->addInt("ParentItem", s32(index));
+            // A sub menu is open only while its item is highlighted, which the file does not hold; reading ties
+            // it to its item again, and that closes it.
+            if (index < menu->getItemCount())
+                out->setBool("Visible", false);
         }
     out->addInt("CloseHandling", s32(closeHandling_));
     out->addInt("ItemCount", s32(items_.size()));

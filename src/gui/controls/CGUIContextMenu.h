@@ -44,6 +44,8 @@ public:
     void draw() override;
     /// Hiding or showing clears the highlight and closes the sub menus.
     void setVisible(bool visible) override;
+    /// Moved on the screen, the menu opens its sub menus again on the side where they fit.
+    void updateAbsolutePosition() override;
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
@@ -92,7 +94,13 @@ protected:
     IGUIFont* menuFont() const;
     /// The item's measured size in `font`, measured again only when its text or the font changed.
     core::dimension2du measure(SGUIMenuItem& item, IGUIFont* font);
-    void placeSubMenu(SGUIMenuItem& item, s32 width);
+    /// Puts the item's sub menu beside the item, on the side of the screen where it fits.
+    virtual void placeSubMenu(SGUIMenuItem& item);
+    /// Places `menu` again wherever it is an item's sub menu of this one.
+    void placeSubMenuOf(const CGUIContextMenu* menu);
+    void placeSubMenus();
+    /// What decides the side a sub menu opens on: this menu's absolute left edge and the screen's right edge.
+    core::vector2di placement() const;
     /// Lays out the last item alone when the rest stays as it is; false when the whole menu must be done.
     bool layoutAppended();
     /// The draw step's check for a new skin font: true when it changed, and then the layout was redone.
@@ -114,6 +122,8 @@ protected:
     s32 laidOutEnd_ = -1;
     // Reading a file lays the items out once, after the last.
     bool deferLayout_ = false;
+    // The `placement` the sub menus were last placed for.
+    core::vector2di placedFor_{0, 0};
 
 private:
     /// Reports the loss of the focus and applies the close handling unless the receiver used it up.

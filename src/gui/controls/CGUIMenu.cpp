@@ -60,15 +60,19 @@ void CGUIMenu::recalculateSize()
         x += s32(text.Width) + 20;
     }
     setRelativePosition({left, top, right, top + height});
+    laidOutHeight_ = height;
+    placeSubMenus();
+}
 
-    // Below its item, with the sub menu's own width less the 5 pixels of overlap a popup has on its side; the
-    // sub menu's laid-out width is used, so laying the bar out again does not narrow it further.
-    for (SGUIMenuItem& item : items_)
-        if (item.subMenu)
-        {
-            const s32 w2 = item.subMenu->getLaidOutWidth(), h2 = item.subMenu->getAbsolutePosition().getHeight();
-            item.subMenu->setRelativePosition({item.position, height, item.position + w2 - 5, height + h2});
-        }
+// A drop-down does not overlap the bar the way a popup overlaps the menu beside it. Narrowing it here would also
+// make its width depend on whether the bar or the sub menu was laid out last (at the first frame, or when a GUI
+// file is read).
+void CGUIMenu::placeSubMenu(SGUIMenuItem& item)
+{
+    if (!item.subMenu)
+        return;
+    const s32 w2 = item.subMenu->getLaidOutWidth(), h2 = item.subMenu->getAbsolutePosition().getHeight();
+    item.subMenu->setRelativePosition({item.position, laidOutHeight_, item.position + w2, laidOutHeight_ + h2});
 }
 
 core::recti CGUIMenu::getItemHighlightRect(u32 item, const core::recti& absoluteRect) const

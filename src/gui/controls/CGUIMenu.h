@@ -25,8 +25,15 @@ public:
         return getItemHighlightRect(item, absoluteRect);
     }
 
+protected:
+    /// Below the item, as wide as the sub menu's own layout made it.
+    void placeSubMenu(SGUIMenuItem& item) override;
+
 private:
     bool onMouse(const SEvent::SMouseInput& mouse);
+
+    // The bar's height at its last layout with a font, where the sub menus drop down.
+    s32 laidOutHeight_ = 0;
 };
 
 } // namespace kel::gui

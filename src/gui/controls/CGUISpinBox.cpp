@@ -170,6 +170,10 @@ void CGUISpinBox::updateButtonSprites()
 void CGUISpinBox::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {
     IGUIElement::serializeAttributes(out, options);
+    // The caption as reading it gives it back: the value in the box's format, inside the range. A text the box
+    // has not formatted yet (the one it was made with, or one typed in) would otherwise change on its way through
+    // the file.
+    out->setStringW("Caption", clamped(format(getValue())).chars());
     out->addFloat("Min", getMin());
     out->addFloat("Max", getMax());
     out->addFloat("Step", getStepSize());
