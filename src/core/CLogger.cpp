@@ -21,6 +21,32 @@ void CLogger::setReceiver(IEventReceiver* receiver) { receiver_ = receiver; }
 
 IEventReceiver* CLogger::getReceiver() const { return receiver_; }
 
+RefPtr<ILogger> CLogger::join(IEventReceiver* receiver, ELogLevel level)
+{
+    RefPtr<ILogger> logger;
+    if (ILogger* shared = Logging::getLogger())
+    {
+        logger = shared;
+        if (auto* ours = dynamic_cast<CLogger*>(shared))
+            ours->setReceiver(receiver);
+    }
+    else
+        logger = adopt<ILogger>(new CLogger(receiver));
+    logger->setLogLevel(level);
+    Logging::setLogger(logger);
+    return logger;
+}
+
+void CLogger::leave(RefPtr<ILogger>& logger, IEventReceiver* receiver)
+{
+    if (!logger)
+        return;
+    // A logger that outlives this holder must not call its receiver any more.
+    if (auto* ours = dynamic_cast<CLogger*>(logger.get()); ours && ours->getReceiver() == receiver)
+        ours->setReceiver(nullptr);
+    logger = nullptr;
+}
+
 void CLogger::log(std::string_view text, ELogLevel level)
 {
     if (level < level_)

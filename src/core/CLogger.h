@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/core/ILogger.h"
+#include "kel/core/RefPtr.h"
 #include "kel/core/SEvent.h"
 
 namespace kel
@@ -25,6 +26,13 @@ public:
     /// Replaces the receiver (null: print everything that passes the level).
     void setReceiver(IEventReceiver* receiver);
     IEventReceiver* getReceiver() const;
+
+    /// The process's one logger for a device that starts: the current logger, which then offers its messages
+    /// to `receiver`, or else a new one, made current. Either way its level becomes `level`.
+    static RefPtr<ILogger> join(IEventReceiver* receiver, ELogLevel level);
+    /// Lets go of what `join` gave: the logger stops calling `receiver` if it still does, and goes when
+    /// nothing else holds it, leaving the front end without a logger.
+    static void leave(RefPtr<ILogger>& logger, IEventReceiver* receiver);
 
 private:
     ELogLevel level_ = LOG_INFORMATION;

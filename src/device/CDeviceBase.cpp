@@ -27,16 +27,7 @@ CDeviceBase::CDeviceBase(const SDeviceCreationParameters& parameters)
     SystemClock::initTimer(parameters.PerformanceTimer);
 
     // An earlier device's logger is kept, so that every device of the process logs through one.
-    if (ILogger* shared = Logging::getLogger())
-    {
-        logger_ = shared;
-        if (auto* logger = dynamic_cast<CLogger*>(shared))
-            logger->setReceiver(userReceiver_);
-    }
-    else
-        logger_ = adopt<ILogger>(new CLogger(userReceiver_));
-    logger_->setLogLevel(parameters.LoggingLevel);
-    Logging::setLogger(logger_);
+    logger_ = CLogger::join(userReceiver_, parameters.LoggingLevel);
 
     randomizer_ = adopt<IRandomizer>(new CDefaultRandomizer());
     fileSystem_ = adopt(io::createFileSystem());
@@ -60,12 +51,7 @@ void CDeviceBase::releaseServices()
     osServices_ = nullptr;
     randomizer_ = nullptr;
     timer_ = nullptr;
-    if (!logger_)
-        return;
-    // A logger that outlives this device must not call its receiver any more.
-    if (auto* logger = dynamic_cast<CLogger*>(logger_.get()); logger && logger->getReceiver() == userReceiver_)
-        logger->setReceiver(nullptr);
-    logger_ = nullptr;
+    CLogger::leave(logger_, userReceiver_);
 }
 
 bool CDeviceBase::createPortableDriver()

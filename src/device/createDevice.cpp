@@ -1,5 +1,6 @@
 #include "kel/device/createDevice.h"
 
+#include "core/CLogger.h"
 #include "device/CConsoleDevice.h"
 #if KEL_WITH_SDL
 #include "device/CSDLDevice.h"
@@ -8,17 +9,38 @@
 namespace kel
 {
 
+#if !KEL_WITH_SDL
+namespace
+{
+
+// No device is made to log through: the message goes through the logger a device would have joined.
+void logRefusal(const SDeviceCreationParameters& parameters, const c8* text)
+{
+    RefPtr<ILogger> logger = CLogger::join(parameters.EventReceiver, parameters.LoggingLevel);
+    logger->log(text, LOG_ERROR);
+    CLogger::leave(logger, parameters.EventReceiver);
+}
+
+} // namespace
+#endif
+
 IDevice* createDeviceFromParameters(const SDeviceCreationParameters& parameters)
 {
     RefPtr<CDeviceBase> device;
     switch (parameters.DeviceType)
     {
+#if KEL_WITH_SDL
     case DEVICE_SDL:
     case DEVICE_BEST:
-#if KEL_WITH_SDL
         device = adopt<CDeviceBase>(new CSDLDevice(parameters));
-#endif
         break;
+#else
+    case DEVICE_SDL:
+        logRefusal(parameters, "The SDL window device was not compiled into this library. Try the console device.");
+        return nullptr;
+    // Without the window device the console is the best there is.
+    case DEVICE_BEST:
+#endif
     case DEVICE_CONSOLE:
         device = adopt<CDeviceBase>(new CConsoleDevice(parameters));
         break;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace kel;
@@ -262,6 +263,71 @@ TEST(DeviceCreation, UnknownDeviceTypesGiveNothing)
     EXPECT_EQ(createDeviceFromParameters(parameters), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Logging::getLogger(), nullptr);
+}
+
+// The best device is the window device where the library has one and the console device elsewhere; with the
+// null driver, which needs nothing of the platform, it is always made.
+TEST(DeviceCreation, TheBestDeviceIsTheWindowWhereThereIsOneElseTheConsole)
+{
+    struct Case
+    {
+        EDeviceType requested;
+        video::EDriverType driver;
+        EDeviceType made; // 0: none, for the reason logged
+        const c8* reason;
+    };
+#if KEL_WITH_SDL
+    const Case cases[] = {{DEVICE_BEST, video::DRIVER_NULL, DEVICE_SDL, nullptr},
+                          {DEVICE_SDL, video::DRIVER_NULL, DEVICE_SDL, nullptr}};
+#else
+    const Case cases[] = {
+        {DEVICE_BEST, video::DRIVER_NULL, DEVICE_CONSOLE, nullptr},
+        {DEVICE_BEST, video::DRIVER_SOFTWARE, DEVICE_CONSOLE, nullptr},
+        {DEVICE_BEST, video::DRIVER_CORVID, DEVICE_CONSOLE, nullptr},
+        {DEVICE_BEST, video::DRIVER_OPENGL, EDeviceType(0), "The console device cannot use hardware drivers yet."},
+        {DEVICE_SDL, video::DRIVER_NULL, EDeviceType(0),
+         "The SDL window device was not compiled into this library. Try the console device."},
+    };
+#endif
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.requested << " " << c.driver);
+        EventLog log;
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = c.requested;
+        parameters.DriverType = c.driver;
+        parameters.WindowSize = core::dimension2d<u32>(4, 2);
+        parameters.EventReceiver = &log;
+        // The console device draws on standard output.
+        ::testing::internal::CaptureStdout();
+        auto device = adopt(createDeviceFromParameters(parameters));
+        const EDeviceType made = device ? device->getType() : EDeviceType(0);
+        video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+        const bool hasScene = device && device->getSceneManager();
+        EXPECT_EQ(driver ? driver->getDriverType() : video::EDriverType(-1),
+                  device ? c.driver : video::EDriverType(-1));
+        device = nullptr;
+        const std::string terminal = ::testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(hasScene, c.made != EDeviceType(0));
+        if (c.reason)
+        {
+            EXPECT_TRUE(log.logged(c.reason, LOG_ERROR)) << c.reason;
+        }
+        else
+        {
+            EXPECT_TRUE(log.logged("Keldrith Engine version 1.8.4", LOG_INFORMATION));
+        }
+        EXPECT_EQ(Logging::getLogger(), nullptr);
+        // The console device draws on the terminal: it resets it first.
+        if (c.made == DEVICE_CONSOLE)
+        {
+            EXPECT_NE(terminal.find("\x1b"
+                                    "c\x1b[7l"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST(GammaRamp, FollowsThePowerCurveAndBack)

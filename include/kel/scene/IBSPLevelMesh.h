@@ -10,9 +10,10 @@ namespace kel::scene
 namespace quake3
 {
 
-/// The load parameters of the level loader and of every level mesh. The file "levelparameter.cfg" is the raw
-/// image of this record: fourteen 32-bit integers in the byte order of the running machine, then the 64 bytes
-/// of `scriptDir`, 120 bytes in all.
+/// The load parameters of the level loader and of every level mesh. A file named "levelparameter.cfg", in any
+/// folder, on disk, in an archive or in memory, is the raw image of this record: fourteen 32-bit integers in the
+/// byte order of the running machine, then the 64 bytes of `scriptDir`, 120 bytes in all. Asking the scene
+/// manager for it sets the parameters of the levels loaded afterwards and gives no mesh.
 struct SLevelParameters
 {
     /// Material type (`video::EMaterialType`) of faces that have a lightmap.

@@ -1,6 +1,6 @@
-#include "../PakFixture.h"
 #include "ArchiveTesting.h"
 #include "ByteBuilder.h"
+#include "PakFixture.h"
 
 #include <gtest/gtest.h>
 

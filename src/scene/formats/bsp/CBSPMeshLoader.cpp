@@ -1,5 +1,6 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 
+#include "io/PathOperations.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/matchFileExtension.h"
 #include "scene/formats/bsp/CBSPLevelMesh.h"
@@ -57,7 +58,9 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
     if (!file)
         return nullptr;
     const io::path& name = file->getFileName();
-    if (name == "levelparameter.cfg")
+    // The parameter file is known by its own name: a disk file reports its absolute name, and an archive
+    // entry or a memory file may lie in a folder.
+    if (io::paths::getBaseName(name, true) == "levelparameter.cfg")
     {
         readParameters(*file);
         return nullptr;

@@ -11,7 +11,8 @@ namespace kel::scene
 class ISceneManager;
 
 /// Reads Quake 3 level files ("bsp") into level meshes, shader scripts ("shader") and configuration files
-/// ("cfg") into level meshes without parts, and "levelparameter.cfg" into its parameters for later levels.
+/// ("cfg") into level meshes without parts, and a file named "levelparameter.cfg", in whatever folder, into its
+/// parameters for later levels.
 class CBSPMeshLoader : public IMeshLoader
 {
 public:

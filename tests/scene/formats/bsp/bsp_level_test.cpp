@@ -2,9 +2,11 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 
 #include "../LevelScene.h"
+#include "ArchiveTesting.h"
 #include "BSPLevelBuilder.h"
 #include "CapturingLogger.h"
 #include "MemoryFiles.h"
+#include "PakFixture.h"
 #include "kel/io/IReadFile.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "kel/scene/ISceneManager.h"
@@ -72,10 +74,16 @@ struct Level : test::LevelScene
     }
     void setParameters(const quake3::SLevelParameters& parameters, size_t bytes = 120)
     {
-        std::vector<u8> image(120);
-        std::memcpy(image.data(), &parameters, 120);
+        std::vector<u8> image = imageOf(parameters);
         image.resize(bytes);
         EXPECT_EQ(loader->createMesh(test::readFile(image, "levelparameter.cfg").get()), nullptr);
+    }
+    // The bytes of "levelparameter.cfg": the record as it lies in memory.
+    static std::vector<u8> imageOf(const quake3::SLevelParameters& parameters)
+    {
+        std::vector<u8> image(120);
+        std::memcpy(image.data(), &parameters, 120);
+        return image;
     }
 };
 
@@ -529,10 +537,65 @@ TEST_F(Level, ParameterFileSetsLaterLevels)
     std::memset(changed.scriptDir, 'x', 64);
     setParameters(changed);
     EXPECT_EQ(std::strlen(loader->getParameters().scriptDir), 63u);
+}
 
-    // Only the bare name is the parameter file; elsewhere it is a configuration file.
-    auto configuration = adopt(loader->createMesh(test::readFile({}, "maps/levelparameter.cfg").get()));
-    EXPECT_NE(configuration, nullptr);
+TEST_F(Level, ParameterFileIsKnownByItsOwnNameWhereverItLies)
+{
+    quake3::SLevelParameters parameters;
+    parameters.cleanMeshes = 0;
+
+    // As an application asks for it: a disk file, which reports its absolute name, then a level.
+    parameters.tessellation = 4;
+    EXPECT_EQ(scene->getMesh(folder.write("levelparameter.cfg", imageOf(parameters))), nullptr);
+    BSPLevelBuilder level;
+    level.textures = {"textures/none"};
+    level.addPatch(3, 3, grid(3, 3));
+    IAnimatedMesh* loaded = scene->getMesh(test::readFile(level.bytes(), "patch.bsp").get());
+    ASSERT_TRUE(loaded);
+    IMesh* unresolved = loaded->getMesh(quake3::EMP_UNRESOLVED);
+    EXPECT_EQ(unresolved->getMeshBufferCount() ? unresolved->getMeshBuffer(0)->getVertexCount() : 0u, 25u);
+
+    // Each source holds a tessellation of its own, which it sets unless it is a configuration file.
+    const auto image = [&](s32 tessellation)
+    {
+        parameters.tessellation = tessellation;
+        const std::vector<u8> bytes = imageOf(parameters);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::vector<u8> pak =
+        test::makePak({{"levelparameter.cfg", image(6)}, {"maps/levelparameter.cfg", image(7)}});
+    io::IFileArchive* archive = test::mountBytes(*fileSystem, pak, "levels.pak");
+    ASSERT_TRUE(archive);
+    const auto memory = [&](s32 tessellation, const c8* name)
+    {
+        const std::string bytes = image(tessellation);
+        return test::readFile(std::vector<u8>(bytes.begin(), bytes.end()), name);
+    };
+    struct Case
+    {
+        const c8* source;
+        RefPtr<io::IReadFile> file;
+        s32 tessellation;
+        bool parameters;
+    };
+    const Case cases[] = {
+        {"disk", adopt(fileSystem->openFile(folder.write("maps/levelparameter.cfg", image(5)))), 5, true},
+        {"archive", adopt(archive->openEntry("levelparameter.cfg")), 6, true},
+        {"archive folder", adopt(archive->openEntry("maps/levelparameter.cfg")), 7, true},
+        {"memory", memory(8, "levelparameter.cfg"), 8, true},
+        {"memory folder", memory(9, "maps\\levelparameter.cfg"), 9, true},
+        {"other name", memory(10, "mylevelparameter.cfg"), 10, false},
+        {"other case", memory(11, "maps/LevelParameter.cfg"), 11, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        ASSERT_TRUE(c.file);
+        const s32 before = loader->getParameters().tessellation;
+        auto configuration = adopt(loader->createMesh(c.file.get()));
+        EXPECT_EQ(configuration == nullptr, c.parameters) << c.file->getFileName().chars();
+        EXPECT_EQ(loader->getParameters().tessellation, c.parameters ? c.tessellation : before);
+    }
 }
 
 TEST_F(Level, TexturesResolveThroughShadersAndFiles)
