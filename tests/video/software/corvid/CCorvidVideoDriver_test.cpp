@@ -315,14 +315,20 @@ TEST(CorvidDriver, ColourBytesBecomeTheirValueTimesTheFloatOneOver255)
     };
     std::mt19937 random(23);
     std::uniform_real_distribution<f32> place(-0.95f, 0.95f);
-    std::uniform_int_distribution<u32> byte(0, 255);
-    auto anyColor = [&] { return SColor(byte(random), byte(random), byte(random), byte(random)); };
+    // Each number is drawn by a statement of its own (the order of a call's arguments is the compiler's), so
+    // that every build draws the same shapes.
+    auto anyColor = [&] { return SColor(u32(random())); };
     u32 differ = 0;
+    u64 hash = 0xCBF29CE484222325ull;
     for (u32 frame = 0; frame < 4; ++frame)
     {
         std::vector<SVertex> vertices;
         for (u32 i = 0; i < 3 * 40; ++i)
-            vertices.push_back(at(place(random), place(random), 0.5f, anyColor().color));
+        {
+            const f32 x = place(random);
+            const f32 y = place(random);
+            vertices.push_back(at(x, y, 0.5f, anyColor().color));
+        }
         std::vector<u16> indices(vertices.size());
         for (size_t i = 0; i < indices.size(); ++i)
             indices[i] = u16(i);
@@ -361,8 +367,11 @@ TEST(CorvidDriver, ColourBytesBecomeTheirValueTimesTheFloatOneOver255)
         for (u32 y = 0; y < height; ++y)
             for (u32 x = 0; x < width; ++x)
                 differ += pixels[y * width + x] != model.pixel(x, y);
+        hash = test::hashWords(pixels, width * height, hash);
     }
     EXPECT_EQ(differ, 0u);
+    // This machine's figure: every build and machine must draw the same bytes.
+    EXPECT_EQ(hash, 0xe8b4d99a2fbb46dbull) << std::hex << "0x" << hash << "ull";
 }
 
 /// The view looks down +z from the origin; projection: x 1, y 1, w = z, near plane at z = 0.5.
