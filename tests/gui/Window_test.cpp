@@ -1,3 +1,4 @@
+#include "DialogFixtures.h"
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
@@ -9,6 +10,7 @@
 #include "kel/gui/IGUISpinBox.h"
 #include "kel/gui/IGUIWindow.h"
 #include "kel/io/IAttributes.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,45 @@ TEST(Window, HoldsMenusListsAndBoxesThroughAGUIFile)
     files.expectRoundTrip();
     ASSERT_EQ(e->getRootGUIElement()->getChildren().size(), 1u);
     EXPECT_EQ(e->getRootGUIElement()->getChildren().front()->getChildren().size(), 3u + 5u);
+}
+
+TEST(Window, DrawnIntoATargetTextureItLooksAsOnTheScreen)
+{
+    // A texture of the screen's size, shown 1:1 on the screen, gives every pixel of the GUI drawn there.
+    for (video::EDriverType type : {video::DRIVER_SOFTWARE, video::DRIVER_CORVID})
+    {
+        SCOPED_TRACE(type);
+        NoPresenter presenter;
+        SDeviceCreationParameters parameters;
+        parameters.WindowSize = {640, 480};
+        auto driver = adopt(type == video::DRIVER_SOFTWARE
+                                ? video::createSoftwareDriver(parameters.WindowSize, false, nullptr, &presenter)
+                                : video::createCorvidDriver(parameters, nullptr, &presenter));
+        auto environment = adopt(createGUIEnvironment(nullptr, driver.get(), nullptr));
+        IGUIWindow* window = environment->addWindow({40, 30, 600, 440}, false, L"Window into a texture");
+        environment->addButton({20, 40, 200, 70}, window, -1, L"A button");
+        environment->addCheckBox(true, {20, 90, 200, 110}, window, -1, L"A check box");
+        environment->addListBox({220, 40, 540, 380}, window)->addItem(L"One item");
+
+        const video::SColor black(255, 0, 0, 0);
+        driver->beginScene(true, true, black, video::SExposedWindowData(), nullptr);
+        environment->drawAll();
+        auto direct = adopt(driver->createScreenShot(video::A8R8G8B8, video::RENDER_TARGET_FRAME_BUFFER));
+
+        video::ITexture* target = driver->addRenderTargetTexture({640, 480}, "gui", video::A8R8G8B8);
+        driver->beginScene(true, true, video::SColor(255, 0, 0, 255), video::SExposedWindowData(), nullptr);
+        ASSERT_TRUE(driver->setRenderTarget(target, true, true, black));
+        environment->drawAll();
+        ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, black));
+        driver->draw2DImage(target, core::vector2di(0, 0));
+        auto shown = adopt(driver->createScreenShot(video::A8R8G8B8, video::RENDER_TARGET_FRAME_BUFFER));
+
+        u32 differ = 0;
+        for (u32 y = 0; y < 480; ++y)
+            for (u32 x = 0; x < 640; ++x)
+                differ += direct->getPixel(x, y) != shown->getPixel(x, y);
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 } // namespace

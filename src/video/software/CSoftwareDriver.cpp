@@ -127,11 +127,12 @@ bool CSoftwareDriver::setRenderTarget(ITexture* texture, bool clearBackBuffer, b
         Logging::log(ForeignTextureMessage, LOG_ERROR);
         return false;
     }
-    // Drawing went into the power-of-two image; the source-size one is what locks and 2D drawing read.
+    // A target is drawn at its own size, as a screen of that size would be; the renderers sample the texture's
+    // power-of-two image, which follows the drawing once the texture stops being the target.
     if (renderTargetTexture_ && renderTargetTexture_ != own)
-        renderTargetTexture_->copyBackFromRendering();
+        renderTargetTexture_->refreshSampledImage();
     renderTargetTexture_ = own;
-    setRenderSurface(own ? own->getTexture() : backBuffer_.get());
+    setRenderSurface(own ? own->getImage() : backBuffer_.get());
     if (renderSurface_)
     {
         if (clearZBuffer)

@@ -46,15 +46,15 @@ void CSoftwareTexture::unlock()
     if (powerOfTwo_ != image_)
     {
         Logging::log("Performance warning, slow unlock of non power of 2 texture.", LOG_WARNING);
-        image_->copyToScaling(powerOfTwo_.get());
+        refreshSampledImage();
     }
     image_->unlock();
 }
 
-void CSoftwareTexture::copyBackFromRendering()
+void CSoftwareTexture::refreshSampledImage()
 {
     if (image_ && powerOfTwo_ != image_)
-        powerOfTwo_->copyToScaling(image_.get());
+        image_->copyToScaling(powerOfTwo_.get());
 }
 
 } // namespace kel::video

@@ -7,8 +7,9 @@
 namespace kel::video
 {
 
-/// The 16-bit driver's texture: an A1R5G5B5 copy at the source size, which `lock` and 2D drawing use, and a
-/// power-of-two image (the same object when the sizes agree) that the triangle renderers sample.
+/// The 16-bit driver's texture: an A1R5G5B5 copy at the source size, which `lock`, 2D drawing and drawing into
+/// the texture as a target use, and a power-of-two image (the same object when the sizes agree) that the
+/// triangle renderers sample.
 class CSoftwareTexture : public ITexture
 {
 public:
@@ -31,8 +32,8 @@ public:
     IImage* getImage() const { return image_.get(); }
     /// The power-of-two image; no reference is added.
     IImage* getTexture() const { return powerOfTwo_.get(); }
-    /// Brings the source-size image up to date after drawing into the power-of-two one.
-    void copyBackFromRendering();
+    /// Brings the power-of-two image up to date after drawing into the source-size one, without a warning.
+    void refreshSampledImage();
 
 private:
     RefPtr<IImage> image_;

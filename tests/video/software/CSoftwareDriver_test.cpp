@@ -1,10 +1,13 @@
 #include "video/software/CSoftwareDriver.h"
 
 #include "kel/core/RefPtr.h"
+#include "kel/device/SDeviceCreationParameters.h"
 #include "kel/io/IAttributes.h"
 #include "video/image/CImage.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include "CapturingLogger.h"
+#include "Images.h"
 #include "SoftwareDriverTesting.h"
 
 #include <gtest/gtest.h>
@@ -183,10 +186,11 @@ TEST(SoftwareDriver, RenderTargets)
 
     d.begin();
     ASSERT_TRUE(d.driver->setRenderTarget(target, true, true, SColor(0xFF0000FF)));
-    EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(128, 64));
+    EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(100, 60));
+    EXPECT_EQ(d.driver->getViewPort(), core::rect<s32>(0, 0, 100, 60));
     d.driver->beginScene(true, false, SColor(0xFFFF0000), SExposedWindowData(), nullptr); // the back buffer only
     d.driver->drawPixel(1, 1, SColor(0xFFFFFFFF));
-    d.driver->draw2DRectangle(SColor(0xFF00FF00), core::rect<s32>(0, 0, 128, 8), nullptr);
+    d.driver->draw2DRectangle(SColor(0xFF00FF00), core::rect<s32>(0, 0, 100, 8), nullptr);
     ASSERT_TRUE(d.driver->setRenderTarget(nullptr, false, false, SColor(0)));
 
     // What was drawn reaches the source-size image that locks and 2D drawing read.
@@ -201,6 +205,104 @@ TEST(SoftwareDriver, RenderTargets)
     EXPECT_FALSE(d.driver->setRenderTarget(other.get(), true, true, SColor(0)));
     EXPECT_TRUE(log.has("Fatal Error: Tried to set a texture not owned by this driver."));
     EXPECT_EQ(d.driver->getCurrentRenderTargetSize(), core::dimension2d<u32>(64, 48));
+}
+
+/// Draws the same few shapes on any driver, 2D and 3D, some of them over the edges of the target.
+void drawShapes(IVideoDriver& driver, ITexture* texture)
+{
+    const core::dimension2d<u32> size = driver.getCurrentRenderTargetSize();
+    const s32 w = s32(size.Width), h = s32(size.Height);
+    SMaterial material;
+    material.Lighting = false;
+    material.BackfaceCulling = false;
+    driver.setMaterial(material);
+    const SVertex shaded[3] = {at(-0.9f, -0.8f, 0.5f, 0xFFFF0000), at(0.7f, -0.9f, 0.5f, 0xFF00FF00),
+                               at(0.1f, 0.95f, 0.5f, 0xFF0000FF)};
+    const u16 triangle[3] = {0, 1, 2};
+    driver.drawVertexPrimitiveList(shaded, 3, triangle, 1, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+    material.TextureLayer[0].Texture = texture;
+    driver.setMaterial(material);
+    SVertex square[4] = {at(0.2f, 0.1f, 0.25f), at(0.9f, 0.1f, 0.25f), at(0.9f, 0.8f, 0.25f), at(0.2f, 0.8f, 0.25f)};
+    square[1].texCoords = {1, 0};
+    square[2].texCoords = {1, 1};
+    square[3].texCoords = {0, 1};
+    const u16 quad[6] = {0, 1, 2, 0, 2, 3};
+    driver.drawVertexPrimitiveList(square, 4, quad, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+
+    driver.draw2DRectangle(SColor(0xFF20A040), core::rect<s32>(5, 5, 40, 30), nullptr);
+    driver.draw2DRectangle(SColor(0x80FF8000), core::rect<s32>(w - 30, h - 20, w + 50, h + 50), nullptr);
+    driver.draw2DLine({-10, h / 2}, {w + 40, h / 2 + 7}, SColor(0xFFFFFFFF));
+    driver.draw2DLine({w / 3, -5}, {w / 3 + 2, h + 5}, SColor(0xFFFFFF00));
+    driver.draw2DImage(texture, core::vector2d<s32>(w - 6, 10));
+    driver.draw2DImage(texture, core::vector2d<s32>(12, h - 5), core::rect<s32>(0, 0, 8, 8), nullptr,
+                       SColor(0xFFFFFFFF), true);
+}
+
+TEST(SoftwareDriver, ATargetGetsWhatAScreenOfItsSizeShows)
+{
+    // Sides that are powers of two and sides that are not, on the basic driver and on Corvid.
+    SPresenter presenter;
+    for (const EDriverType type : {DRIVER_SOFTWARE, DRIVER_CORVID})
+        for (const core::dimension2d<u32> size :
+             {core::dimension2d<u32>(100, 60), core::dimension2d<u32>(640, 480), core::dimension2d<u32>(64, 32)})
+        {
+            SCOPED_TRACE(testing::Message() << "driver " << type << ", " << size.Width << " x " << size.Height);
+            auto make = [&](core::dimension2d<u32> screen)
+            {
+                SDeviceCreationParameters parameters;
+                parameters.WindowSize = screen;
+                return adopt(type == DRIVER_SOFTWARE ? createSoftwareDriver(screen, false, nullptr, &presenter)
+                                                     : createCorvidDriver(parameters, nullptr, &presenter));
+            };
+            auto checker = kel::test::makeImage(A8R8G8B8, 8, 8, 0xFFFFFFFF);
+            for (u32 y = 0; y < 8; ++y)
+                for (u32 x = 0; x < 8; ++x)
+                    if ((x ^ y) & 2)
+                        checker->setPixel(x, y, SColor(0xFF3050E0));
+
+            auto screen = make(size);
+            screen->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+            drawShapes(*screen, screen->addTextureFromImage("checker", checker.get(), nullptr));
+            auto expected = adopt(screen->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER));
+
+            auto large = make({700, 520});
+            ITexture* texture = large->addTextureFromImage("checker", checker.get(), nullptr);
+            ITexture* target = large->addRenderTargetTexture(size, "target", A8R8G8B8);
+            large->beginScene(true, true, SColor(0xFF0000FF), SExposedWindowData(), nullptr);
+            ASSERT_TRUE(large->setRenderTarget(target, true, true, SColor(0xFF000000)));
+            EXPECT_EQ(large->getCurrentRenderTargetSize(), size);
+            drawShapes(*large, texture);
+            ASSERT_TRUE(large->setRenderTarget(nullptr, false, false, SColor(0)));
+            large->draw2DImage(target, core::vector2d<s32>(0, 0));
+            auto shown = adopt(large->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER));
+            u32 differ = 0;
+            for (u32 y = 0; y < size.Height; ++y)
+                for (u32 x = 0; x < size.Width; ++x)
+                    differ += shown->getPixel(x, y) != expected->getPixel(x, y);
+            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(shown->getPixel(size.Width, 0).color, 0xFF0000FFu) << "nothing beyond the target's side";
+            EXPECT_EQ(shown->getPixel(0, size.Height).color, 0xFF0000FFu);
+
+            // The target as a texture over the whole screen shows the green rectangle at its place, scaled.
+            SMaterial material;
+            material.Lighting = false;
+            material.BackfaceCulling = false;
+            material.TextureLayer[0].Texture = target;
+            large->setMaterial(material);
+            large->clearZBuffer();
+            SVertex all[4] = {at(-1, 1), at(1, 1), at(1, -1), at(-1, -1)};
+            all[1].texCoords = {1, 0};
+            all[2].texCoords = {1, 1};
+            all[3].texCoords = {0, 1};
+            const u16 quad[6] = {0, 1, 2, 0, 2, 3};
+            large->drawVertexPrimitiveList(all, 4, quad, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+            auto textured = adopt(large->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER));
+            // The basic driver's white vertices take one 5-bit step off the texel.
+            const SColor green = expected->getPixel(10, 10);
+            const SColor seen = textured->getPixel(10 * 700 / size.Width, 10 * 520 / size.Height);
+            EXPECT_NEAR(s32(seen.getGreen()), s32(green.getGreen()), 9);
+            EXPECT_NEAR(s32(seen.getRed()), s32(green.getRed()), 9);
+        }
 }
 
 TEST(SoftwareDriver, TheMaterialChoosesTheRenderer)

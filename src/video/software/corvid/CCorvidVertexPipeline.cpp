@@ -144,7 +144,7 @@ void CCorvidVertexPipeline::light(SCorvidClipVertex& out, const core::vector3df&
         // Attenuation turns negative very near a light: colours are kept to 0..1.
         out.color[c + 1] = std::clamp(lit, 0.0f, 1.0f);
     }
-    out.color[0] = f32(source.getAlpha()) / 255.0f;
+    out.color[0] = f32(source.getAlpha()) * SColorf::FromByte;
 }
 
 const f32 CCorvidVertexPipeline::ClipPlanes[6][4] = {
@@ -208,12 +208,7 @@ void CCorvidVertexPipeline::transform(u32 index, SCorvidClipVertex& out) const
     if (material_->Lighting)
         light(out, world, normal, color);
     else
-    {
-        out.color[0] = f32(color.getAlpha()) / 255.0f;
-        out.color[1] = f32(color.getRed()) / 255.0f;
-        out.color[2] = f32(color.getGreen()) / 255.0f;
-        out.color[3] = f32(color.getBlue()) / 255.0f;
-    }
+        colorChannels(color, out.color);
 
     core::vector2df pairs[2] = {source->texCoords, source->texCoords};
     if (vertexType_ == VERTEX_TWO_COORDS)

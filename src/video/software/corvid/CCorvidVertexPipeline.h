@@ -31,6 +31,15 @@ struct SCorvidClipVertex
     SCorvidVertex screen;
 };
 
+/// Alpha, red, green, blue of `color` in 0..1: each channel byte times the single-precision 1/255.
+inline void colorChannels(SColor color, f32 (&out)[4])
+{
+    out[0] = f32(color.getAlpha()) * SColorf::FromByte;
+    out[1] = f32(color.getRed()) * SColorf::FromByte;
+    out[2] = f32(color.getGreen()) * SColorf::FromByte;
+    out[3] = f32(color.getBlue()) * SColorf::FromByte;
+}
+
 /// A dynamic light as the vertex stage reads it.
 struct SCorvidLight
 {

@@ -14,14 +14,6 @@ constexpr u32 RendererWire = 7;
 constexpr u32 RendererShadedRectangle = 19;
 constexpr u32 RendererStencilShadow = 23;
 
-void colorToFloats(SColor color, f32 (&out)[4])
-{
-    out[0] = f32(color.getAlpha()) / 255.0f;
-    out[1] = f32(color.getRed()) / 255.0f;
-    out[2] = f32(color.getGreen()) / 255.0f;
-    out[3] = f32(color.getBlue()) / 255.0f;
-}
-
 } // namespace
 
 void CCorvidVideoDriver::draw2DImage(const ITexture* texture, const core::rect<s32>& destination,
@@ -59,7 +51,7 @@ void CCorvidVideoDriver::draw2DRectangle(const core::rect<s32>& area, SColor upp
         v.position[1] = f32(s64(upperHalf) - y) / f32(halfHeight);
         v.position[2] = 0.0f;
         v.position[3] = 1.0f;
-        colorToFloats(color, v.color);
+        colorChannels(color, v.color);
         pipeline_.classify(v);
         return v;
     };
@@ -77,7 +69,7 @@ void CCorvidVideoDriver::draw3DLine(const core::vector3df& start, const core::ve
     if (!renderer)
         return;
     f32 channels[4];
-    colorToFloats(color, channels);
+    colorChannels(color, channels);
     pipeline_.drawLine(*renderer, transforms_[SLOT_WORLD_VIEW_PROJECTION], start, end, channels);
 }
 

@@ -229,6 +229,31 @@ TEST(CCorvidVertexPipeline, LightingSumsTheLightsAndKeepsColoursInRange)
     }
 }
 
+TEST(CCorvidVertexPipeline, EveryColourByteIsTimesTheFloatOneOver255LitOrNot)
+{
+    // Unlit, every channel; lit without lights, the alpha (red, green and blue come from the lighting).
+    const f32 k = 1.0f / 255.0f;
+    u32 wrong = 0;
+    for (const bool lit : {false, true})
+        for (u32 b = 0; b < 256; ++b)
+        {
+            SPipeline p;
+            p.material.BackfaceCulling = false;
+            p.material.Lighting = lit;
+            SVertex corner = at(-0.5f, -0.5f);
+            corner.color = SColor(b, 255 - b, b ^ 0x5A, (b * 7) & 255);
+            p.draw({corner, at(0.5f, -0.5f), at(0, 0.5f)}, {}, 1, PRIMITIVE_TRIANGLES);
+            ASSERT_EQ(p.renderer.triangles.size(), 1u);
+            const f32* got = p.renderer.triangles[0].a.color;
+            const SColor c = corner.color;
+            wrong += got[0] != f32(c.getAlpha()) * k;
+            if (!lit)
+                wrong += (got[1] != f32(c.getRed()) * k) + (got[2] != f32(c.getGreen()) * k) +
+                         (got[3] != f32(c.getBlue()) * k);
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(CCorvidVertexPipeline, TheLightVectorIsTakenInTheTurnedTangentFrame)
 {
     SPipeline p;

@@ -5,6 +5,7 @@
 
 #include "../SoftwareDriverTesting.h"
 #include "CapturingLogger.h"
+#include "CorvidTesting.h"
 #include "Images.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST(CorvidDriver, FramesViewPortAndResize)
     d.driver->onResize({642, 480});
     EXPECT_EQ(d.presenterImage(), before);
 
-    test::CapturingLogger log;
+    kel::test::CapturingLogger log;
     auto other = makeRef<kel::test::SForeignTexture>(DRIVER_SOFTWARE);
     EXPECT_FALSE(d.driver->setRenderTarget(other.get(), true, true, SColor(0)));
     EXPECT_TRUE(log.has("Fatal Error: Tried to set a texture not owned by this driver."));
@@ -291,6 +292,86 @@ TEST(CorvidDriver, ATriangulationOverhangingTheViewCoversEachPixelOnceInEveryPri
             EXPECT_EQ(wrong, 0u);
         }
     }
+}
+
+TEST(CorvidDriver, ColourBytesBecomeTheirValueTimesTheFloatOneOver255)
+{
+    // Random gouraud triangles inside the view (w = 1) and four-colour rectangles, against the same shapes handed
+    // to the renderers as screen records made by hand: positions through the viewport mapping, each colour byte
+    // times the f32 1/255.
+    const u32 width = 640, height = 480;
+    Driver d({width, height});
+    test::SCorvidScene model(width, height);
+    auto gouraud = model.renderer(2);
+    auto shaded = model.renderer(19);
+    const f32 scaleX = (f32(width) - 0.75f) * 0.5f, offsetX = f32(width) * 0.5f - 0.5f;
+    const f32 scaleY = -(f32(height) - 0.75f) * 0.5f, offsetY = f32(height) * 0.5f - 0.5f;
+    auto screen = [&](f32 x, f32 y, SColor c)
+    {
+        const f32 k = 1.0f / 255.0f;
+        const f32 channels[4] = {f32(c.getAlpha()) * k, f32(c.getRed()) * k, f32(c.getGreen()) * k,
+                                 f32(c.getBlue()) * k};
+        return test::vertex(x * scaleX + offsetX, y * scaleY + offsetY, 1.0f, channels);
+    };
+    std::mt19937 random(23);
+    std::uniform_real_distribution<f32> place(-0.95f, 0.95f);
+    // Each number is drawn by a statement of its own (the order of a call's arguments is the compiler's), so
+    // that every build draws the same shapes.
+    auto anyColor = [&] { return SColor(u32(random())); };
+    u32 differ = 0;
+    u64 hash = 0xCBF29CE484222325ull;
+    for (u32 frame = 0; frame < 4; ++frame)
+    {
+        std::vector<SVertex> vertices;
+        for (u32 i = 0; i < 3 * 40; ++i)
+        {
+            const f32 x = place(random);
+            const f32 y = place(random);
+            vertices.push_back(at(x, y, 0.5f, anyColor().color));
+        }
+        std::vector<u16> indices(vertices.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = u16(i);
+        d.begin();
+        d.driver->setMaterial(d.plain());
+        d.driver->drawVertexPrimitiveList(vertices.data(), u32(vertices.size()), indices.data(),
+                                          u32(indices.size() / 3), VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+        model.target->fill(SColor(0xFF000000));
+        model.depth->clear();
+        for (size_t i = 0; i < vertices.size(); i += 3)
+        {
+            const SVertex* v = &vertices[i];
+            gouraud->drawTriangle(screen(v[0].position.X, v[0].position.Y, v[0].color),
+                                  screen(v[1].position.X, v[1].position.Y, v[1].color),
+                                  screen(v[2].position.X, v[2].position.Y, v[2].color));
+        }
+
+        // Corners at normalized coordinates (x - 320) / 320 and (240 - y) / 240; triangles 0 1 2 and 0 2 3.
+        std::uniform_int_distribution<s32> column(0, s32(width)), row(0, s32(height));
+        for (u32 n = 0; n < 8; ++n)
+        {
+            const s32 x0 = column(random), x1 = column(random), y0 = row(random), y1 = row(random);
+            const core::rect<s32> area(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+            const SColor c[4] = {anyColor(), anyColor(), anyColor(), anyColor()};
+            d.driver->draw2DRectangle(area, c[0], c[1], c[2], c[3], nullptr);
+            auto corner = [&](s32 x, s32 y, SColor color)
+            { return screen(f32(x - 320) / 320.0f, f32(240 - y) / 240.0f, color); };
+            const core::vector2di& a = area.UpperLeftCorner;
+            const core::vector2di& b = area.LowerRightCorner;
+            const SCorvidVertex v0 = corner(a.X, a.Y, c[0]), v1 = corner(b.X, a.Y, c[1]);
+            const SCorvidVertex v2 = corner(b.X, b.Y, c[3]), v3 = corner(a.X, b.Y, c[2]);
+            shaded->drawTriangle(v0, v1, v2);
+            shaded->drawTriangle(v0, v2, v3);
+        }
+        const u32* pixels = d.pixels();
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+                differ += pixels[y * width + x] != model.pixel(x, y);
+        hash = test::hashWords(pixels, width * height, hash);
+    }
+    EXPECT_EQ(differ, 0u);
+    // This machine's figure: every build and machine must draw the same bytes.
+    EXPECT_EQ(hash, 0xe8b4d99a2fbb46dbull) << std::hex << "0x" << hash << "ull";
 }
 
 /// The view looks down +z from the origin; projection: x 1, y 1, w = z, near plane at z = 0.5.

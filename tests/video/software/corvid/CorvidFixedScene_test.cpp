@@ -15,15 +15,6 @@ namespace kel::video
 namespace
 {
 
-/// FNV-1a over 32-bit words, byte order fixed so that every machine agrees.
-u64 hashWords(const u32* words, size_t count, u64 hash)
-{
-    for (size_t i = 0; i < count; ++i)
-        for (u32 shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((words[i] >> shift) & 0xFF)) * 0x100000001B3ull;
-    return hash;
-}
-
 RefPtr<CCorvidTexture> patternTexture(u32 width, u32 height, u32 seed)
 {
     auto image = kel::test::makeImage(A8R8G8B8, width, height);
@@ -134,8 +125,8 @@ TEST(CorvidFixedScene, EveryMaterialTypeDrawsTheSameBytesEverywhere)
                                         u32(indices.size() / 3), tangentVertices ? VERTEX_TANGENTS : VERTEX_TWO_COORDS,
                                         PRIMITIVE_TRIANGLES, INDEX_16_BIT);
         EXPECT_GT(drawn, 40u);
-        u64 hash = hashWords(&scene.pixel(0, 0), 61 * 47, 0xCBF29CE484222325ull);
-        hash = hashWords(reinterpret_cast<const u32*>(&scene.depthAt(0, 0)), 61 * 47, hash);
+        u64 hash = test::hashWords(&scene.pixel(0, 0), 61 * 47, 0xCBF29CE484222325ull);
+        hash = test::hashWords(reinterpret_cast<const u32*>(&scene.depthAt(0, 0)), 61 * 47, hash);
         EXPECT_EQ(hash, Expected[type]) << std::hex << "0x" << hash << "ull";
     }
 }

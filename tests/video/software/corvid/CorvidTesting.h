@@ -39,6 +39,15 @@ struct SCorvidScene
     RefPtr<ICorvidStencilBuffer> stencil;
 };
 
+/// FNV-1a over 32-bit words, byte order fixed so that every machine agrees; `hash` is the value so far.
+inline u64 hashWords(const u32* words, size_t count, u64 hash = 0xCBF29CE484222325ull)
+{
+    for (size_t i = 0; i < count; ++i)
+        for (u32 shift = 0; shift < 32; shift += 8)
+            hash = (hash ^ ((words[i] >> shift) & 0xFF)) * 0x100000001B3ull;
+    return hash;
+}
+
 /// A texture of one colour.
 inline RefPtr<CCorvidTexture> uniformTexture(u32 color, u32 width = 4, u32 height = 4, u32 flags = 0)
 {
