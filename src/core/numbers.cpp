@@ -107,23 +107,26 @@ bool isTooLarge(const Decimal& number)
     return firstInFraction != std::string_view::npos && number.exponent - s64(firstInFraction) - 1 > 0;
 }
 
-/// The float nearest to `characters`, the number without its sign, by the standard library's conversion,
-/// which knows only '.' as the decimal point. Infinity when it is too large, 0 when too small.
-f32 nearestByConversion(std::string_view characters, const Decimal& number)
+/// The float nearest to `characters`, the number without its sign and with '.' as its decimal point, by the
+/// standard library's conversion. Infinity when it is too large, 0 when too small.
+f32 nearestByConversion(std::string_view characters, const Decimal& number) noexcept
 {
-    std::string withPoint;
-    const size_t point = number.integer.size();
-    if (number.point && characters[point] != '.')
-    {
-        withPoint = characters;
-        withPoint[point] = '.';
-        characters = withPoint;
-    }
     f32 value = 0.0f;
     const auto result = std::from_chars(characters.data(), characters.data() + characters.size(), value);
     if (result.ec == std::errc::result_out_of_range)
         return isTooLarge(number) ? std::numeric_limits<f32>::infinity() : 0.0f;
     return result.ec == std::errc() ? value : 0.0f;
+}
+
+/// The same with the number's own decimal point, which the standard library's conversion does not know.
+f32 nearestByConversionWithPoint(std::string_view characters, const Decimal& number)
+{
+    const size_t point = number.integer.size();
+    if (!number.point || characters[point] == '.')
+        return nearestByConversion(characters, number);
+    std::string withPoint(characters);
+    withPoint[point] = '.';
+    return nearestByConversion(withPoint, number);
 }
 
 } // namespace
@@ -170,7 +173,7 @@ size_t parseFloat(std::string_view text, f32& out)
     f32 value;
     if (number.integer.size() + number.fraction.size() > MaxMantissaDigits ||
         !nearestByDoubleArithmetic(mantissa, number.exponent - s64(number.fraction.size()), value))
-        value = nearestByConversion(text.substr(start, at - start), number);
+        value = nearestByConversionWithPoint(text.substr(start, at - start), number);
     out = negative ? -value : value;
     return at;
 }
