@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace kel;
 using namespace kel::core;
@@ -38,7 +44,7 @@ TEST(ParseFloat, ReadsTheNumberAndReturnsWhereItStopped)
     {
         f32 value = -1;
         const c8* end = parseFloat(c.text, value);
-        EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(size_t(end - c.text), c.used) << c.text;
     }
     f32 value = 1;
@@ -53,16 +59,69 @@ TEST(ParseFloat, LongDigitRuns)
     // 45 digits: reading stops once the value would pass the float range.
     const std::string big(45, '9');
     f32 value;
-    const size_t used = parseFloat(big, value);
-    EXPECT_LT(used, big.size());
-    EXPECT_TRUE(std::isfinite(value));
-    EXPECT_GT(value, 1e38f);
+    EXPECT_EQ(parseFloat(big, value), 38u);
+    EXPECT_EQ(value, 1e38f); // the float nearest to 38 nines
 
     // Every fraction digit is consumed and the value stays the fraction's.
     const std::string fraction = "0." + std::string(40, '3') + " 7";
     EXPECT_EQ(parseFloat(fraction, value), fraction.size() - 2);
-    EXPECT_FLOAT_EQ(value, 1.0f / 3.0f);
+    EXPECT_EQ(value, 1.0f / 3.0f);
     EXPECT_EQ(parseFloat("0.00000000000000000025"), 2.5e-19f);
+}
+
+TEST(ParseFloat, GivesTheNearestFloatAsTheCLibraryDoes)
+{
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "C"));
+    std::mt19937 random(23);
+    const auto digits = [&random](u32 count)
+    {
+        std::string text;
+        for (u32 i = 0; i < count; ++i)
+            text += char('0' + random() % 10);
+        return text;
+    };
+    std::vector<std::string> texts = {"1.33",          "0.100000001",    "3.4028235e38", "3.4028236e38",
+                                      "1e39",          "1e-50",          "1.4e-45",      "7.1e-46",
+                                      "1e99999999999", "1e-99999999999", "-1e39",        "0.000001e-40"};
+    for (u32 i = 0; i < 20000; ++i)
+    {
+        c8 text[64];
+        // Six decimals, as the mesh writers put them.
+        const f64 small = std::uniform_real_distribution<f64>(-1000, 1000)(random);
+        std::snprintf(text, sizeof text, "%.6f", small);
+        texts.emplace_back(text);
+        // Any finite float in nine digits, the least that always tell floats apart.
+        f32 any = std::bit_cast<f32>(u32(random()));
+        any = std::isfinite(any) ? any : 0.0f;
+        std::snprintf(text, sizeof text, "%.9g", any);
+        texts.emplace_back(text);
+        // Within a hair of the points halfway between two floats, the hardest to round.
+        for (const f32 low : {any, f32(small)})
+        {
+            std::snprintf(text, sizeof text, "%.16g", (f64(low) + f64(std::nextafter(low, 0.0f))) / 2);
+            texts.emplace_back(text);
+        }
+        // Digit runs of any length on both sides of the point, with exponents.
+        texts.push_back(digits(random() % 12) + "." + digits(random() % 14) + "e" +
+                        std::to_string(s32(random() % 90) - 45));
+    }
+
+    for (const c8* point : {".", ","})
+    {
+        decimalSeparators = point;
+        std::vector<std::string> wrong;
+        for (std::string text : texts)
+        {
+            const f32 expected = std::strtof(text.c_str(), nullptr);
+            std::replace(text.begin(), text.end(), '.', point[0]);
+            f32 value;
+            if (parseFloat(text, value) != text.size() || std::bit_cast<u32>(value) != std::bit_cast<u32>(expected))
+                wrong.push_back(text);
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << texts.size() << " texts read otherwise, such as "
+                                   << wrong.front();
+    }
+    decimalSeparators = ".";
 }
 
 TEST(ParseFloat, IgnoresTheLocale)

@@ -11,9 +11,9 @@ namespace kel::core
 inline stringc decimalSeparators = ".";
 
 /// Reads one float from the start of `text` (no white space is skipped): an optional sign, digits, a
-/// fraction after one of the `decimalSeparators`, and an optional exponent after 'e' or 'E'. Writes the value
-/// (0 when no digit is found) to `out` and returns the position after what was read; null stays null.
-/// Independent of the locale.
+/// fraction after one of the `decimalSeparators`, and an optional exponent after 'e' or 'E'. Writes the float
+/// nearest to the number read (infinity when it is too large; 0 when it is too small or no digit is found) to
+/// `out` and returns the position after what was read; null stays null. Independent of the locale.
 const c8* parseFloat(const c8* text, f32& out);
 /// The same over a view: reads no further than its end. Returns the number of characters read.
 size_t parseFloat(std::string_view text, f32& out);

@@ -245,7 +245,7 @@ TEST_F(Ply, BinaryBodyStartsRightAfterTheEndHeaderLineBreak)
 constexpr const c8* PythonWriter = R"(
 import struct, sys
 out = sys.argv[1]
-verts = [(0.5, -1.25, 2.0), (3.0, 0.0, -0.75), (1.0, 2.5, 1.0), (-2.0, 1.0, 0.125)]
+verts = [(0.5, -1.25, 2.0), (3.0, 0.0, -0.75), (1.33, 0.1, 2.675), (-2.0, 1.0, 0.125)]
 faces = [(0, 1, 2), (0, 2, 3, 1)]
 def head(fmt):
     return ("ply\nformat %s 1.0\ncomment written by python\nelement vertex %d\nproperty double x\n"
@@ -279,6 +279,8 @@ TEST_F(Ply, FilesPythonWritesInAllThreeEncodingsReadAlike)
         const IMeshBuffer& buffer = onlyBuffer(*mesh);
         ASSERT_EQ(buffer.getVertexCount(), 4u) << name;
         EXPECT_EQ(buffer.getPosition(0), core::vector3df(0.5f, 2.0f, -1.25f)) << name;
+        // Decimals that are no binary fractions come out as the nearest floats from text and doubles alike.
+        EXPECT_EQ(buffer.getPosition(2), core::vector3df(1.33f, 2.675f, 0.1f)) << name;
         EXPECT_EQ(buffer.getPosition(3), core::vector3df(-2.0f, 0.125f, 1.0f)) << name;
         EXPECT_EQ(static_cast<const video::SVertex*>(buffer.getVertices())[1].color.color, 0xFF11FFFFu) << name;
         EXPECT_EQ(test::indicesOf(buffer), (std::vector<u32>{0, 2, 1, 0, 3, 2, 0, 1, 3})) << name;
