@@ -3,6 +3,7 @@
 #include "kel/core/string.h"
 #include "kel/scene/IMD2AnimatedMesh.h"
 #include "kel/scene/ISceneNode.h"
+#include "kel/scene/IShadowVolumeSceneNode.h"
 
 namespace kel::scene
 {
@@ -12,7 +13,6 @@ class IAnimatedMeshSceneNode;
 class IBoneSceneNode;
 struct SMD3Tag;
 class IMesh;
-class IShadowVolumeSceneNode;
 
 /// How the bone nodes of a skinned mesh and the mesh exchange their pose.
 enum EJointMode : u32
@@ -70,12 +70,11 @@ public:
     /// Plays `mesh` from its first to its last frame; null is ignored.
     virtual void setMesh(IAnimatedMesh* mesh) = 0;
     /// A stencil shadow of `shadowMesh` (null: the node's current frame) as a child node, replacing the one
-    /// made before; `infinity` is how far the volume reaches from the mesh (the default keeps a z-fail volume's
-    /// far cap inside the default camera's far value of 3000, which a volume must be to be drawn, for a mesh up
-    /// to about 2000 from the camera). Null without stencil support. The node keeps it up to date; no reference
-    /// for the caller.
+    /// made before; `infinity` is how far the volume reaches from the mesh. Null without stencil support. The node
+    /// keeps it up to date; no reference for the caller.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                             bool zfailMethod = true, f32 infinity = 1000.0f) = 0;
+                                                             bool zfailMethod = true,
+                                                             f32 infinity = DefaultShadowVolumeInfinity) = 0;
     /// The animated mesh played, or null; no reference for the caller.
     virtual IAnimatedMesh* getMesh() = 0;
     /// Makes the bone nodes when needed, then uses `mode`.

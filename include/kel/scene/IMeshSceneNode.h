@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kel/scene/ISceneNode.h"
+#include "kel/scene/IShadowVolumeSceneNode.h"
 
 namespace kel::scene
 {
 
 class IMesh;
-class IShadowVolumeSceneNode;
 
 /// A scene node that draws a static mesh, with its own copy of each buffer's material unless told to use the
 /// buffers' own ("read-only materials").
@@ -20,12 +20,11 @@ public:
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
     /// A stencil shadow of `shadowMesh` (null: the node's own mesh) as a child node, replacing the one made
-    /// before; `infinity` is how far the volume reaches from the mesh (the default keeps a z-fail volume's far
-    /// cap inside the default camera's far value of 3000, which a volume must be to be drawn, for a mesh up to
-    /// about 2000 from the camera). Null without stencil support, and from node classes that cast no shadow
-    /// (this default). The node keeps it up to date; no reference for the caller.
+    /// before; `infinity` is how far the volume reaches from the mesh. Null without stencil support, and from node
+    /// classes that cast no shadow (this default). The node keeps it up to date; no reference for the caller.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                             bool zfailMethod = true, f32 infinity = 1000.0f)
+                                                             bool zfailMethod = true,
+                                                             f32 infinity = DefaultShadowVolumeInfinity)
     {
         (void)shadowMesh;
         (void)id;

@@ -7,6 +7,11 @@ namespace kel::scene
 
 class IMesh;
 
+/// How far a shadow volume reaches from its mesh when the caller does not say: a z-fail volume is drawn only
+/// while its far cap lies inside the camera's far value, and this keeps it inside the default camera's 3000 for
+/// a mesh up to about 2000 from the camera.
+inline constexpr f32 DefaultShadowVolumeInfinity = 1000.0f;
+
 /// Stencil shadow volumes of its parent's mesh, built in the parent's space for each dynamic light that casts
 /// shadows and is within twice its radius. The parent calls `updateShadowVolumes` from its own `render`.
 class IShadowVolumeSceneNode : public ISceneNode

@@ -64,7 +64,8 @@ public:
     void updateAbsoluteTransformation() override;
     /// Without a shadow mesh the shadow follows the frame drawn, from the next render on.
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                     bool zfailMethod = true, f32 infinity = 1000.0f) override;
+                                                     bool zfailMethod = true,
+                                                     f32 infinity = DefaultShadowVolumeInfinity) override;
 
     /// Advances the frame by the time since the last call (nothing the first time), fetches the frame's
     /// geometry for the box, then animates as the base does when visible.

@@ -29,7 +29,8 @@ public:
     void setMesh(IMesh*) override {}
     IMesh* getMesh() override { return mesh_.get(); }
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                     bool zfailMethod = true, f32 infinity = 1000.0f) override;
+                                                     bool zfailMethod = true,
+                                                     f32 infinity = DefaultShadowVolumeInfinity) override;
     /// Nothing: the node always draws the buffer's own material.
     void setReadOnlyMaterials(bool) override {}
     bool isReadOnlyMaterials() const override { return false; }

@@ -24,7 +24,8 @@ public:
     IMesh* getMesh() override { return mesh_.get(); }
     bool removeChild(ISceneNode* child) override;
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                     bool zfailMethod = true, f32 infinity = 1000.0f) override;
+                                                     bool zfailMethod = true,
+                                                     f32 infinity = DefaultShadowVolumeInfinity) override;
     void setReadOnlyMaterials(bool readOnly) override { readOnlyMaterials_ = readOnly; }
     bool isReadOnlyMaterials() const override { return readOnlyMaterials_; }
 

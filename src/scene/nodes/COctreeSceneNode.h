@@ -38,7 +38,8 @@ public:
 
     /// Without a shadow mesh the shadow follows the node's own mesh.
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                     bool zfailMethod = true, f32 infinity = 1000.0f) override;
+                                                     bool zfailMethod = true,
+                                                     f32 infinity = DefaultShadowVolumeInfinity) override;
     bool removeChild(ISceneNode* child) override;
 
     void registerForRendering() override;

@@ -33,7 +33,7 @@ private:
     RefPtr<CShadowVolumeSceneNode> node_;
     const IMesh* shadowMesh_ = nullptr;
     s32 id_ = -1;
-    f32 infinity_ = 1000.0f;
+    f32 infinity_ = DefaultShadowVolumeInfinity;
     bool zfail_ = true;
 };
 

@@ -54,7 +54,8 @@ public:
     /// The node draws its own copy of the level's buffer: another mesh is ignored.
     /// Without a shadow mesh the shadow follows the node's own mesh.
     IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
-                                                     bool zfailMethod = true, f32 infinity = 1000.0f) override;
+                                                     bool zfailMethod = true,
+                                                     f32 infinity = DefaultShadowVolumeInfinity) override;
     bool removeChild(ISceneNode* child) override;
     void setMesh(IMesh*) override {}
     IMesh* getMesh() override { return mesh_.get(); }
