@@ -238,6 +238,13 @@ TEST(ListBox, TabWithItsCharacterMovesTheFocusOnFromEveryFocusableKind)
         {"tree view", [&](IGUIEnvironment& gui) { return gui.addTreeView(box); }},
         {"tab control", [&](IGUIEnvironment& gui) { return gui.addTabControl(box); }},
         {"context menu", [&](IGUIEnvironment& gui) { return gui.addContextMenu(box); }},
+        {"menu bar",
+         [&](IGUIEnvironment& gui)
+         {
+             IGUIContextMenu* bar = gui.addMenu();
+             bar->addItem(L"File", 1, true, true);
+             return bar;
+         }},
         {"window",
          [&](IGUIEnvironment& gui)
          {
