@@ -1,3 +1,4 @@
+#include "CapturingLogger.h"
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
@@ -203,6 +204,61 @@ TEST(ContextMenu, OpensSubMenusAndReportsTheirItems)
     gui.release(250, 140);
     ASSERT_EQ(gui.log->types(), (std::vector{GUI_EVENT_MENU_ITEM_SELECTED, GUI_EVENT_CLOSED}));
     EXPECT_EQ(gui.log->entries[0].caller, gui.sub);
+}
+
+// A menu reached again through its own sub menus would open, close and draw itself without end.
+TEST(ContextMenu, RefusesASubMenuThatWouldContainItsOwnMenu)
+{
+    struct SCycleCase
+    {
+        const char* what;
+        IGUIContextMenu* (*owner)(OpenMenu&);
+        u32 item;
+        IGUIContextMenu* (*given)(OpenMenu&);
+    };
+    const SCycleCase cases[] = {
+        {"the menu under its own item", [](OpenMenu& gui) { return gui.menu; }, 0,
+         [](OpenMenu& gui) { return gui.menu; }},
+        {"the menu under an item of its sub menu", [](OpenMenu& gui) { return gui.sub; }, 0,
+         [](OpenMenu& gui) { return gui.menu; }},
+        {"the sub menu under its own item", [](OpenMenu& gui) { return gui.sub; }, 0,
+         [](OpenMenu& gui) { return gui.sub; }},
+        {"the menu two levels down",
+         [](OpenMenu& gui)
+         {
+             gui.sub->addItem(L"deeper", 8, true, true);
+             return gui.sub->getSubMenu(1);
+         },
+         0, [](OpenMenu& gui) { return gui.menu; }},
+    };
+    for (const SCycleCase& c : cases)
+    {
+        OpenMenu gui;
+        gui.menu->addItem(L"spare", 9);
+        IGUIContextMenu* owner = c.owner(gui);
+        owner->addItem(L"spare", 10);
+        const IGUIContextMenu* before = owner->getSubMenu(c.item);
+        test::CapturingLogger logger;
+        owner->setSubMenu(c.item, c.given(gui));
+        EXPECT_EQ(owner->getSubMenu(c.item), before) << c.what;
+        EXPECT_EQ(logger.levels, std::vector{LOG_WARNING}) << c.what;
+
+        // The menu still opens its sub menu under the mouse, draws, and reports a click.
+        gui.move(150, 138);
+        EXPECT_TRUE(gui.sub->isVisible()) << c.what;
+        gui.environment->drawAll();
+        gui.move(250, 140);
+        gui.release(250, 140);
+        EXPECT_EQ(gui.log->types(), (std::vector{GUI_EVENT_MENU_ITEM_SELECTED, GUI_EVENT_CLOSED})) << c.what;
+    }
+
+    // A menu that merely appears twice in the tree of sub menus closes no cycle, and is taken.
+    OpenMenu gui;
+    gui.menu->addItem(L"again", 4, true, true);
+    test::CapturingLogger logger;
+    gui.menu->setSubMenu(4, gui.sub);
+    EXPECT_EQ(gui.menu->getSubMenu(4), gui.sub);
+    EXPECT_TRUE(logger.messages.empty());
 }
 
 TEST(ContextMenu, FollowsItsCloseHandlingUnlessTheReceiverKeepsIt)

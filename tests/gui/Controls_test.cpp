@@ -9,6 +9,7 @@
 #include "kel/gui/IGUIScrollBar.h"
 #include "kel/gui/IGUIStaticText.h"
 #include "kel/gui/IGUIToolBar.h"
+#include "kel/gui/IGUIWindow.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 
@@ -439,6 +440,52 @@ TEST(ModalScreen, KeepsTheFocusAndTheInputAndBlinksAfterAClickBeside)
     const RefPtr<IGUIElement> held(modal);
     inside->remove();
     EXPECT_EQ(modal->getParent(), nullptr) << "the screen leaves with its last child";
+}
+
+// A modal window or message box opened inside an existing modal window's screen gets a screen of its own inside
+// the first: the outer screen shows while one of its children does, and the inner one is among them.
+TEST(ModalScreen, AScreenInsideAnotherShowsWhileItsChildDoesWhenTheFirstWindowGoes)
+{
+    using Open = IGUIWindow* (*)(IGUIEnvironment&, IGUIElement*);
+    const std::pair<const char*, Open> seconds[] = {
+        {"window",
+         [](IGUIEnvironment& gui, IGUIElement* parent) {
+             return gui.addWindow({300, 300, 400, 400}, true, L"second", parent);
+         }},
+        {"message box", [](IGUIEnvironment& gui, IGUIElement* parent)
+         { return gui.addMessageBox(L"second", L"text", true, MESSAGEBOX_FLAG_OK, parent); }},
+    };
+    for (const auto& [kind, open] : seconds)
+        for (const bool close : {false, true})
+        {
+            ControlGui gui;
+            IGUIWindow* first = gui.environment->addWindow({10, 10, 110, 110}, true, L"first", gui.panel);
+            IGUIElement* outer = first->getParent();
+            IGUIWindow* second = open(*gui.environment, outer);
+            IGUIElement* inner = second->getParent();
+            ASSERT_EQ(inner->getType(), GUI_ELEMENT_MODAL_SCREEN) << kind;
+            ASSERT_EQ(inner->getParent(), outer) << kind;
+
+            const RefPtr<IGUIElement> held(outer);
+            if (close)
+                first->remove();
+            else
+                first->setVisible(false);
+            EXPECT_TRUE(outer->isVisible()) << kind;
+            EXPECT_TRUE(inner->isVisible()) << kind;
+            gui.driver->rectangles.clear();
+            gui.environment->drawAll();
+            EXPECT_FALSE(gui.driver->rectangles.empty()) << kind << ": the second one is drawn";
+            EXPECT_TRUE(gui.key(KEY_X)) << kind << ": the input stays modal";
+
+            second->setVisible(false);
+            EXPECT_FALSE(inner->isVisible()) << kind;
+            EXPECT_FALSE(outer->isVisible()) << kind;
+            gui.driver->rectangles.clear();
+            gui.environment->drawAll();
+            EXPECT_TRUE(gui.driver->rectangles.empty()) << kind;
+            EXPECT_FALSE(gui.key(KEY_X)) << kind;
+        }
 }
 
 TEST(ToolBar, StacksBelowTheBarsAndLinesUpItsButtons)

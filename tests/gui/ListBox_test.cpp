@@ -1,13 +1,27 @@
+#include "DialogFixtures.h"
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
+#include "gui/controls/CGUIComboBox.h"
 #include "gui/views/CGUIListBox.h"
+#include "kel/gui/IGUIButton.h"
+#include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIColorSelectDialog.h"
+#include "kel/gui/IGUIComboBox.h"
+#include "kel/gui/IGUIEditBox.h"
+#include "kel/gui/IGUIFileOpenDialog.h"
 #include "kel/gui/IGUIListBox.h"
 #include "kel/gui/IGUIScrollBar.h"
+#include "kel/gui/IGUISpinBox.h"
+#include "kel/gui/IGUITabControl.h"
+#include "kel/gui/IGUITable.h"
+#include "kel/gui/IGUITreeView.h"
+#include "kel/gui/IGUIWindow.h"
 #include "kel/io/IAttributes.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace kel;
@@ -37,11 +51,11 @@ struct ListGui : LogGui
         for (const wchar* text : texts)
             list->addItem(text);
     }
-    void typeKey(wchar c)
+    bool typeKey(wchar c)
     {
         SEvent event = keyEvent(KEY_X);
         event.KeyInput.Char = c;
-        list->OnEvent(event);
+        return list->OnEvent(event);
     }
     std::wstring selectedText() const
     {
@@ -158,6 +172,10 @@ TEST(ListBox, FindsItemsByTheirFirstLettersAndReportsTheNewSelection)
     gui.typeKey(L'b');
     EXPECT_EQ(gui.selectedText(), L"banana");
     EXPECT_EQ(seenInEvent, 1);
+    // Control characters go on to the parent and leave the search as it was.
+    SystemClock::setTime(10050);
+    for (const wchar control : {L'\t', L'\r', L'\x1b', L'\b'})
+        EXPECT_FALSE(gui.typeKey(control)) << s32(control);
     SystemClock::setTime(10100);
     gui.typeKey(L'e');
     EXPECT_EQ(gui.selectedText(), L"Berry");
@@ -178,6 +196,82 @@ TEST(ListBox, FindsItemsByTheirFirstLettersAndReportsTheNewSelection)
     gui.typeKey(L'q');
     EXPECT_EQ(gui.selectedText(), L"Berry");
     EXPECT_EQ(gui.log->entries.size(), 5u);
+}
+
+// The desktop device gives Tab the character 9. Whatever holds the focus, Tab and Shift+Tab move it on.
+TEST(ListBox, TabWithItsCharacterMovesTheFocusOnFromEveryFocusableKind)
+{
+    using Make = std::function<IGUIElement*(IGUIEnvironment&)>;
+    const core::recti box(10, 10, 200, 100);
+    const std::pair<const char*, Make> cases[] = {
+        {"button", [&](IGUIEnvironment& gui) { return gui.addButton(box, nullptr, -1, L"b"); }},
+        {"check box", [&](IGUIEnvironment& gui) { return gui.addCheckBox(false, box); }},
+        {"edit box", [&](IGUIEnvironment& gui) { return gui.addEditBox(L"text", box); }},
+        {"spin box", [&](IGUIEnvironment& gui) { return gui.addSpinBox(L"1", box)->getEditBox(); }},
+        {"scroll bar", [&](IGUIEnvironment& gui) { return gui.addScrollBar(true, box); }},
+        {"combo box",
+         [&](IGUIEnvironment& gui)
+         {
+             IGUIComboBox* combo = gui.addComboBox(box);
+             combo->addItem(L"one");
+             return combo;
+         }},
+        {"open combo box",
+         [&](IGUIEnvironment& gui) -> IGUIElement*
+         {
+             auto* combo = static_cast<CGUIComboBox*>(gui.addComboBox(box));
+             combo->addItem(L"one");
+             gui.setFocus(combo);
+             SEvent open = keyEvent(KEY_RETURN);
+             open.KeyInput.PressedDown = false;
+             gui.postEventFromUser(open);
+             return combo->getListBox();
+         }},
+        {"list box",
+         [&](IGUIEnvironment& gui)
+         {
+             IGUIListBox* list = gui.addListBox(box);
+             list->addItem(L"tab");
+             return list;
+         }},
+        {"table", [&](IGUIEnvironment& gui) { return gui.addTable(box); }},
+        {"tree view", [&](IGUIEnvironment& gui) { return gui.addTreeView(box); }},
+        {"tab control", [&](IGUIEnvironment& gui) { return gui.addTabControl(box); }},
+        {"context menu", [&](IGUIEnvironment& gui) { return gui.addContextMenu(box); }},
+        {"menu bar",
+         [&](IGUIEnvironment& gui)
+         {
+             IGUIContextMenu* bar = gui.addMenu();
+             bar->addItem(L"File", 1, true, true);
+             return bar;
+         }},
+        {"window",
+         [&](IGUIEnvironment& gui)
+         {
+             IGUIWindow* window = gui.addWindow(box);
+             gui.addButton({20, 40, 60, 60}, window);
+             return window;
+         }},
+        {"message box", [&](IGUIEnvironment& gui) { return gui.addMessageBox(L"m", L"text", false); }},
+        {"colour dialog", [&](IGUIEnvironment& gui) { return gui.addColorSelectDialog(L"c", false); }},
+        {"file dialog's list", [&](IGUIEnvironment& gui)
+         { return childrenOfType<IGUIElement>(gui.addFileOpenDialog(L"f", false), GUI_ELEMENT_LIST_BOX).at(0); }},
+    };
+    for (const auto& [kind, make] : cases)
+        for (const bool shift : {false, true})
+        {
+            FileGui gui;
+            IGUIEnvironment& environment = *gui.environment;
+            environment.addButton({300, 400, 350, 420}, nullptr, -1, L"peer");
+            const RefPtr<IGUIElement> start(make(environment));
+            environment.setFocus(start.get());
+            ASSERT_EQ(environment.getFocus(), start.get()) << kind;
+            SEvent tab = keyEvent(KEY_TAB, shift);
+            tab.KeyInput.Char = L'\t';
+            EXPECT_TRUE(environment.postEventFromUser(tab)) << kind << (shift ? " Shift+Tab" : " Tab");
+            EXPECT_NE(environment.getFocus(), start.get()) << kind << (shift ? " Shift+Tab" : " Tab");
+            EXPECT_NE(environment.getFocus(), nullptr) << kind << (shift ? " Shift+Tab" : " Tab");
+        }
 }
 
 TEST(ListBox, AClickReportsAChangeAndASecondOneSoonTheSameItemAgain)

@@ -1,3 +1,4 @@
+#include "CapturingLogger.h"
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
@@ -128,6 +129,27 @@ TEST(MenuBar, ReleasingOnASubMenuItemSelectsItAndClosesEverything)
     EXPECT_TRUE(gui.contains(gui.bar));
     EXPECT_TRUE(gui.bar->isVisible());
     EXPECT_FALSE(gui.bar->OnEvent(keyEvent(KEY_DOWN)));
+}
+
+TEST(MenuBar, RefusesItselfAsTheSubMenuOfItsOwnSubMenus)
+{
+    BarGui gui;
+    gui.first->addItem(L"more", 13, true, true);
+    IGUIContextMenu* deeper = gui.first->getSubMenu(2);
+    deeper->addItem(L"back");
+    test::CapturingLogger logger;
+    gui.first->setSubMenu(0, gui.bar);
+    deeper->setSubMenu(0, gui.bar);
+    EXPECT_EQ(gui.first->getSubMenu(0), nullptr);
+    EXPECT_EQ(deeper->getSubMenu(0), nullptr);
+    EXPECT_EQ(logger.levels, (std::vector{LOG_WARNING, LOG_WARNING}));
+
+    // The bar still takes the focus, opens and reports.
+    gui.press(10, 5);
+    EXPECT_TRUE(gui.environment->hasFocus(gui.bar));
+    gui.move(20, 23);
+    gui.release(20, 23);
+    EXPECT_EQ(gui.log->types(), std::vector{GUI_EVENT_MENU_ITEM_SELECTED});
 }
 
 TEST(MenuBar, SurvivesAGUIFileWithItsSubMenus)

@@ -1,6 +1,7 @@
 #include "gui/controls/CGUIContextMenu.h"
 
 #include "gui/IndexedKey.h"
+#include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -164,6 +165,12 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
     if (!valid(index))
         return;
     auto* sub = dynamic_cast<CGUIContextMenu*>(menu);
+    // A menu that opens into this one again would open, close and draw itself without end.
+    if (sub && sub->reaches(this))
+    {
+        Logging::log("Refused a sub menu that leads back to its own menu", LOG_WARNING);
+        return;
+    }
     items_[index].subMenu = sub;
     if (sub)
     {
@@ -173,6 +180,13 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
             environment_->setFocus(this);
     }
     recalculateSize();
+}
+
+bool CGUIContextMenu::reaches(const CGUIContextMenu* menu) const
+{
+    return menu == this ||
+           std::any_of(items_.begin(), items_.end(),
+                       [menu](const SGUIMenuItem& item) { return item.subMenu && item.subMenu->reaches(menu); });
 }
 
 bool CGUIContextMenu::isAnySubMenuVisible() const

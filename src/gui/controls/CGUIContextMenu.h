@@ -59,6 +59,8 @@ public:
     /// Where an item lies, for a menu whose absolute rect is `absoluteRect`.
     virtual core::recti getItemHighlightRect(u32 item, const core::recti& absoluteRect) const;
     virtual core::recti getItemTextRect(u32 item, const core::recti& absoluteRect) const;
+    /// True when `menu` is this menu or opens from one of its items, at any depth.
+    bool reaches(const CGUIContextMenu* menu) const;
     bool isAnySubMenuVisible() const;
     void closeAllSubMenus();
     /// The width the last layout gave the menu.

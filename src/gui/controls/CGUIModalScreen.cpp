@@ -58,8 +58,10 @@ void CGUIModalScreen::removeChild(IGUIElement* child)
 
 bool CGUIModalScreen::isVisible() const
 {
+    // A modal screen above shows while one of its children does, and this screen lies inside one of them: asking
+    // it would ask this screen again. Its own ancestors are tested on the way up all the same.
     for (const IGUIElement* ancestor = parent_; ancestor; ancestor = ancestor->getParent())
-        if (!ancestor->isVisible())
+        if (!dynamic_cast<const CGUIModalScreen*>(ancestor) && !ancestor->isVisible())
             return false;
     if (children_.empty())
         return visible_;

@@ -382,7 +382,9 @@ bool CGUIListBox::onKey(const SEvent::SKeyInput& key)
         next = s64(old) - page;
         break;
     default:
-        if (key.Char == 0)
+        // Control characters (Tab's 9, Return's 13, Escape's 27) are no part of a name: they go on, so that Tab
+        // can move the focus.
+        if (key.Char < 32)
             return false;
         typeAhead(key.Char);
         return true;
