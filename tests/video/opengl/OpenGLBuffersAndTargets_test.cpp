@@ -216,6 +216,18 @@ TEST_F(BufferAndTargetTest, RenderTargetRequestsThatCannotBeServed)
     EXPECT_FALSE(api()->setRenderTarget(ERenderTarget(RENDER_TARGET_AUX_BUFFER_0 + 40), false, false, SColor(0)));
     EXPECT_TRUE(api()->setRenderTarget(RENDER_TARGET_FRAME_BUFFER, false, false, SColor(0)));
 
+    // Beyond the driver's largest texture in either direction: nothing is asked of the GL.
+    const u32 largest = api()->getMaxTextureSize().Width;
+    for (const core::dimension2d<u32> size :
+         {core::dimension2d<u32>(1u << 26, 1u << 26), core::dimension2d<u32>(largest + 1, 8),
+          core::dimension2d<u32>(8, largest + 1)})
+    {
+        log.messages.clear();
+        EXPECT_EQ(api()->addRenderTargetTexture(size, "huge"), nullptr) << size.Width << " x " << size.Height;
+        EXPECT_TRUE(log.has("Could not create render target texture, it is larger than the largest texture."));
+        EXPECT_EQ(api()->findTexture("huge"), nullptr);
+    }
+    EXPECT_NE(api()->addRenderTargetTexture(core::dimension2d<u32>(largest, 8), "widest"), nullptr);
     EXPECT_FALSE(api()->setRenderTarget(core::array<SRenderTarget>{SRenderTarget(nullptr)}, false, false, SColor(0)));
     EXPECT_TRUE(log.has("Missing render texture for MRT."));
     EXPECT_EQ(driver_->obtainDepthTexture(foreign.get(), true), nullptr);
