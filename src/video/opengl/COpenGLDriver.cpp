@@ -508,6 +508,16 @@ void COpenGLDriver::removeTexture(ITexture* texture)
     CNullVideoDriver::removeTexture(texture);
 }
 
+void COpenGLDriver::removeAllTextures()
+{
+    // As for one texture: the window takes over from a target that is gone, and no kept material names one.
+    if (renderTargetTexture_)
+        setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
+    for (SMaterialLayer& layer : lastMaterial_.TextureLayer)
+        layer.Texture = nullptr;
+    CNullVideoDriver::removeAllTextures();
+}
+
 void COpenGLDriver::setViewPort(const core::rect<s32>& area)
 {
     const core::dimension2d<u32>& size = getCurrentRenderTargetSize();

@@ -66,6 +66,7 @@ public:
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
     void setMaterial(const SMaterial& material) override;
     void removeTexture(ITexture* texture) override;
+    void removeAllTextures() override;
     void setViewPort(const core::rect<s32>& area) override;
     void onResize(const core::dimension2d<u32>& size) override;
     void clearZBuffer() override;

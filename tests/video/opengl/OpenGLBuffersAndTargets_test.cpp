@@ -233,6 +233,28 @@ TEST_F(BufferAndTargetTest, RenderTargetRequestsThatCannotBeServed)
     EXPECT_EQ(driver_->obtainDepthTexture(foreign.get(), true), nullptr);
 }
 
+TEST_F(BufferAndTargetTest, ATargetTheCacheLetsGoGivesWayToTheWindow)
+{
+    for (const bool all : {false, true})
+    {
+        SCOPED_TRACE(all ? "every texture" : "the target");
+        ITexture* target = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "target");
+        ASSERT_TRUE(target);
+        api()->beginScene(true, true, SColor(0xFF000000));
+        ASSERT_TRUE(api()->setRenderTarget(target, true, true, SColor(0xFF0000FF)));
+        if (all)
+            api()->removeAllTextures();
+        else
+            api()->removeTexture(target);
+        EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(Width, Height));
+        drawQuad(unlit(MATERIAL_SOLID), SColor(0xFFFF0000));
+        expectColor(pixel(Width / 2, Height / 2), 255, 0, 0);
+        // Leaving the target touches nothing that is gone.
+        EXPECT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+        api()->endScene();
+    }
+}
+
 TEST_F(BufferAndTargetTest, MultipleTargetsTakeOneFragmentOutputEach)
 {
     if (driver_->extensions().maxMultipleRenderTargets < 2)
