@@ -124,8 +124,13 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
 CSDLDevice::~CSDLDevice()
 {
     closeJoysticks();
-    // The driver frees its textures and buffers through the window's context, so it goes before SDL does.
+    // The driver frees its textures and buffers through the window's context, so it goes before SDL does. One
+    // that the application still holds (through a mesh or a GUI element, say) is told that the context ends.
+    RefPtr<video::IVideoDriver> driver = videoDriver_;
     releaseServices();
+    if (driver && driver->getReferenceCount() > 1)
+        video::endOpenGLContext(driver.get());
+    driver = nullptr;
     SDL_Quit();
 }
 

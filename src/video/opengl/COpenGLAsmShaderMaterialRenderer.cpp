@@ -43,7 +43,7 @@ COpenGLAsmShaderMaterialRenderer::COpenGLAsmShaderMaterialRenderer(COpenGLDriver
 
 COpenGLAsmShaderMaterialRenderer::~COpenGLAsmShaderMaterialRenderer()
 {
-    if (ownsPrograms_)
+    if (ownsPrograms_ && hasDriver())
         deletePrograms();
 }
 

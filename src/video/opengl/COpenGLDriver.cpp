@@ -56,6 +56,12 @@ COpenGLDriver::COpenGLDriver(const SDeviceCreationParameters& parameters, io::IF
     initOpenGLDriver(queries);
 }
 
+void endOpenGLContext(IVideoDriver* driver)
+{
+    if (driver && driver->getDriverType() == DRIVER_OPENGL)
+        static_cast<COpenGLDriver*>(driver)->endContext();
+}
+
 COpenGLDriver::~COpenGLDriver()
 {
     requestedLights_.clear();
@@ -65,6 +71,23 @@ COpenGLDriver::~COpenGLDriver()
     removeAllTextures();
     removeAllOcclusionQueries();
     removeAllHardwareBuffers();
+    // What the application still holds must not reach the driver from now on.
+    handle_->release();
+}
+
+void COpenGLDriver::endContext()
+{
+    if (!handle_->get())
+        return;
+    // What goes with the driver's own references goes now, through the context; the rest leaves its GL objects
+    // to the context, which frees them.
+    removeAllTextures();
+    removeAllOcclusionQueries();
+    removeAllHardwareBuffers();
+    // Render targets let their depth textures go without telling a driver whose context is gone.
+    sharedDepthTextures_.clear();
+    handle_->release();
+    sdlDevice_ = nullptr;
 }
 
 bool COpenGLDriver::initOpenGLDriver(const SOpenGLQueries& queries)
@@ -506,6 +529,16 @@ void COpenGLDriver::removeTexture(ITexture* texture)
             if (layer.Texture == texture)
                 layer.Texture = nullptr;
     CNullVideoDriver::removeTexture(texture);
+}
+
+void COpenGLDriver::removeAllTextures()
+{
+    // As for one texture: the window takes over from a target that is gone, and no kept material names one.
+    if (renderTargetTexture_)
+        setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
+    for (SMaterialLayer& layer : lastMaterial_.TextureLayer)
+        layer.Texture = nullptr;
+    CNullVideoDriver::removeAllTextures();
 }
 
 void COpenGLDriver::setViewPort(const core::rect<s32>& area)

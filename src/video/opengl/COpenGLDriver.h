@@ -3,6 +3,7 @@
 #include "kel/device/SDeviceCreationParameters.h"
 #include "kel/video/IMaterialRendererServices.h"
 #include "video/CNullVideoDriver.h"
+#include "video/opengl/COpenGLDriverHandle.h"
 #include "video/opengl/COpenGLExtensionTable.h"
 #include "video/opengl/COpenGLStateCache.h"
 #include "video/opengl/createOpenGLDriver.h"
@@ -66,6 +67,7 @@ public:
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
     void setMaterial(const SMaterial& material) override;
     void removeTexture(ITexture* texture) override;
+    void removeAllTextures() override;
     void setViewPort(const core::rect<s32>& area) override;
     void onResize(const core::dimension2d<u32>& size) override;
     void clearZBuffer() override;
@@ -217,6 +219,12 @@ public:
 
     // For the material renderers, textures and render targets.
 
+    /// What a texture or renderer holds to learn that the driver or its context is gone.
+    COpenGLDriverHandle* handle() const { return handle_.get(); }
+    /// The window's context ends while the driver is still held: the texture cache, hardware buffers and
+    /// occlusion queries are emptied through it now, and from then on neither what the driver handed out nor the
+    /// driver's own destruction calls the GL. Nor are frames presented any more.
+    void endContext();
     const COpenGLExtensionTable& extensions() const { return extensions_; }
     /// The table itself, for tests that imitate a poorer GL after start-up.
     COpenGLExtensionTable& extensionsForTesting() { return extensions_; }
@@ -272,6 +280,7 @@ protected:
     /// Loads view x world into the model-view matrix, re-sending the enabled clip planes under the view.
     void loadModelView();
 
+    RefPtr<COpenGLDriverHandle> handle_ = makeRef<COpenGLDriverHandle>(this);
     COpenGLExtensionTable extensions_;
     COpenGLStateCache stateCache_{extensions_};
     core::stringw driverName_;

@@ -46,12 +46,20 @@ GLenum blendEquationOf(u32 operation, bool minMaxFactor)
 ITexture* COpenGLDriver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
                                                 EColorFormat format)
 {
+    const bool frameBufferObjects = queryFeature(FEATURE_FRAME_BUFFER_OBJECT);
+    // The GL may not fail cleanly on a size it cannot make; a copied target is limited to the screen instead.
+    const core::dimension2d<u32> largest = getMaxTextureSize();
+    if (frameBufferObjects && (size.Width > largest.Width || size.Height > largest.Height))
+    {
+        Logging::log("Could not create render target texture, it is larger than the largest texture.", LOG_ERROR);
+        return nullptr;
+    }
     // Render targets never have mip-maps; the flag is the application's again on return.
     const bool mipMaps = getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS);
     setTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS, false);
     ITexture* result = nullptr;
 
-    if (queryFeature(FEATURE_FRAME_BUFFER_OBJECT))
+    if (frameBufferObjects)
     {
         auto target = adopt(new COpenGLFBOTexture(size, name, this, format));
         addTexture(target.get());

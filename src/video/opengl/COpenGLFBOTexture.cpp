@@ -110,6 +110,8 @@ COpenGLFBOTexture::COpenGLFBOTexture(const core::dimension2d<u32>& size, const i
 
 COpenGLFBOTexture::~COpenGLFBOTexture()
 {
+    if (!hasDriver())
+        return;
     if (depthTexture_)
     {
         // The shared list holds no reference: a depth texture that dies here must leave it.
@@ -195,6 +197,8 @@ COpenGLFBODepthTexture::COpenGLFBODepthTexture(const core::dimension2d<u32>& siz
 
 COpenGLFBODepthTexture::~COpenGLFBODepthTexture()
 {
+    if (!hasDriver())
+        return;
     const COpenGLExtensionTable& gl = driver_->extensions();
     if (depthBuffer_ != 0)
     {

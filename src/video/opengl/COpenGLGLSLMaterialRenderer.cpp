@@ -201,7 +201,7 @@ COpenGLGLSLMaterialRenderer::COpenGLGLSLMaterialRenderer(COpenGLDriver* driver, 
 
 COpenGLGLSLMaterialRenderer::~COpenGLGLSLMaterialRenderer()
 {
-    if (!calls_ || program_ == 0)
+    if (!calls_ || program_ == 0 || !hasDriver())
         return;
     const GLTable& gl = Driver->extensions();
     std::array<GLuint, 8> shaders{};

@@ -11,6 +11,7 @@ COpenGLShaderRendererBase::COpenGLShaderRendererBase(COpenGLDriver* driver, ISha
       CallBack(callback),
       BaseMaterial(baseMaterial),
       UserData(userData),
+      handle_(driver->handle()),
       heldCallBack_(callback)
 {
 }

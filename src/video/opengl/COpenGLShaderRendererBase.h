@@ -4,6 +4,7 @@
 #include "kel/video/IMaterialRenderer.h"
 #include "kel/video/IShaderConstantCallback.h"
 #include "kel/video/SMaterial.h"
+#include "video/opengl/COpenGLDriverHandle.h"
 
 namespace kel::video
 {
@@ -12,7 +13,7 @@ class COpenGLDriver;
 
 /// What the assembly and the high-level shader renderers share: the driver, the application's constant callback,
 /// the built-in renderer whose blending and alpha state a shader material borrows, and the binding of all four
-/// texture layers.
+/// texture layers. A renderer may outlive its driver; its programs then go with the GL context.
 class COpenGLShaderRendererBase : public IMaterialRenderer
 {
 public:
@@ -31,6 +32,8 @@ protected:
     /// The steps after the program is bound: the callback hears of the material, the four layers are bound and
     /// the basic render states applied.
     void finishSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates);
+    /// False once the driver or its context is gone: nothing may call either then.
+    bool hasDriver() const { return handle_->get() != nullptr; }
     /// Calls the constant callback when there is one and `hasProgram`.
     void setConstants(IMaterialRendererServices* services, bool hasProgram);
     /// The callback in force; a renderer that is its own callback sets it without holding itself.
@@ -40,12 +43,14 @@ protected:
         CallBack = callback;
     }
 
+    /// Valid while `hasDriver`.
     COpenGLDriver* Driver;
     IShaderConstantCallback* CallBack = nullptr;
     RefPtr<IMaterialRenderer> BaseMaterial;
     s32 UserData;
 
 private:
+    RefPtr<COpenGLDriverHandle> handle_;
     RefPtr<IShaderConstantCallback> heldCallBack_;
 };
 

@@ -39,11 +39,17 @@ void flipRows(u8* pixels, u32 pitch, u32 height)
     }
 }
 
-COpenGLTexture::COpenGLTexture(const io::path& name, COpenGLDriver* driver) : ITexture(name), driver_(driver) {}
+COpenGLTexture::COpenGLTexture(const io::path& name, COpenGLDriver* driver)
+    : ITexture(name),
+      driver_(driver),
+      handle_(driver->handle())
+{
+}
 
 COpenGLTexture::COpenGLTexture(IImage* image, const io::path& name, void* mipmapData, COpenGLDriver* driver)
     : ITexture(name),
-      driver_(driver)
+      driver_(driver),
+      handle_(driver->handle())
 {
     hasMipMaps_ = driver_->getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS);
     chooseTextureSize(image);
@@ -61,7 +67,7 @@ COpenGLTexture::COpenGLTexture(IImage* image, const io::path& name, void* mipmap
 
 COpenGLTexture::~COpenGLTexture()
 {
-    if (textureName_)
+    if (textureName_ && hasDriver())
     {
         driver_->stateCache().forgetTexture(textureName_);
         glDeleteTextures(1, &textureName_);
@@ -257,7 +263,7 @@ void COpenGLTexture::uploadTexture(bool newTexture, void* mipmapData, u32 level)
 
 void COpenGLTexture::regenerateMipMapLevels(void* mipmapData)
 {
-    if (autoMipMaps_ || !hasMipMaps_ || !image_)
+    if (autoMipMaps_ || !hasMipMaps_ || !image_ || !hasDriver())
         return;
     const core::dimension2d<u32> size = image_->getDimension();
     if (size.Width <= 1 && size.Height <= 1)
@@ -293,6 +299,9 @@ void COpenGLTexture::regenerateMipMapLevels(void* mipmapData)
 
 void* COpenGLTexture::lock(ETextureLockMode mode, u32 mipmapLevel)
 {
+    // The pixels of a lock come from the GL or go back to it, and that has gone with the context.
+    if (!hasDriver())
+        return nullptr;
     if (mode == TEXTURE_LOCK_READ_ONLY)
         readOnlyLock_ = true;
     lockedLevel_ = u8(std::min<u32>(mipmapLevel, 255));
@@ -367,7 +376,7 @@ void COpenGLTexture::unlock()
     if (!image)
         return;
     image->unlock();
-    if (!readOnlyLock_)
+    if (!readOnlyLock_ && hasDriver())
     {
         // A render target's image was turned upright for the caller; GL wants it back the way GL has it.
         if (renderTarget_ && lockedLevel_ == 0)

@@ -3,6 +3,7 @@
 #include "kel/core/RefPtr.h"
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
+#include "video/opengl/COpenGLDriverHandle.h"
 #include "video/opengl/OpenGLHeaders.h"
 
 namespace kel::video
@@ -14,8 +15,8 @@ class COpenGLDriver;
 void flipRows(u8* pixels, u32 pitch, u32 height);
 
 /// A texture of the OpenGL driver: a GL texture object with a copy of its level-0 pixels, so that `lock` hands
-/// out memory without reading the texture back. The driver must still have its GL context when the texture is
-/// destroyed.
+/// out memory without reading the texture back. A texture may outlive its driver: from then on it is neither
+/// locked nor given new mip-map levels, and its GL object goes with the context.
 class COpenGLTexture : public ITexture
 {
 public:
@@ -24,6 +25,7 @@ public:
     COpenGLTexture(IImage* image, const io::path& name, void* mipmapData, COpenGLDriver* driver);
     ~COpenGLTexture() override;
 
+    /// Null once the driver or its context is gone.
     void* lock(ETextureLockMode mode, u32 mipmapLevel) override;
     void unlock() override;
     const core::dimension2d<u32>& getOriginalSize() const override { return imageSize_; }
@@ -65,6 +67,9 @@ protected:
     /// For render targets, which set size, format and GL object themselves.
     COpenGLTexture(const io::path& name, COpenGLDriver* driver);
 
+    /// False once the driver or its context is gone: nothing may call either then.
+    bool hasDriver() const { return handle_->get() != nullptr; }
+
     void chooseTextureSize(IImage* image);
     EColorFormat chooseColorFormat(EColorFormat format) const;
     /// Uploads `image_` (level 0) or `mipImage_` (above 0); a new texture also gets its mip-map set-up.
@@ -75,7 +80,9 @@ protected:
     core::dimension2d<u32> imageSize_{0, 0};
     core::dimension2d<u32> textureSize_{0, 0};
     EColorFormat colorFormat_ = A8R8G8B8;
+    /// Valid while `handle_` names it.
     COpenGLDriver* driver_;
+    RefPtr<COpenGLDriverHandle> handle_;
     RefPtr<IImage> image_;
     RefPtr<IImage> mipImage_;
     GLuint textureName_ = 0;

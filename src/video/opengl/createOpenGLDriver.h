@@ -21,4 +21,9 @@ class IVideoDriver;
 IVideoDriver* createOpenGLDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
                                  CSDLDevice* device);
 
+/// Tells an OpenGL driver that something still holds past its device that the window's context ends now: the
+/// driver frees what it can through the context while it is there, and neither its destruction nor its textures
+/// and renderers call the GL afterwards. Nothing for null or a driver of another type.
+void endOpenGLContext(IVideoDriver* driver);
+
 } // namespace kel::video

@@ -1,7 +1,18 @@
-#include "OpenGLFixture.h"
+#include "OpenGLShaderTesting.h"
 
 #include "kel/device/createDevice.h"
+#include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUISkin.h"
+#include "kel/gui/IGUISpriteBank.h"
+#include "kel/gui/IGUIWindow.h"
 #include "kel/io/IAttributes.h"
+#include "kel/scene/CMeshBuffer.h"
+#include "kel/scene/IMeshGenerator.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/ISceneManager.h"
+
+#include <functional>
+#include <vector>
 
 using namespace kel;
 using namespace kel::video;
@@ -78,6 +89,133 @@ TEST_F(OpenGLDriverTest, DevicesOfTheOpenGLTypeComeWithTheDriver)
     ASSERT_NE(device->getVideoDriver(), nullptr);
     EXPECT_EQ(device->getVideoDriver()->getDriverType(), DRIVER_OPENGL);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+using LifetimeTest = test::OpenGLDrawingTest;
+
+TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
+{
+    using Kept = std::vector<RefPtr<IReferenceCounted>>;
+    // Each is made and used in a frame, then held by the application past its device, and dropped in order.
+    const std::pair<const char*, std::function<Kept()>> cases[] = {
+        {"texture",
+         [&]
+         {
+             ITexture* texture = plainTexture("kept", SColor(0xFF00FF00));
+             api()->draw2DImage(texture, core::vector2d<s32>(0, 0));
+             return Kept{texture};
+         }},
+        {"render target",
+         [&]
+         {
+             ITexture* target = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 16), "target");
+             api()->setRenderTarget(target, true, true, SColor(0xFF0000FF));
+             drawQuad(unlit(MATERIAL_SOLID));
+             api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
+             SMaterial material = unlit(MATERIAL_SOLID);
+             material.TextureLayer[0].Texture = target;
+             drawQuad(material);
+             return Kept{target};
+         }},
+        {"render target without frame buffer objects",
+         [&]
+         {
+             api()->disableFeature(FEATURE_FRAME_BUFFER_OBJECT, true);
+             ITexture* target = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 16), "copied");
+             api()->setRenderTarget(target, true, true, SColor(0xFF0000FF));
+             api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
+             return Kept{target};
+         }},
+        {"high-level shader renderer",
+         [&]
+         {
+             const s32 type = api()->addHighLevelShaderMaterial("void main() { gl_Position = ftransform(); }", "main",
+                                                                0, "void main() { gl_FragColor = vec4(1.0); }");
+             drawQuad(unlit(type));
+             return Kept{api()->getMaterialRenderer(u32(type))};
+         }},
+        {"assembly shader renderer",
+         [&]
+         {
+             const s32 type = api()->addShaderMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
+             drawQuad(unlit(type));
+             return Kept{api()->getMaterialRenderer(u32(type))};
+         }},
+        {"normal-map renderer",
+         [&]
+         {
+             SMaterial material = unlit(MATERIAL_NORMAL_MAP_SOLID);
+             material.TextureLayer[0].Texture = plainTexture("colour", SColor(0xFFFFFFFF));
+             material.TextureLayer[1].Texture = plainTexture("normals", SColor(0xFF8080FF));
+             drawQuad<SVertexTangents>(material);
+             return Kept{api()->getMaterialRenderer(MATERIAL_NORMAL_MAP_SOLID)};
+         }},
+        // The window's sprite bank holds the driver too, which outlives the device and its GL context then.
+        {"GUI window",
+         [&]
+         {
+             gui::IGUIEnvironment* gui = device_->getGUIEnvironment();
+             gui::IGUIWindow* window = gui->addWindow(core::recti(0, 0, 60, 40), false, L"Kept");
+             gui->drawAll();
+             return Kept{window, gui->getSkin()->getSpriteBank()->getTexture(0)};
+         }},
+        {"mesh buffer in buffer objects",
+         [&]
+         {
+             api()->setMinHardwareBufferVertexCount(0);
+             auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
+             for (const auto& [x, y] : {std::pair(-1.0f, 1.0f), {1.0f, 1.0f}, {1.0f, -1.0f}})
+                 buffer->vertices.push_back(SVertex(x, y, 0.5f, 0, 0, -1, SColor(0xFFFFFFFF), 0, 0));
+             buffer->indices = {0, 1, 2};
+             buffer->setHardwareMappingHint(scene::HARDWARE_MAPPING_STATIC, scene::BUFFER_VERTEX_AND_INDEX);
+             api()->setMaterial(unlit(MATERIAL_SOLID));
+             api()->drawMeshBuffer(buffer.get());
+             EXPECT_TRUE(api()->getHardwareBuffer(buffer.get()));
+             return Kept{buffer};
+         }},
+        {"node with an occlusion query",
+         [&]
+         {
+             scene::ISceneManager* scene = device_->getSceneManager();
+             auto cube = adopt(scene->getMeshGenerator()->createCubeMesh(core::vector3df(0.5f, 0.5f, 0.5f)));
+             scene::IMeshSceneNode* node = scene->addMeshSceneNode(cube.get());
+             api()->addOcclusionQuery(node);
+             api()->runOcclusionQuery(node, true);
+             api()->updateOcclusionQuery(node, true);
+             return Kept{node};
+         }},
+    };
+    for (const auto& [kind, make] : cases)
+    {
+        SCOPED_TRACE(kind);
+        if (!device_)
+        {
+            device_ = adopt(new CSDLDevice(creationParameters()));
+            driver_ = dynamic_cast<COpenGLDriver*>(device_->getVideoDriver());
+            ASSERT_NE(driver_, nullptr);
+        }
+        api()->beginScene(true, true, SColor(0xFF000000));
+        Kept kept = make();
+        api()->endScene();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        driver_ = nullptr;
+        device_ = nullptr;
+        // Without its window's context a texture has nothing to lock, whether its driver is gone or held.
+        for (const RefPtr<IReferenceCounted>& object : kept)
+        {
+            if (auto* texture = dynamic_cast<ITexture*>(object.get()))
+            {
+                EXPECT_EQ(texture->lock(TEXTURE_LOCK_READ_WRITE, 0), nullptr);
+            }
+        }
+        // Each is dropped by its last holder, so it goes here, after its driver or at least its context.
+        for (RefPtr<IReferenceCounted>& object : kept)
+        {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->getReferenceCount(), 1);
+            object = nullptr;
+        }
+    }
 }
 
 } // namespace

@@ -216,9 +216,43 @@ TEST_F(BufferAndTargetTest, RenderTargetRequestsThatCannotBeServed)
     EXPECT_FALSE(api()->setRenderTarget(ERenderTarget(RENDER_TARGET_AUX_BUFFER_0 + 40), false, false, SColor(0)));
     EXPECT_TRUE(api()->setRenderTarget(RENDER_TARGET_FRAME_BUFFER, false, false, SColor(0)));
 
+    // Beyond the driver's largest texture in either direction: nothing is asked of the GL.
+    const u32 largest = api()->getMaxTextureSize().Width;
+    for (const core::dimension2d<u32> size :
+         {core::dimension2d<u32>(1u << 26, 1u << 26), core::dimension2d<u32>(largest + 1, 8),
+          core::dimension2d<u32>(8, largest + 1)})
+    {
+        log.messages.clear();
+        EXPECT_EQ(api()->addRenderTargetTexture(size, "huge"), nullptr) << size.Width << " x " << size.Height;
+        EXPECT_TRUE(log.has("Could not create render target texture, it is larger than the largest texture."));
+        EXPECT_EQ(api()->findTexture("huge"), nullptr);
+    }
+    EXPECT_NE(api()->addRenderTargetTexture(core::dimension2d<u32>(largest, 8), "widest"), nullptr);
     EXPECT_FALSE(api()->setRenderTarget(core::array<SRenderTarget>{SRenderTarget(nullptr)}, false, false, SColor(0)));
     EXPECT_TRUE(log.has("Missing render texture for MRT."));
     EXPECT_EQ(driver_->obtainDepthTexture(foreign.get(), true), nullptr);
+}
+
+TEST_F(BufferAndTargetTest, ATargetTheCacheLetsGoGivesWayToTheWindow)
+{
+    for (const bool all : {false, true})
+    {
+        SCOPED_TRACE(all ? "every texture" : "the target");
+        ITexture* target = api()->addRenderTargetTexture(core::dimension2d<u32>(16, 8), "target");
+        ASSERT_TRUE(target);
+        api()->beginScene(true, true, SColor(0xFF000000));
+        ASSERT_TRUE(api()->setRenderTarget(target, true, true, SColor(0xFF0000FF)));
+        if (all)
+            api()->removeAllTextures();
+        else
+            api()->removeTexture(target);
+        EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(Width, Height));
+        drawQuad(unlit(MATERIAL_SOLID), SColor(0xFFFF0000));
+        expectColor(pixel(Width / 2, Height / 2), 255, 0, 0);
+        // Leaving the target touches nothing that is gone.
+        EXPECT_TRUE(api()->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0)));
+        api()->endScene();
+    }
 }
 
 TEST_F(BufferAndTargetTest, MultipleTargetsTakeOneFragmentOutputEach)
