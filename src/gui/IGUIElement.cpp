@@ -1,5 +1,6 @@
 #include "kel/gui/IGUIElement.h"
 
+#include "kel/core/Logging.h"
 #include "kel/core/math.h"
 #include "kel/io/IAttributes.h"
 
@@ -52,30 +53,51 @@ bool IGUIElement::isPointInside(const core::vector2di& point) const
 
 void IGUIElement::addChild(IGUIElement* child)
 {
-    if (!child)
-        return;
-    addChildToEnd(child);
-    child->updateAbsolutePosition();
+    if (attach(child))
+        child->updateAbsolutePosition();
 }
 
-void IGUIElement::addChildToEnd(IGUIElement* child)
+void IGUIElement::addChildToEnd(IGUIElement* child) { attach(child); }
+
+bool IGUIElement::attach(IGUIElement* child)
 {
     if (!child)
-        return;
+        return false;
+    // This element itself or one of its ancestors would become its own descendant, and every walk down the
+    // tree would run forever.
+    if (child == this || isDescendantOf(child))
+    {
+        Logging::log("Could not add a GUI element as a child of itself or of one of its descendants",
+                     child->getTypeName(), LOG_WARNING);
+        return false;
+    }
     RefPtr<IGUIElement> held(child);
-    child->remove();
+    if (child->parent_ == this)
+    {
+        // A child added again only moves to the end: leaving first would tell this element that it lost the
+        // child, and a modal screen that lost its last child removes itself, which may destroy it here.
+        unlinkChild(child);
+    }
+    else
+    {
+        child->remove();
+        if (child->parent_) // an old parent whose removeChild kept it
+            child->parent_->unlinkChild(child);
+    }
     child->lastParentRect_ = absoluteRect_;
     child->parent_ = this;
     children_.push_back(std::move(held));
+    child->positionInParent_ = std::prev(children_.end());
+    return true;
 }
 
 RefPtr<IGUIElement> IGUIElement::unlinkChild(IGUIElement* child)
 {
-    const auto found = std::find(children_.begin(), children_.end(), child);
-    if (found == children_.end())
+    // A child knows its entry, so leaving costs the same whatever the number of siblings.
+    if (!child || child->parent_ != this)
         return nullptr;
-    RefPtr<IGUIElement> held = std::move(*found);
-    children_.erase(found);
+    RefPtr<IGUIElement> held = std::move(*child->positionInParent_);
+    children_.erase(child->positionInParent_);
     return held;
 }
 
@@ -152,6 +174,7 @@ bool IGUIElement::bringToFront(IGUIElement* child)
     if (!held)
         return false;
     children_.push_back(std::move(held));
+    child->positionInParent_ = std::prev(children_.end());
     return true;
 }
 
@@ -163,6 +186,7 @@ bool IGUIElement::sendToBack(IGUIElement* child)
     if (!held)
         return false;
     children_.push_front(std::move(held));
+    child->positionInParent_ = children_.begin();
     return true;
 }
 

@@ -193,6 +193,43 @@ TEST(CGUIEnvironment, ElementsMayRemoveElementsWhileTheyAreCalled)
     EXPECT_TRUE(gui.root()->getChildren().empty());
 }
 
+// Clearing and destroying the environment both release the root's children from the last to the first, and
+// each child its own children first to last.
+TEST(CGUIEnvironment, ClearAndDestructionReleaseTheChildrenLastFirst)
+{
+    for (const bool destroy : {false, true})
+    {
+        std::vector<s32> released;
+        Gui gui;
+        const auto note = [&](IGUIElement* parent, s32 id)
+        { return adopt(new ReleaseNotingElement(gui.environment.get(), parent, id, released)).get(); };
+        note(gui.root(), 1);
+        IGUIElement* middle = note(gui.root(), 2);
+        note(gui.root(), 3);
+        for (s32 id = 21; id <= 23; ++id)
+            note(middle, id);
+        if (destroy)
+            gui.environment = nullptr;
+        else
+            gui.environment->clear();
+        EXPECT_EQ(released, (std::vector<s32>{3, 2, 21, 22, 23, 1})) << destroy;
+    }
+}
+
+// A modal screen ends itself when it loses its last child; adding that child again must not end it.
+TEST(CGUIEnvironment, AModalScreensChildAddedAgainStays)
+{
+    Gui gui;
+    IGUIElement* modal = gui.environment->addModalScreen(nullptr);
+    RecordingElement* dialog = gui.add("dialog", {0, 0, 10, 10}, modal);
+    modal->addChild(dialog);
+    ASSERT_EQ(gui.root()->getChildren().size(), 1u);
+    EXPECT_EQ(gui.root()->getChildren().front(), modal);
+    EXPECT_EQ(dialog->getParent(), modal);
+    EXPECT_EQ(modal->getChildren().size(), 1u);
+    EXPECT_EQ(gui.environment->getFocus(), dialog);
+}
+
 TEST(CGUIEnvironment, RandomEventsWithRemovingHandlersAreSafe)
 {
     Gui gui;

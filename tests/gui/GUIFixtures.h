@@ -1,6 +1,6 @@
 #pragma once
 
-// A driver with a screen of a chosen size, and an element that records what it is told.
+// A driver with a screen of a chosen size, an element that records what it is told and one that notes its end.
 
 #include "StubVideoDriver.h"
 #include "kel/core/RefPtr.h"
@@ -53,6 +53,21 @@ public:
 private:
     std::string label_;
     std::vector<std::string>* log_;
+};
+
+/// Appends its id to `released` when it is destroyed.
+class ReleaseNotingElement : public IGUIElement
+{
+public:
+    ReleaseNotingElement(IGUIEnvironment* environment, IGUIElement* parent, s32 id, std::vector<s32>& released)
+        : IGUIElement(GUI_ELEMENT_ELEMENT, environment, parent, id, {0, 0, 10, 10}),
+          released_(released)
+    {
+    }
+    ~ReleaseNotingElement() override { released_.push_back(getID()); }
+
+private:
+    std::vector<s32>& released_;
 };
 
 inline SEvent mouseEvent(EMouseInputEvent kind, s32 x, s32 y)

@@ -1,6 +1,11 @@
+#include "CapturingLogger.h"
+#include "GUIFixtures.h"
 #include "kel/gui/IGUIElement.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace kel;
 using namespace kel::gui;
@@ -18,6 +23,22 @@ public:
     }
     using IGUIElement::recalculateAbsolutePosition;
 };
+
+// A parent that keeps its children when they try to leave.
+class Clinging : public Element
+{
+public:
+    using Element::Element;
+    void removeChild(IGUIElement*) override {}
+};
+
+std::vector<s32> idsOf(const IGUIElement& parent)
+{
+    std::vector<s32> ids;
+    for (const auto& child : parent.getChildren())
+        ids.push_back(child->getID());
+    return ids;
+}
 
 // Owns a parent whose size the test changes.
 struct Tree
@@ -174,6 +195,76 @@ TEST(IGUIElement, FindingAndReorderingChildren)
     EXPECT_TRUE(a->getChildren().empty());
     EXPECT_EQ(deep->getReferenceCount(), before);
     EXPECT_TRUE(deep->isDescendantOf(tree.root.get()));
+}
+
+// root > a > b > c: handing c anything on its own path up would make the tree contain itself.
+TEST(IGUIElement, ChildrenThatWouldCloseACycleAreRefused)
+{
+    for (const bool toEnd : {false, true})
+        for (s32 refused = 0; refused < 4; ++refused)
+        {
+            Tree tree;
+            Element* a = tree.add({0, 0, 50, 50});
+            Element* b = tree.add({0, 0, 40, 40}, a);
+            Element* c = tree.add({0, 0, 30, 30}, b);
+            IGUIElement* const path[] = {c, b, a, tree.root.get()};
+            test::CapturingLogger logger;
+            if (toEnd)
+                c->addChildToEnd(path[refused]);
+            else
+                c->addChild(path[refused]);
+
+            const std::string which = std::to_string(refused) + (toEnd ? " to end" : "");
+            EXPECT_TRUE(c->getChildren().empty()) << which;
+            EXPECT_EQ(c->getParent(), b) << which;
+            EXPECT_EQ(b->getParent(), a) << which;
+            EXPECT_EQ(a->getParent(), tree.root.get()) << which;
+            EXPECT_EQ(tree.root->getParent(), nullptr) << which;
+            EXPECT_EQ(tree.root->getChildren().size(), 1u) << which;
+            EXPECT_TRUE(logger.saw("child of itself")) << which;
+            EXPECT_EQ(logger.levels, std::vector<ELogLevel>{LOG_WARNING}) << which;
+        }
+
+    // Moving an element under its sibling closes no cycle.
+    Tree tree;
+    Element* a = tree.add({0, 0, 50, 50});
+    Element* b = tree.add({0, 0, 50, 50});
+    test::CapturingLogger logger;
+    b->addChild(a);
+    EXPECT_EQ(a->getParent(), b);
+    EXPECT_TRUE(logger.messages.empty());
+}
+
+TEST(IGUIElement, ChildrenLeaveFromAnyPlaceAfterReordering)
+{
+    std::vector<s32> released;
+    Tree tree;
+    const auto note = [&](IGUIElement* parent, s32 id)
+    { return adopt(new gui::testing::ReleaseNotingElement(nullptr, parent, id, released)).get(); };
+    for (s32 id = 1; id <= 5; ++id)
+        note(tree.root.get(), id);
+    const auto child = [&](s32 id) { return tree.root->getElementFromId(id); };
+    tree.root->sendToBack(child(4));
+    tree.root->bringToFront(child(2));
+    tree.root->addChild(child(1)); // a child added again moves to the end
+    EXPECT_EQ(idsOf(*tree.root), (std::vector<s32>{4, 3, 5, 2, 1}));
+
+    tree.root->removeChild(child(3));
+    tree.root->removeChild(child(1));
+    child(4)->remove();
+    EXPECT_EQ(released, (std::vector<s32>{3, 1, 4}));
+    EXPECT_EQ(idsOf(*tree.root), (std::vector<s32>{5, 2}));
+
+    // An element whose old parent keeps it still ends in one list only.
+    RefPtr<Clinging> clinging = adopt(new Clinging(tree.root.get(), {0, 0, 9, 9}, 6));
+    tree.root->addChild(note(clinging.get(), 7));
+    EXPECT_TRUE(clinging->getChildren().empty());
+    EXPECT_EQ(idsOf(*tree.root), (std::vector<s32>{5, 2, 6, 7}));
+
+    // Destroying an element releases its children first to last.
+    released.clear();
+    tree.root = nullptr;
+    EXPECT_EQ(released, (std::vector<s32>{5, 2, 7}));
 }
 
 } // namespace

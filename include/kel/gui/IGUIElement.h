@@ -58,7 +58,8 @@ public:
     virtual void updateAbsolutePosition();
     /// True inside the absolute clipping rect, borders included.
     virtual bool isPointInside(const core::vector2di& point) const;
-    /// Moves `child` here from wherever it was and places it; nothing for null.
+    /// Moves `child` here from wherever it was and places it. Nothing for null; this element itself and its
+    /// ancestors, which would make the tree contain itself, are refused with a logged warning.
     virtual void addChild(IGUIElement* child);
     /// Detaches and drops `child` (which may destroy it); nothing when it is not a child.
     virtual void removeChild(IGUIElement* child);
@@ -114,7 +115,8 @@ public:
     EGUIElementType getType() const { return type_; }
     IGUIEnvironment* getEnvironment() const { return environment_; }
 
-    /// Appends `child` (grabbed) after taking it from its old parent; does not place it.
+    /// Appends `child` (grabbed) after taking it from its old parent; does not place it. Refuses what
+    /// `addChild` refuses.
     void addChildToEnd(IGUIElement* child);
     /// Asks for `rectangle` relative to the parent; edges aligned to scale keep their fractions.
     void setRelativePosition(const core::recti& rectangle);
@@ -183,6 +185,13 @@ protected:
     EGUIAlignment alignBottom_ = GUI_ALIGNMENT_UPPER_LEFT;
     IGUIEnvironment* environment_;
     EGUIElementType type_;
+
+private:
+    /// The common part of `addChild` and `addChildToEnd`; false when nothing was attached.
+    bool attach(IGUIElement* child);
+
+    /// This element's entry in its parent's children, valid while it has a parent.
+    ChildList::iterator positionInParent_;
 };
 
 } // namespace kel::gui
