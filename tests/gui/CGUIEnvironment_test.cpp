@@ -230,6 +230,21 @@ TEST(CGUIEnvironment, AModalScreensChildAddedAgainStays)
     EXPECT_EQ(gui.environment->getFocus(), dialog);
 }
 
+// What a modal screen refuses as a child (its own ancestor) is given no focus.
+TEST(CGUIEnvironment, AModalScreenGivesNoFocusToAChildItRefuses)
+{
+    Gui gui;
+    RecordingElement* panel = gui.add("panel", {0, 0, 100, 100});
+    IGUIElement* modal = gui.environment->addModalScreen(panel);
+    gui.add("dialog", {0, 0, 10, 10}, modal);
+    for (IGUIElement* ancestor : {static_cast<IGUIElement*>(panel), gui.root()})
+    {
+        modal->addChild(ancestor);
+        EXPECT_EQ(modal->getParent(), panel);
+        EXPECT_EQ(gui.environment->getFocus(), nullptr);
+    }
+}
+
 TEST(CGUIEnvironment, RandomEventsWithRemovingHandlersAreSafe)
 {
     Gui gui;

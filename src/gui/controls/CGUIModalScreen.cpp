@@ -45,6 +45,8 @@ bool CGUIModalScreen::isPointInside(const core::vector2di&) const { return true;
 void CGUIModalScreen::addChild(IGUIElement* child)
 {
     IGUIElement::addChild(child);
+    if (child && child->getParent() != this) // refused: the tree would have contained itself
+        return;
     environment_->setFocus(child);
 }
 
