@@ -1,6 +1,8 @@
 #include "AnimatorTesting.h"
 #include "CollisionTesting.h"
 #include "GeometryAssertions.h"
+#include "XvfbDisplay.h"
+#include "kel/device/createDevice.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -8,11 +10,17 @@
 #include "kel/scene/IMeshGenerator.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/IShadowVolumeSceneNode.h"
+#include "kel/video/IImage.h"
+#include "scene/formats/quake3/CShaderTable.h"
+#include "scene/formats/quake3/ScriptParser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <set>
 
 namespace kel::scene
@@ -22,10 +30,31 @@ namespace
 
 using core::vector3df;
 
+/// A level surface: a square of side 20 about the origin, facing down.
+RefPtr<CMeshBuffer<video::SVertexTwoCoords>> levelSquare()
+{
+    auto buffer = makeRef<CMeshBuffer<video::SVertexTwoCoords>>();
+    for (const vector3df& p :
+         {vector3df(-10, 0, -10), vector3df(10, 0, -10), vector3df(10, 0, 10), vector3df(-10, 0, 10)})
+    {
+        video::SVertexTwoCoords v;
+        v.position = p;
+        v.normal.set(0, -1, 0);
+        buffer->vertices.push_back(v);
+    }
+    for (u16 i : {0, 1, 2, 0, 2, 3})
+        buffer->indices.push_back(i);
+    buffer->recalculateBoundingBox();
+    return buffer;
+}
+
 struct ShadowFixture : test::LightFixture
 {
     ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, vector3df(0, 0, -100), vector3df(0, 0, 0));
     RefPtr<IMesh> cube = adopt(scene->getMeshGenerator()->createCubeMesh(vector3df(10, 10, 10)));
+    RefPtr<IMesh> bigCube = adopt(scene->getMeshGenerator()->createCubeMesh(vector3df(16, 16, 16)));
+    RefPtr<CMeshBuffer<video::SVertexTwoCoords>> level = levelSquare();
+    quake3::CShaderTable shaders{nullptr};
 
     IMeshSceneNode* caster(IMesh* mesh, const vector3df& position = vector3df(0, 0, 0))
     {
@@ -223,17 +252,18 @@ u32 shadowChildren(const ISceneNode& node)
     return count;
 }
 
-TEST(ShadowVolume, ANodeHoldsOneShadowAndAClonesGetsItsOwn)
+TEST(ShadowVolume, ANodeUpdatesItsNewestShadowAndAClonesGetsItsOwn)
 {
     ShadowFixture f;
     IMeshSceneNode* node = f.caster(f.cube.get());
     IShadowVolumeSceneNode* first = node->addShadowVolumeSceneNode(nullptr, -1, false, 1000);
     IShadowVolumeSceneNode* second = node->addShadowVolumeSceneNode(nullptr, 4, false, 1000);
     EXPECT_NE(first, second);
-    EXPECT_EQ(shadowChildren(*node), 1u);
+    EXPECT_EQ(shadowChildren(*node), 2u) << "the first stays for its caller to remove";
     EXPECT_EQ(second->getParent(), node);
     EXPECT_EQ(second->getType(), SCENE_NODE_SHADOW_VOLUME);
     EXPECT_EQ(second->clone(), nullptr);
+    first->remove();
 
     ISceneNode* copy = node->clone();
     ASSERT_EQ(shadowChildren(*copy), 1u);
@@ -244,6 +274,245 @@ TEST(ShadowVolume, ANodeHoldsOneShadowAndAClonesGetsItsOwn)
 
     f.driver->stencil = false;
     EXPECT_EQ(node->addShadowVolumeSceneNode(), nullptr);
+}
+
+/// Every kind of node that casts a shadow, each with a mesh of its own about its origin, between y = -10 and 10.
+struct CasterKind
+{
+    const c8* name;
+    std::function<ISceneNode*(ShadowFixture&)> add;
+    /// Gives the node a mesh of another size; nothing for a node whose mesh cannot change.
+    std::function<void(ISceneNode&, ShadowFixture&)> reshape;
+};
+
+IShadowVolumeSceneNode* addShadow(ISceneNode& node, const IMesh* mesh = nullptr)
+{
+    if (auto* animated = dynamic_cast<IAnimatedMeshSceneNode*>(&node))
+        return animated->addShadowVolumeSceneNode(mesh, -1, false, 1000);
+    return dynamic_cast<IMeshSceneNode&>(node).addShadowVolumeSceneNode(mesh, -1, false, 1000);
+}
+
+void rereadFloat(ISceneNode& node, const c8* name, f32 value)
+{
+    auto in = test::attributesOf(node);
+    in->setFloat(name, value);
+    node.deserializeAttributes(in.get());
+}
+
+const CasterKind casterKinds[] = {
+    {"mesh", [](ShadowFixture& f) { return f.caster(f.cube.get()); },
+     [](ISceneNode& node, ShadowFixture& f) { dynamic_cast<IMeshSceneNode&>(node).setMesh(f.bigCube.get()); }},
+    {"water surface", [](ShadowFixture& f) { return f.scene->addWaterSurfaceSceneNode(f.cube.get()); },
+     [](ISceneNode& node, ShadowFixture& f) { dynamic_cast<IMeshSceneNode&>(node).setMesh(f.bigCube.get()); }},
+    {"octree", [](ShadowFixture& f) { return f.scene->addOctreeSceneNode(f.cube.get()); },
+     [](ISceneNode& node, ShadowFixture& f) { dynamic_cast<IMeshSceneNode&>(node).setMesh(f.bigCube.get()); }},
+    {"animated mesh",
+     [](ShadowFixture& f) { return f.scene->addAnimatedMeshSceneNode(makeRef<CFrameListMesh>(f.cube.get()).get()); },
+     [](ISceneNode& node, ShadowFixture& f)
+     { dynamic_cast<IAnimatedMeshSceneNode&>(node).setMesh(makeRef<CFrameListMesh>(f.bigCube.get()).get()); }},
+    {"cube", [](ShadowFixture& f) { return f.scene->addCubeSceneNode(10); },
+     [](ISceneNode& node, ShadowFixture&) { rereadFloat(node, "Size", 16); }},
+    {"sphere", [](ShadowFixture& f) { return f.scene->addSphereSceneNode(5, 16); },
+     [](ISceneNode& node, ShadowFixture&) { rereadFloat(node, "Radius", 8); }},
+    {"shader",
+     [](ShadowFixture& f)
+     {
+         quake3::parseShaderScript("s\n{\n{\nmap $whiteimage\n}\n}\n", f.shaders);
+         return f.scene->addQuake3ShaderSceneNode(f.level.get(), f.shaders.get(f.shaders.size() - 1));
+     },
+     nullptr},
+};
+
+/// One triangle below every caster's own mesh, facing down: lit from above, its three edges are the outline.
+const test::Triangles below = {{{0, -30, 0}, {10, -30, 0}, {0, -30, 10}}};
+
+/// Whether `volume` is the outline of `below` seen from `light`.
+bool outlinesBelow(const std::vector<vector3df>& volume, const vector3df& light)
+{
+    const std::vector<Edge> edges = silhouette(volume, light, 1000);
+    return edges.size() == 3 &&
+           std::all_of(edges.begin(), edges.end(), [](const Edge& e) { return e.first.Y == -30 && e.second.Y == -30; });
+}
+
+/// A node of one kind with a shadow of its own mesh, lit from straight above.
+struct LitCaster : ShadowFixture
+{
+    explicit LitCaster(const CasterKind& kind) : node(kind.add(*this)), shadow(node ? addShadow(*node) : nullptr) {}
+
+    ISceneNode* node;
+    IShadowVolumeSceneNode* shadow;
+    ILightSceneNode* lamp = light(vector3df(0, 100, 0));
+    RefPtr<CMesh> triangle = test::meshOf(below);
+};
+
+TEST(ShadowVolume, TheCallersShadowMeshStaysOverTheOwnersAndNullEndsTheShadow)
+{
+    for (const CasterKind& kind : casterKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        LitCaster f(kind);
+        ASSERT_NE(f.shadow, nullptr);
+        // The owner's own mesh casts it at first.
+        const auto& own = f.drawn();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_FALSE(silhouette(own[0], vector3df(0, 100, 0), 1000).empty());
+        EXPECT_FALSE(outlinesBelow(own[0], vector3df(0, 100, 0)));
+
+        f.shadow->setShadowMesh(f.triangle.get());
+        const auto& chosen = f.drawn();
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_TRUE(outlinesBelow(chosen[0], vector3df(0, 100, 0)));
+        EXPECT_EQ(f.shadow->getBoundingBox(), f.triangle->getBoundingBox());
+        // Neither a new mesh of the owner nor its next frames take the shadow back; a copy casts the same.
+        if (kind.reshape)
+            kind.reshape(*f.node, f);
+        ISceneNode* copy = f.node->clone();
+        const auto& volumes = f.drawn();
+        ASSERT_EQ(volumes.size(), copy ? 2u : 1u);
+        for (const auto& volume : volumes)
+            EXPECT_TRUE(outlinesBelow(volume, vector3df(0, 100, 0)));
+        if (copy)
+            copy->remove();
+
+        f.shadow->setShadowMesh(nullptr);
+        EXPECT_TRUE(f.drawn().empty());
+        f.lamp->setPosition(vector3df(30, 100, 0));
+        EXPECT_TRUE(f.drawn().empty()) << "no shadow is built for the moved light";
+    }
+}
+
+TEST(ShadowVolume, AShadowMadeBeforeStaysAChildForItsCallerToRemove)
+{
+    for (const CasterKind& kind : casterKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        LitCaster f(kind);
+        IShadowVolumeSceneNode* first = f.shadow;
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(f.drawn().size(), 1u);
+        const std::vector<vector3df> before = f.drawn()[0];
+
+        IShadowVolumeSceneNode* second = addShadow(*f.node, f.triangle.get());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(shadowChildren(*f.node), 2u);
+        EXPECT_EQ(first->getParent(), f.node);
+        // The owner updates only the new one: for the moved light it outlines the triangle, while the first
+        // keeps what it built for the light where it was.
+        f.lamp->setPosition(vector3df(30, 100, 0));
+        const auto& volumes = f.drawn();
+        ASSERT_EQ(volumes.size(), 2u);
+        ASSERT_EQ(std::count(volumes.begin(), volumes.end(), before), 1);
+        EXPECT_TRUE(outlinesBelow(volumes[volumes[0] == before ? 1 : 0], vector3df(30, 100, 0)));
+
+        // The caller removes the first through the pointer it kept.
+        first->remove();
+        EXPECT_EQ(shadowChildren(*f.node), 1u);
+        EXPECT_EQ(second->getParent(), f.node);
+        ASSERT_EQ(f.drawn().size(), 1u);
+        EXPECT_TRUE(outlinesBelow(f.drawn()[0], vector3df(30, 100, 0)));
+    }
+}
+
+/// A lit white floor seen from above and in front, drawn by a real driver: OpenGL in a window of a virtual
+/// display, or the Corvid driver on a console device.
+struct ShadowPicture
+{
+    explicit ShadowPicture(video::EDriverType type)
+    {
+        SDeviceCreationParameters parameters;
+        parameters.DriverType = type;
+        parameters.WindowSize = {320, 240};
+        parameters.ColorBits = 32;
+        parameters.StencilBuffer = true;
+        parameters.LoggingLevel = LOG_ERROR;
+        if (type == video::DRIVER_OPENGL)
+        {
+            if (!test::hasProgram("Xvfb") || !(display = std::make_unique<test::XvfbDisplay>())->ready())
+                return;
+            parameters.DeviceType = DEVICE_SDL;
+        }
+        else
+        {
+            parameters.DeviceType = DEVICE_CONSOLE;
+            parameters.WindowId = console.get();
+        }
+        device = adopt(createDeviceFromParameters(parameters));
+        if (!device)
+            return;
+        scene = device->getSceneManager();
+        scene->addCubeSceneNode(10, nullptr, -1, vector3df(0, -65, 0), vector3df(0, 0, 0), vector3df(40, 1, 40))
+            ->getMaterial(0)
+            .Lighting = false;
+        light = scene->addLightSceneNode(nullptr, vector3df(0, 150, 0), video::SColorf(1, 1, 1, 1), 300);
+        scene->addCameraSceneNode(nullptr, vector3df(0, 100, -120), vector3df(0, -60, 0));
+    }
+
+    /// The pixels that `shadow` darkens in the next frame, against the same frame without it.
+    u32 darkened(ISceneNode& shadow)
+    {
+        shadow.setVisible(false);
+        const std::vector<u32> plain = draw();
+        shadow.setVisible(true);
+        const std::vector<u32> shadowed = draw();
+        const auto brightness = [](u32 word) { return (word >> 16 & 0xFF) + (word >> 8 & 0xFF) + (word & 0xFF); };
+        u32 count = 0;
+        for (size_t i = 0; i < plain.size() && i < shadowed.size(); ++i)
+            count += brightness(shadowed[i]) + 30 < brightness(plain[i]);
+        return count;
+    }
+
+    std::vector<u32> draw()
+    {
+        video::IVideoDriver* driver = device->getVideoDriver();
+        driver->beginScene(true, true, video::SColor(0xFF000000));
+        scene->drawAll();
+        auto shot = adopt(driver->createScreenShot());
+        driver->endScene();
+        std::vector<u32> pixels;
+        if (shot)
+            for (u32 y = 0; y < shot->getDimension().Height; ++y)
+                for (u32 x = 0; x < shot->getDimension().Width; ++x)
+                    pixels.push_back(shot->getPixel(x, y).color);
+        return pixels;
+    }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> console{std::tmpfile(), &std::fclose};
+    std::unique_ptr<test::XvfbDisplay> display;
+    RefPtr<IDevice> device;
+    ISceneManager* scene = nullptr;
+    ILightSceneNode* light = nullptr;
+};
+
+TEST(ShadowVolume, OnTheScreenTheCallersMeshCastsTheShadowAndNullEndsIt)
+{
+    for (video::EDriverType type : {video::DRIVER_CORVID, video::DRIVER_OPENGL})
+    {
+        SCOPED_TRACE(type);
+        ShadowPicture picture(type);
+        if (!picture.device)
+        {
+            EXPECT_EQ(type, video::DRIVER_OPENGL) << "no device";
+            continue;
+        }
+        IMeshSceneNode* cube = picture.scene->addCubeSceneNode(40);
+        auto small = adopt(picture.scene->getMeshGenerator()->createCubeMesh(vector3df(16, 16, 16)));
+        // What a shadow of the small cube looks like, given at creation.
+        IShadowVolumeSceneNode* given = cube->addShadowVolumeSceneNode(small.get());
+        ASSERT_NE(given, nullptr);
+        const u32 smallShadow = picture.darkened(*given);
+        given->remove();
+
+        IShadowVolumeSceneNode* shadow = cube->addShadowVolumeSceneNode();
+        ASSERT_NE(shadow, nullptr);
+        const u32 ownShadow = picture.darkened(*shadow);
+        EXPECT_GT(smallShadow, 50u);
+        EXPECT_GT(ownShadow, 2 * smallShadow);
+        shadow->setShadowMesh(small.get());
+        EXPECT_EQ(picture.darkened(*shadow), smallShadow);
+        shadow->setShadowMesh(nullptr);
+        picture.light->setPosition(vector3df(30, 150, 0));
+        EXPECT_EQ(picture.darkened(*shadow), 0u);
+    }
 }
 
 TEST(ShadowVolume, AnOctreeNodeCastsItsMeshsShadowAndLetsGoOfARemovedOne)

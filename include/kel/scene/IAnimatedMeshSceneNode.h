@@ -69,9 +69,10 @@ public:
     virtual bool isReadOnlyMaterials() const = 0;
     /// Plays `mesh` from its first to its last frame; null is ignored.
     virtual void setMesh(IAnimatedMesh* mesh) = 0;
-    /// A stencil shadow of `shadowMesh` (null: the node's current frame) as a child node, replacing the one
-    /// made before; `infinity` is how far the volume reaches from the mesh. Null without stencil support. The node
-    /// keeps it up to date; no reference for the caller.
+    /// A stencil shadow of `shadowMesh` (null: the node's current frame, until the shadow is given another
+    /// mesh) as a child node; `infinity` is how far the volume reaches from the mesh. Null without stencil
+    /// support. The node keeps it up to date; no reference for the caller. A shadow made before stays a child, no
+    /// longer updated, until the caller removes it.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
                                                              bool zfailMethod = true,
                                                              f32 infinity = DefaultShadowVolumeInfinity) = 0;

@@ -19,9 +19,10 @@ public:
     virtual void setMesh(IMesh* mesh) = 0;
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;
-    /// A stencil shadow of `shadowMesh` (null: the node's own mesh) as a child node, replacing the one made
-    /// before; `infinity` is how far the volume reaches from the mesh. Null without stencil support, and from node
-    /// classes that cast no shadow (this default). The node keeps it up to date; no reference for the caller.
+    /// A stencil shadow of `shadowMesh` (null: the node's own mesh, until the shadow is given another) as a child
+    /// node; `infinity` is how far the volume reaches from the mesh. Null without stencil support, and from node
+    /// classes that cast no shadow (this default). The node keeps it up to date; no reference for the caller. A
+    /// shadow made before stays a child, no longer updated, until the caller removes it.
     virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const IMesh* shadowMesh = nullptr, s32 id = -1,
                                                              bool zfailMethod = true,
                                                              f32 infinity = DefaultShadowVolumeInfinity)

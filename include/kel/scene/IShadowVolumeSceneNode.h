@@ -19,7 +19,8 @@ class IShadowVolumeSceneNode : public ISceneNode
 public:
     using ISceneNode::ISceneNode;
 
-    /// The mesh the volumes are built from (null: none, and nothing more is drawn); held.
+    /// The mesh the volumes are built from (null: none, and nothing more is drawn); held. It stays the shadow's
+    /// mesh: the parent no longer hands over its own.
     virtual void setShadowMesh(const IMesh* mesh) = 0;
     /// Rebuilds the volumes from the driver's current dynamic lights.
     virtual void updateShadowVolumes() = 0;

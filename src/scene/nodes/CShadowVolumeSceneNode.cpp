@@ -87,7 +87,8 @@ CShadowVolumeSceneNode::CShadowVolumeSceneNode(const IMesh* shadowMesh, ISceneNo
     : IShadowVolumeSceneNode(parent, manager, id),
       ShadowMesh(shadowMesh),
       ExtrusionLength(extrusionLength),
-      ZFail(zfail)
+      ZFail(zfail),
+      FollowsOwner(!shadowMesh)
 {
     if (ShadowMesh)
         BBox = ShadowMesh->getBoundingBox();
@@ -95,6 +96,21 @@ CShadowVolumeSceneNode::CShadowVolumeSceneNode(const IMesh* shadowMesh, ISceneNo
 }
 
 void CShadowVolumeSceneNode::setShadowMesh(const IMesh* mesh)
+{
+    // The caller's mesh stays, whatever the owner draws from now on.
+    FollowsOwner = false;
+    holdMesh(mesh);
+    if (!ShadowMesh)
+        VolumesUsed = 0;
+}
+
+void CShadowVolumeSceneNode::followMesh(const IMesh* mesh)
+{
+    if (FollowsOwner)
+        holdMesh(mesh);
+}
+
+void CShadowVolumeSceneNode::holdMesh(const IMesh* mesh)
 {
     if (mesh == ShadowMesh.get())
         return;

@@ -22,12 +22,19 @@ public:
     void setShadowMesh(const IMesh* mesh) override;
     void updateShadowVolumes() override;
 
+    /// The owner's current mesh, taken only while the node follows its owner: made without a mesh and not
+    /// given one by `setShadowMesh` since.
+    void followMesh(const IMesh* mesh);
+    bool followsOwner() const { return FollowsOwner; }
+    const IMesh* getShadowMesh() const { return ShadowMesh.get(); }
+
     void registerForRendering() override;
     void render() override;
     const core::box3df& getBoundingBox() const override { return BBox; }
     ESceneNodeType getType() const override { return SCENE_NODE_SHADOW_VOLUME; }
 
 private:
+    void holdMesh(const IMesh* mesh);
     void copyMesh();
     void computeNeighbours();
     void buildVolume(const core::vector3df& light);
@@ -54,6 +61,7 @@ private:
     bool ZFail;
     /// Set when the mesh changed: its neighbours must be found anew even when the counts stay.
     bool NeighboursStale = true;
+    bool FollowsOwner;
 };
 
 } // namespace kel::scene

@@ -13,15 +13,13 @@ IShadowVolumeSceneNode* ShadowChild::add(ISceneNode& owner, const IMesh* shadowM
     const video::IVideoDriver* driver = manager ? manager->getVideoDriver() : nullptr;
     if (!driver || !driver->queryFeature(video::FEATURE_STENCIL_BUFFER))
         return nullptr;
-    // A replaced shadow node would stay a child that nobody updates. It goes only once the new one exists.
-    const RefPtr<CShadowVolumeSceneNode> replaced = node_;
-    if (replaced)
-        owner.removeChild(replaced.get());
-    shadowMesh_ = shadowMesh;
     id_ = id;
     zfail_ = zfail;
     infinity_ = infinity;
-    node_ = adopt(new CShadowVolumeSceneNode(shadowMesh ? shadowMesh : ownMesh, &owner, manager, id, zfail, infinity));
+    // A shadow node made before is no longer updated but stays alive in the owner's children: its caller may
+    // still hold it and remove it.
+    node_ = adopt(new CShadowVolumeSceneNode(shadowMesh, &owner, manager, id, zfail, infinity));
+    node_->followMesh(ownMesh);
     return node_.get();
 }
 
@@ -29,21 +27,22 @@ void ShadowChild::update(const IMesh* ownMesh)
 {
     if (!node_)
         return;
-    if (!shadowMesh_)
-        node_->setShadowMesh(ownMesh);
+    node_->followMesh(ownMesh);
     node_->updateShadowVolumes();
 }
 
 void ShadowChild::follow(const IMesh* ownMesh)
 {
-    if (node_ && !shadowMesh_)
-        node_->setShadowMesh(ownMesh);
+    if (node_)
+        node_->followMesh(ownMesh);
 }
 
 void ShadowChild::copyTo(ISceneNode& copy, ShadowChild& target, const IMesh* ownMesh) const
 {
-    if (node_)
-        target.add(copy, shadowMesh_, ownMesh, id_, zfail_, infinity_);
+    if (!node_ || !target.add(copy, nullptr, ownMesh, id_, zfail_, infinity_))
+        return;
+    if (!node_->followsOwner())
+        target.node_->setShadowMesh(node_->getShadowMesh());
 }
 
 } // namespace kel::scene
