@@ -160,7 +160,10 @@ bool CSDLDevice::createWindow()
     }
 
     if (screen_)
+    {
+        noteDoubleBuffering();
         return true;
+    }
 
     if (isFallbackVideoDriver())
     {
@@ -169,20 +172,36 @@ bool CSDLDevice::createWindow()
         return false;
     }
 
-    if (setVideoMode(width_, height_, parameters_.ColorBits))
-        return true;
-    if (openGL && parameters_.AntiAlias > 1 && trySmallerAntiAliasing())
-        return true;
-    if (parameters_.DoubleBuffer)
+    bool opened = setVideoMode(width_, height_, parameters_.ColorBits) ||
+                  (openGL && parameters_.AntiAlias > 1 && trySmallerAntiAliasing());
+    if (!opened && parameters_.DoubleBuffer)
     {
         if (openGL)
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
         flags_ &= ~u32(SDL_DOUBLEBUF);
-        if (setVideoMode(width_, height_, parameters_.ColorBits))
-            return true;
+        opened = setVideoMode(width_, height_, parameters_.ColorBits);
+        // Drawing, swapping and screenshots go by the buffers the window has.
+        if (opened)
+            parameters_.DoubleBuffer = false;
     }
-    Logging::log("Could not initialize display!", LOG_INFORMATION);
-    return false;
+    if (!opened)
+    {
+        Logging::log("Could not initialize display!", LOG_INFORMATION);
+        return false;
+    }
+    noteDoubleBuffering();
+    return true;
+}
+
+void CSDLDevice::noteDoubleBuffering()
+{
+    // SDL may give an OpenGL window other buffers than were asked for; the driver draws into, reads and swaps
+    // the ones the parameters name.
+    int doubleBuffered = 0;
+    if (parameters_.DriverType != video::DRIVER_OPENGL ||
+        SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffered) != 0)
+        return;
+    parameters_.DoubleBuffer = doubleBuffered != 0;
 }
 
 bool CSDLDevice::trySmallerAntiAliasing()

@@ -47,6 +47,8 @@ private:
     void createDriver(bool windowOpened);
     bool setVideoMode(u32 width, u32 height, u32 colorBits);
     bool trySmallerAntiAliasing();
+    /// Keeps in the parameters whether the window that was opened has a back buffer.
+    void noteDoubleBuffering();
     bool isFallbackVideoDriver() const;
 
     /// Turns one SDL event into engine events. False when the event closed the device.

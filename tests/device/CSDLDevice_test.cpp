@@ -6,11 +6,14 @@
 #include "kel/device/createDevice.h"
 #include "kel/video/IVideoModeList.h"
 #include "video/image/CImage.h"
+#include "video/opengl/COpenGLDriver.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+// Last: the X headers define short names such as None and Bool.
+#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -509,6 +512,50 @@ TEST(SDLDevice, BothSoftwareDriversShowTheirFramesInTheWindow)
         EXPECT_GT(g, 240);
         EXPECT_EQ(b, 0);
     }
+}
+
+TEST(SDLDevice, AnOpenGLWindowOpenedSingleBufferedIsNotTakenForADoubleBufferedOne)
+{
+    if (!test::hasProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.ready());
+    SDeviceCreationParameters parameters;
+    parameters.DeviceType = DEVICE_SDL;
+    parameters.DriverType = video::DRIVER_OPENGL;
+    parameters.WindowSize = core::dimension2d<u32>(64, 48);
+    parameters.DoubleBuffer = false;
+
+    // The visual of a window without a back buffer, which SDL is then told to take whatever is asked.
+    int visual = 0;
+    {
+        auto single = adopt(createDeviceFromParameters(parameters));
+        ASSERT_TRUE(single && single->getVideoDriver());
+        ASSERT_EQ(glXQueryContext(glXGetCurrentDisplay(), glXGetCurrentContext(), GLX_VISUAL_ID_EXT, &visual), Success);
+    }
+    ASSERT_NE(visual, 0);
+    const EnvironmentVariable forced("SDL_VIDEO_X11_VISUALID", std::to_string(visual).c_str());
+
+    parameters.DoubleBuffer = true;
+    auto device = adopt(createDeviceFromParameters(parameters));
+    ASSERT_TRUE(device);
+    video::IVideoDriver* driver = device->getVideoDriver();
+    auto* openGL = dynamic_cast<video::COpenGLDriver*>(driver);
+    ASSERT_TRUE(openGL);
+    GLboolean doubleBuffered = GL_TRUE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    ASSERT_FALSE(doubleBuffered) << "SDL did not take the visual";
+    EXPECT_FALSE(openGL->getCreationParameters().DoubleBuffer);
+
+    // The frame is drawn where the window shows it and shot from there, before and after it ends.
+    ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+    auto during = adopt(driver->createScreenShot(video::A8R8G8B8));
+    ASSERT_TRUE(driver->endScene());
+    auto after = adopt(driver->createScreenShot(video::A8R8G8B8));
+    ASSERT_TRUE(during && after);
+    EXPECT_EQ(during->getPixel(30, 20).color, 0xFF00FF00u);
+    EXPECT_EQ(after->getPixel(30, 20).color, 0xFF00FF00u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(SDLDevice, WithoutADisplayWindowsFailWithAReason)

@@ -39,6 +39,7 @@ struct SDeviceCreationParameters
     bool SRGBFramebuffer = false;
     /// An alpha channel for OpenGL: 1 bit at 16 colour bits, 8 bits otherwise.
     bool AlphaChannel = false;
+    /// A back buffer for the window. The device clears its copy when the window it opened has none.
     bool DoubleBuffer = true;
     /// Reserved: nothing reads it.
     bool ReservedSwitchB = false;

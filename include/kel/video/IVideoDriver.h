@@ -336,8 +336,9 @@ public:
     /// The driver's mesh manipulation service, or null when there is none; no reference for the caller.
     virtual scene::IMeshTools* getMeshTools() = 0;
     virtual void clearZBuffer() = 0;
-    /// A copy of what was drawn; `COLOR_FORMAT_UNKNOWN` takes the frame buffer's format. Null when the driver
-    /// cannot read it. One reference for the caller.
+    /// A copy of what was drawn, opaque as the screen shows it (the buffer keeps its alpha for blending);
+    /// `COLOR_FORMAT_UNKNOWN` takes the frame buffer's format. Null when the driver cannot read it. One
+    /// reference for the caller.
     virtual IImage* createScreenShot(EColorFormat format = COLOR_FORMAT_UNKNOWN,
                                      ERenderTarget target = RENDER_TARGET_FRAME_BUFFER) = 0;
     /// The cached texture of that name (its internal form), or null.

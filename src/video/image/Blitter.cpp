@@ -2,6 +2,7 @@
 
 #include "kel/core/math.h"
 #include "video/image/CColorConverter.h"
+#include "video/image/PixelFormats.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -517,6 +518,30 @@ void drawLine(IImage* destination, const core::vector2d<s32>& start, const core:
         }
     }
     destination->unlock();
+}
+
+void makeOpaque(IImage* image)
+{
+    if (!image)
+        return;
+    const u32 alpha = image->getAlphaMask();
+    const u32 bytesPerPixel = image->getBytesPerPixel();
+    if (alpha == 0 || (bytesPerPixel != 2 && bytesPerPixel != 4))
+        return;
+    auto* row = static_cast<u8*>(image->lock());
+    if (row)
+    {
+        const core::dimension2d<u32> size = image->getDimension();
+        for (u32 y = 0; y < size.Height; ++y, row += image->getPitch())
+            for (u8* p = row; p < row + size_t(size.Width) * bytesPerPixel; p += bytesPerPixel)
+            {
+                if (bytesPerPixel == 2)
+                    pixel::storeNative16(p, u16(pixel::loadNative16(p) | alpha));
+                else
+                    pixel::storeNative32(p, pixel::loadNative32(p) | alpha);
+            }
+    }
+    image->unlock();
 }
 
 } // namespace kel::video

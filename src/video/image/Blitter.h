@@ -82,4 +82,8 @@ bool stretchBlit(EBlitOperation operation, IImage* destination, const core::rect
 /// full alpha the colour is blended; on A1R5G5B5 a line of alpha below 8 clears the alpha bits it crosses.
 void drawLine(IImage* destination, const core::vector2d<s32>& start, const core::vector2d<s32>& end, u32 color);
 
+/// Sets the alpha bits of every pixel of a 16- or 32-bit image with an alpha channel, so that the picture shows
+/// as the screen did: a frame's alpha serves blending, and a screen ignores it. Other images are left alone.
+void makeOpaque(IImage* image);
+
 } // namespace kel::video

@@ -1,6 +1,7 @@
 #include "video/opengl/COpenGLDriver.h"
 
 #include "kel/video/IImage.h"
+#include "video/image/Blitter.h"
 #include "video/opengl/COpenGLTexture.h"
 
 // Stencil shadows, occlusion queries and screenshots.
@@ -303,6 +304,8 @@ IImage* COpenGLDriver::createScreenShot(EColorFormat format, ERenderTarget targe
     else
         flipRows(pixels, image->getPitch(), size.Height);
     image->unlock();
+    // A window with an alpha channel keeps there what blending left, which the screen does not show.
+    makeOpaque(image.get());
     return image.release();
 }
 

@@ -61,7 +61,10 @@ IImage* CSoftwareDriverBase::createScreenShot(EColorFormat, ERenderTarget target
         return nullptr;
     IImage* shot = createImage(backBuffer_->getColorFormat(), backBuffer_->getDimension());
     if (shot)
+    {
         backBuffer_->copyTo(shot, core::vector2d<s32>(0, 0));
+        makeOpaque(shot);
+    }
     return shot;
 }
 

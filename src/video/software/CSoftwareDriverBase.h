@@ -26,7 +26,8 @@ public:
     const core::dimension2d<u32>& getCurrentRenderTargetSize() const override { return renderSurfaceSize_; }
     /// Rounds both sides up to even numbers; the new back buffer is not cleared.
     void onResize(const core::dimension2d<u32>& size) override;
-    /// A copy of the back buffer in its own format, whatever `format` asks; null for other targets.
+    /// A copy of the back buffer in its own format, whatever `format` asks, opaque as the screen shows it (the
+    /// back buffer keeps its alpha); null for other targets.
     IImage* createScreenShot(EColorFormat format, ERenderTarget target) override;
 
     void draw2DImage(const ITexture* texture, const core::vector2d<s32>& destination, const core::rect<s32>& sourceRect,

@@ -386,6 +386,46 @@ TEST_P(ScreenshotTest, ScreenshotsShowTheFrameTopRowFirstInsideASceneAndAfterIt)
     EXPECT_FALSE(adopt(api()->createScreenShot(R32F)));
 }
 
+/// A window with an alpha channel, which a clear and blending leave below full alpha.
+class AlphaWindowScreenshotTest : public BufferAndTargetTest
+{
+protected:
+    SDeviceCreationParameters creationParameters() const override
+    {
+        SDeviceCreationParameters parameters = BufferAndTargetTest::creationParameters();
+        parameters.AlphaChannel = true;
+        return parameters;
+    }
+};
+
+TEST_F(AlphaWindowScreenshotTest, ScreenshotsAreOpaqueWhileTheWindowKeepsItsAlpha)
+{
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    ASSERT_GT(alphaBits, 0) << "the window has no alpha channel";
+    api()->beginScene(true, true, SColor(0x00C83232));
+    api()->draw2DRectangle(SColor(0x8000FF00), core::rect<s32>(0, 0, s32(Width), s32(Height / 2)));
+    GLubyte kept[2][4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, kept[0]);
+    glReadPixels(1, Height - 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, kept[1]);
+    EXPECT_EQ(kept[0][3], 0) << "the back buffer keeps the clear's alpha";
+    EXPECT_LT(kept[1][3], 255) << "and what blending left";
+    for (EColorFormat format : {A8R8G8B8, A1R5G5B5})
+    {
+        SCOPED_TRACE(format);
+        auto shot = adopt(api()->createScreenShot(format));
+        ASSERT_TRUE(shot);
+        u32 notOpaque = 0;
+        for (u32 y = 0; y < Height; ++y)
+            for (u32 x = 0; x < Width; ++x)
+                notOpaque += shot->getPixel(x, y).getAlpha() != 255;
+        EXPECT_EQ(notOpaque, 0u);
+        expectColor(shot->getPixel(1, Height - 2), 200, 50, 50, 8);
+    }
+    api()->endScene();
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& window)
                          { return window.param ? "DoubleBuffered" : "SingleBuffered"; });

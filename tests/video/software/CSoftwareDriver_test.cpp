@@ -29,8 +29,14 @@ struct Driver
 {
     Driver() : driver(adopt(createSoftwareDriver({64, 48}, false, nullptr, &presenter))) {}
 
-    /// The frame as 0xAARRGGBB pixels.
+    /// The frame as 0xAARRGGBB pixels, opaque as the screen shows it.
     RefPtr<IImage> frame() { return adopt(driver->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER)); }
+    /// The back buffer with its alpha, as the frame ends.
+    IImage* backBuffer()
+    {
+        driver->endScene();
+        return presenter.shown;
+    }
     u32 countOther(u32 color)
     {
         auto image = frame();
@@ -305,6 +311,42 @@ TEST(SoftwareDriver, ATargetGetsWhatAScreenOfItsSizeShows)
         }
 }
 
+TEST(SoftwareDriver, AScreenshotIsOpaqueWhileTheBackBufferKeepsItsAlpha)
+{
+    // A clear colour, a rectangle and a line below full alpha leave alpha in the back buffer that blending
+    // reads and a screen ignores.
+    for (const EDriverType type : {DRIVER_SOFTWARE, DRIVER_CORVID})
+    {
+        SCOPED_TRACE(testing::Message() << "driver " << type);
+        SPresenter presenter;
+        SDeviceCreationParameters parameters;
+        parameters.WindowSize = {64, 48};
+        auto driver = adopt(type == DRIVER_SOFTWARE ? createSoftwareDriver({64, 48}, false, nullptr, &presenter)
+                                                    : createCorvidDriver(parameters, nullptr, &presenter));
+        driver->beginScene(true, true, SColor(0x00406080), SExposedWindowData(), nullptr);
+        driver->draw2DRectangle(SColor(0xFFFFFFFF), core::rect<s32>(0, 0, 32, 48), nullptr);
+        driver->draw2DRectangle(SColor(0x80FF0000), core::rect<s32>(16, 8, 48, 40), nullptr);
+        driver->draw2DLine(core::vector2d<s32>(0, 44), core::vector2d<s32>(63, 44), SColor(0x0000FF00));
+        auto shot = adopt(driver->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER));
+        ASSERT_TRUE(driver->endScene());
+        IImage* back = presenter.shown;
+        ASSERT_TRUE(shot && back);
+        EXPECT_EQ(shot->getColorFormat(), back->getColorFormat());
+        u32 seeThrough = 0, notOpaque = 0, otherColour = 0;
+        for (u32 y = 0; y < 48; ++y)
+            for (u32 x = 0; x < 64; ++x)
+            {
+                const u32 shown = shot->getPixel(x, y).color, kept = back->getPixel(x, y).color;
+                seeThrough += kept >> 24 != 0xFF;
+                notOpaque += shown >> 24 != 0xFF;
+                otherColour += (shown & 0xFFFFFF) != (kept & 0xFFFFFF);
+            }
+        EXPECT_EQ(notOpaque, 0u);
+        EXPECT_EQ(otherColour, 0u);
+        EXPECT_GT(seeThrough, 32u * 48u / 2) << "the back buffer keeps its alpha";
+    }
+}
+
 TEST(SoftwareDriver, TheMaterialChoosesTheRenderer)
 {
     // A near white-lit triangle, then a far black-lit one over it, on a grey texel (16 in each channel).
@@ -343,7 +385,7 @@ TEST(SoftwareDriver, TheMaterialChoosesTheRenderer)
         const u16 indices[] = {0, 1, 2, 3, 4, 5};
         d.driver->drawVertexPrimitiveList(vertices.data(), 6, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES,
                                           INDEX_16_BIT);
-        auto frame = d.frame();
+        IImage* frame = d.backBuffer();
         ASSERT_EQ(frame->getColorFormat(), A1R5G5B5);
         EXPECT_EQ(static_cast<const u16*>(frame->lock())[24 * 64 + 32], c.expected) << c.name;
     }
