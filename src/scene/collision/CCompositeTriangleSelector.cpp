@@ -1,7 +1,38 @@
 #include "scene/collision/CCompositeTriangleSelector.h"
 
+#include "kel/core/Logging.h"
+
+#include <unordered_set>
+#include <vector>
+
 namespace kel::scene
 {
+
+namespace
+{
+
+/// True when `target` is `selector` or one of the selectors that it stands for, at any depth. Each selector is
+/// looked at once, however many composites share it.
+bool standsFor(const ITriangleSelector* selector, const ITriangleSelector* target)
+{
+    std::vector<const ITriangleSelector*> pending{selector};
+    std::unordered_set<const ITriangleSelector*> seen;
+    while (!pending.empty())
+    {
+        const ITriangleSelector* current = pending.back();
+        pending.pop_back();
+        if (current == target)
+            return true;
+        if (!seen.insert(current).second)
+            continue;
+        for (u32 i = 0, count = current->getSelectorCount(); i < count; ++i)
+            if (const ITriangleSelector* member = current->getSelector(i); member && member != current)
+                pending.push_back(member);
+    }
+    return false;
+}
+
+} // namespace
 
 s32 CCompositeTriangleSelector::getTriangleCount() const
 {
@@ -79,8 +110,15 @@ const ITriangleSelector* CCompositeTriangleSelector::getSelector(u32 index) cons
 
 void CCompositeTriangleSelector::addSelector(ITriangleSelector* selector)
 {
-    if (selector)
-        Selectors.push_back(RefPtr<ITriangleSelector>(selector));
+    if (!selector)
+        return;
+    // A composite among its own members would ask itself without end.
+    if (standsFor(selector, this))
+    {
+        Logging::log("Could not add triangle selector, because the composite would contain itself", LOG_WARNING);
+        return;
+    }
+    Selectors.push_back(RefPtr<ITriangleSelector>(selector));
 }
 
 bool CCompositeTriangleSelector::removeSelector(ITriangleSelector* selector)
