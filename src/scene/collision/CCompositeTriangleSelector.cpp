@@ -1,9 +1,7 @@
 #include "scene/collision/CCompositeTriangleSelector.h"
 
 #include "kel/core/Logging.h"
-
-#include <unordered_set>
-#include <vector>
+#include "scene/Reaches.h"
 
 namespace kel::scene
 {
@@ -11,25 +9,16 @@ namespace kel::scene
 namespace
 {
 
-/// True when `target` is `selector` or one of the selectors that it stands for, at any depth. Each selector is
-/// looked at once, however many composites share it.
+/// True when `target` is `selector` or one of the selectors that it stands for, at any depth.
 bool standsFor(const ITriangleSelector* selector, const ITriangleSelector* target)
 {
-    std::vector<const ITriangleSelector*> pending{selector};
-    std::unordered_set<const ITriangleSelector*> seen;
-    while (!pending.empty())
-    {
-        const ITriangleSelector* current = pending.back();
-        pending.pop_back();
-        if (current == target)
-            return true;
-        if (!seen.insert(current).second)
-            continue;
-        for (u32 i = 0, count = current->getSelectorCount(); i < count; ++i)
-            if (const ITriangleSelector* member = current->getSelector(i); member && member != current)
-                pending.push_back(member);
-    }
-    return false;
+    return reaches(selector, target,
+                   [](const ITriangleSelector& current, auto visit)
+                   {
+                       for (u32 i = 0, count = current.getSelectorCount(); i < count; ++i)
+                           if (const ITriangleSelector* member = current.getSelector(i); member != &current)
+                               visit(member);
+                   });
 }
 
 } // namespace
