@@ -381,7 +381,7 @@ IXMLWriter* CFileSystem::openXMLWriter(const path& filename)
     return file ? openXMLWriterFromFile(file) : nullptr;
 }
 
-IXMLWriter* CFileSystem::openXMLWriterFromFile(IWriteFile* file) { return createXMLWriter(file); }
+IXMLWriter* CFileSystem::openXMLWriterFromFile(IWriteFile* file) { return file ? createXMLWriter(file) : nullptr; }
 
 IAttributes* CFileSystem::createAttributes(video::IVideoDriver* driver) { return io::createAttributes(driver); }
 

@@ -1,6 +1,7 @@
 #include "kel/scene/ISceneNode.h"
 
 #include "kel/io/IAttributes.h"
+#include "kel/scene/ISceneManager.h"
 #include "kel/video/SMaterial.h"
 #include "scene/CSceneNodeLink.h"
 
@@ -320,6 +321,13 @@ void ISceneNode::setSceneManager(ISceneManager* manager)
     SceneManager = manager;
     for (ISceneNode* child : Children)
         child->setSceneManager(manager);
+}
+
+ISceneNode* ISceneNode::copyParent(ISceneManager* manager) const
+{
+    if (!Parent || !manager || manager == SceneManager)
+        return Parent;
+    return manager->getRootSceneNode();
 }
 
 void ISceneNode::copyMembersFrom(const ISceneNode* source, ISceneManager* newManager)

@@ -309,6 +309,7 @@ TEST_F(FileSystem, HandsOutXMLReadersWritersAndAttributes)
     EXPECT_EQ(fs->openXMLReader8("absent.xml"), nullptr);
     EXPECT_EQ(fs->openXMLReaderFromFile(nullptr), nullptr);
     EXPECT_EQ(fs->openXMLReader8FromFile(nullptr), nullptr);
+    EXPECT_EQ(fs->openXMLWriterFromFile(nullptr), nullptr);
 
     {
         auto writer = adopt(fs->openXMLWriter("written.xml"));

@@ -92,7 +92,7 @@ TEST(XMLWriter, WithoutAFileWritesNothing)
     writer->writeComment(L"c");
     writer->writeClosingTag(L"a");
     writer->writeLineBreak();
-    EXPECT_FALSE(writer->hasWriteFailed());
+    EXPECT_TRUE(writer->hasWriteFailed()) << "what had to be written is not";
 }
 
 TEST(XMLWriter, RemembersAFailedWrite)

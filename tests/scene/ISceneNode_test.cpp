@@ -2,6 +2,7 @@
 #include "SceneTesting.h"
 #include "kel/io/IAttributes.h"
 #include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/IMeshSceneNode.h"
 #include "kel/video/SMaterial.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,48 @@ TEST(SceneNode, CloneCopiesTheSubtreeAndSurvivesCloningIntoItself)
     EXPECT_EQ(static_cast<ICameraSceneNode*>(lensCopy)->getTarget(), lens->getTarget());
     EXPECT_EQ(copy->getAnimators().size(), 1u);
     EXPECT_EQ(camera->getChildren().size(), 2u);
+}
+
+TEST(SceneNode, CloneForAnotherManagerStandsInThatManagersTree)
+{
+    // A copy stands in the tree of the manager it points to: the other manager's root when no parent is given,
+    // the given parent's manager otherwise. The first manager then draws safely once the other is gone.
+    test::SceneFixture f;
+    ISceneNode* cube = f.scene->addCubeSceneNode();
+    f.scene->addCubeSceneNode(5, cube);
+    ISceneNode* holder = f.scene->addEmptySceneNode();
+    {
+        auto other = adopt(f.scene->createNewSceneManager(false));
+        const struct
+        {
+            ISceneNode* parent;
+            ISceneNode* expectedParent;
+            ISceneManager* expectedManager;
+        } cases[] = {
+            {nullptr, other->getRootSceneNode(), other.get()},
+            {holder, holder, f.scene.get()},
+        };
+        for (const auto& c : cases)
+        {
+            ISceneNode* copy = cube->clone(c.parent, other.get());
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->getParent(), c.expectedParent);
+            EXPECT_EQ(copy->getSceneManager(), c.expectedManager);
+            ASSERT_EQ(copy->getChildren().size(), 1u);
+            EXPECT_EQ((*copy->getChildren().begin())->getSceneManager(), c.expectedManager);
+        }
+    }
+    EXPECT_EQ(childrenOf(f.scene->getRootSceneNode()), (std::vector<ISceneNode*>{cube, holder}));
+    f.scene->drawAll();
+
+    // The copy of a node outside any tree stays outside, its one reference the caller's.
+    auto other = adopt(f.scene->createNewSceneManager(false));
+    RefPtr<ISceneNode> held(cube);
+    cube->remove();
+    auto looseCopy = adopt(cube->clone(nullptr, other.get()));
+    ASSERT_TRUE(looseCopy);
+    EXPECT_EQ(looseCopy->getParent(), nullptr);
+    EXPECT_EQ(looseCopy->getSceneManager(), other.get());
 }
 
 } // namespace

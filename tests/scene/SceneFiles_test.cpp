@@ -4,6 +4,7 @@
 #include "io/RelativeFileNames.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
+#include "kel/io/IXMLWriter.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
 #include "kel/scene/IAnimatedMesh.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -444,6 +445,18 @@ TEST(SceneFiles, SavingToAFullDiskGivesFalse)
     EXPECT_FALSE(large.scene->saveScene("/dev/full"));
     EXPECT_FALSE(small.scene->saveScene(assets.folder / "no/such/folder/scene.kel"));
     EXPECT_TRUE(log.saw("Unable to open file: "));
+}
+
+TEST(SceneFiles, SavingOverNothingGivesFalse)
+{
+    Scene s;
+    s.scene->addSceneNode("test");
+    EXPECT_EQ(s.fileSystem->openXMLWriterFromFile(nullptr), nullptr);
+    auto nowhere = adopt(io::createXMLWriter(nullptr));
+    EXPECT_FALSE(s.scene->saveScene(nowhere.get(), ""));
+    ISceneNode* debug = s.scene->addSceneNode("test");
+    debug->setIsDebugObject(true);
+    EXPECT_FALSE(s.scene->saveScene(nowhere.get(), "", nullptr, debug));
 }
 
 TEST(SceneFiles, SavingFromANodeOrADebugObject)

@@ -487,6 +487,39 @@ TEST(TriangleSelectors, CompositeFillsMemberByMemberAndNamesEachTrianglesNode)
     EXPECT_EQ(composite->getSelectorCount(), 0u);
 }
 
+TEST(TriangleSelectors, CompositeRefusesWhatWouldContainItself)
+{
+    test::SceneFixture f;
+    test::CapturingLogger log;
+    auto member = adopt(f.scene->createTriangleSelector(test::meshOf(scattered(1, 3, 5, 1)).get(), f.addNode()));
+    RefPtr<ICompositeTriangleSelector> a = adopt(f.scene->createCompositeTriangleSelector());
+    RefPtr<ICompositeTriangleSelector> b = adopt(f.scene->createCompositeTriangleSelector());
+    RefPtr<ICompositeTriangleSelector> c = adopt(f.scene->createCompositeTriangleSelector());
+    a->addSelector(member.get());
+    b->addSelector(a.get());
+    c->addSelector(b.get());
+    c->addSelector(a.get()); // a second way to the same member is no cycle
+
+    // Itself, a composite that holds it, and one that holds it through another.
+    const struct
+    {
+        ICompositeTriangleSelector* to;
+        ITriangleSelector* added;
+    } refused[] = {{a.get(), a.get()}, {a.get(), b.get()}, {a.get(), c.get()}, {b.get(), c.get()}};
+    for (const auto& r : refused)
+    {
+        const u32 members = r.to->getSelectorCount();
+        log.clear();
+        r.to->addSelector(r.added);
+        EXPECT_EQ(r.to->getSelectorCount(), members);
+        EXPECT_EQ(log.levels, std::vector<ELogLevel>{LOG_WARNING});
+    }
+    EXPECT_EQ(a->getTriangleCount(), 3);
+    EXPECT_EQ(b->getTriangleCount(), 3);
+    EXPECT_EQ(c->getTriangleCount(), 6);
+    EXPECT_EQ(all(*c).size(), 6u);
+}
+
 TEST(TriangleSelectors, OctreeBuildEndsOnEveryMesh)
 {
     test::SceneFixture f;

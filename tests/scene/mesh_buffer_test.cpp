@@ -296,5 +296,27 @@ TEST(FrameListMesh, AnswersForFrameZeroAndReachesEveryFrame)
     EXPECT_EQ(mesh->getMeshBuffer(0)->getChangedIdVertex(), 3u); // once through each frame
 }
 
+TEST(FrameListMesh, RefusesAFrameThatWouldHoldItself)
+{
+    test::CapturingLogger log;
+    RefPtr<CMesh> mesh = makeRef<CMesh>();
+    mesh->addMeshBuffer(makeRef<CMeshBuffer<SVertex>>());
+    RefPtr<CFrameListMesh> inner = makeRef<CFrameListMesh>(mesh.get());
+    RefPtr<CFrameListMesh> outer = makeRef<CFrameListMesh>(inner.get());
+    outer->addMesh(inner.get()); // twice the same frame is no cycle
+
+    // Itself, and a frame list that holds it.
+    inner->addMesh(inner.get());
+    inner->addMesh(outer.get());
+    outer->addMesh(outer.get());
+    EXPECT_EQ(inner->getFrameCount(), 1u);
+    EXPECT_EQ(outer->getFrameCount(), 2u);
+    EXPECT_EQ(log.levels, (std::vector<ELogLevel>{LOG_WARNING, LOG_WARNING, LOG_WARNING}));
+    EXPECT_EQ(outer->getMeshBufferCount(), 1u);
+    outer->setDirty(BUFFER_VERTEX);
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getChangedIdVertex(), 3u); // once through each way to the mesh
+    EXPECT_EQ(inner->getReferenceCount(), 3);
+}
+
 } // namespace
 } // namespace kel::scene

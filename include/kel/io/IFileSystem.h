@@ -132,7 +132,7 @@ public:
     virtual IXMLReader8* openXMLReader8FromFile(IReadFile* file) = 0;
     /// An XML writer over the named disk file, created or emptied; null when it cannot be opened.
     virtual IXMLWriter* openXMLWriter(const path& filename) = 0;
-    /// An XML writer over `file`, which it holds.
+    /// An XML writer over `file`, which it holds, or null for a null file.
     virtual IXMLWriter* openXMLWriterFromFile(IWriteFile* file) = 0;
     /// A new empty attribute container whose textures come from `driver` (may be null).
     virtual IAttributes* createAttributes(video::IVideoDriver* driver = nullptr) = 0;

@@ -46,12 +46,13 @@ public:
     /// Writes one line feed.
     virtual void writeLineBreak() = 0;
 
-    /// True once a write to the file has failed or fallen short; nothing more is written then.
+    /// True for a writer without a file, and once a write to the file has failed or fallen short; nothing more
+    /// is written then.
     virtual bool hasWriteFailed() const = 0;
 };
 
-/// A writer over `file`, which it holds; over a null file every call writes nothing. The caller owns the
-/// reference.
+/// A writer over `file`, which it holds; over a null file every call writes nothing and `hasWriteFailed` is
+/// true. The caller owns the reference.
 IXMLWriter* createXMLWriter(IWriteFile* file);
 
 } // namespace kel::io

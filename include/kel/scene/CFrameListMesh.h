@@ -35,7 +35,8 @@ public:
     EAnimatedMeshType getMeshType() const override { return type_; }
     void setMeshType(EAnimatedMeshType type) { type_ = type; }
 
-    /// Appends and holds `mesh` as the next frame; null is ignored. The box is left as it is.
+    /// Appends and holds `mesh` as the next frame; null is ignored, and so is, with a logged warning, this
+    /// mesh or a frame list that holds it among its frames at any depth. The box is left as it is.
     void addMesh(IMesh* mesh);
     /// The union of the frames' boxes, taken in order; (0, 0, 0) to (0, 0, 0) without frames.
     void recalculateBoundingBox();

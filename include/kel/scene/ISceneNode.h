@@ -149,9 +149,11 @@ public:
 
     virtual ESceneNodeType getType() const { return SCENE_NODE_UNKNOWN; }
 
-    /// A copy of the node and its subtree under `newParent` (null: this node's parent) and `newManager` (null:
-    /// this node's manager). The copy belongs to its parent when it has one, otherwise the caller owns its one
-    /// reference. Null in the base: nodes of classes that do not override it cannot be copied.
+    /// A copy of the node and its subtree for `newManager` (null: this node's manager) under `newParent`. A null
+    /// `newParent` means this node's parent, or the root of `newManager` when that is another manager and this
+    /// node has a parent. A copy under a parent takes the parent's manager. The copy belongs to its parent when
+    /// it has one, otherwise the caller owns its one reference. Null in the base: nodes of classes that do not
+    /// override it cannot be copied.
     virtual ISceneNode* clone(ISceneNode* newParent = nullptr, ISceneManager* newManager = nullptr);
 
     /// The owning scene manager, or null; no reference is held.
@@ -180,15 +182,22 @@ protected:
     /// adds a clone of every animator that can be cloned.
     void copyMembersFrom(const ISceneNode* source, ISceneManager* newManager);
 
+    /// The parent of a copy made for `manager` when none is given: this node's parent, or the root of `manager`
+    /// when that is another manager and this node has a parent.
+    ISceneNode* copyParent(ISceneManager* manager) const;
+
     /// The frame of a `clone`: `create(parent, manager)` builds the bare copy (a `Node*` with one reference)
-    /// under `newParent` (null: this node's parent) and `newManager` (null: this node's manager), then
+    /// under the parent and for the manager that `clone` describes, then
     /// `copyMembersFrom` copies the base part, then `copyOwn(copy)` the class's own fields. Returns the copy,
     /// which belongs to its parent when it has one; otherwise the caller owns the reference.
     template <class Node, class Create, class CopyOwn>
     Node* cloneWith(ISceneNode* newParent, ISceneManager* newManager, Create create, CopyOwn copyOwn) const
     {
-        ISceneNode* parent = newParent ? newParent : Parent;
         ISceneManager* manager = newManager ? newManager : SceneManager;
+        ISceneNode* parent = newParent ? newParent : copyParent(manager);
+        // A node in a tree has its parent's manager.
+        if (parent && parent->getSceneManager())
+            manager = parent->getSceneManager();
         RefPtr<Node> copy = adopt<Node>(create(parent, manager));
         if (!copy)
             return nullptr;

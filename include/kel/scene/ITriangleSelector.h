@@ -53,7 +53,8 @@ public:
 class ICompositeTriangleSelector : public ITriangleSelector
 {
 public:
-    /// Appends and holds `selector`; null is ignored. A selector added twice is asked twice.
+    /// Appends and holds `selector`; null is ignored. A selector added twice is asked twice. A selector that
+    /// is this composite or stands for it, through members at any depth, is refused with a logged warning.
     virtual void addSelector(ITriangleSelector* selector) = 0;
 
     /// Drops the first entry of `selector`; false when it is no member.

@@ -86,7 +86,8 @@ public:
         flush();
     }
 
-    bool hasWriteFailed() const override { return file_ && !out_.ok(); }
+    // Without a file nothing that was asked for is written.
+    bool hasWriteFailed() const override { return !file_ || !out_.ok(); }
 
 private:
     struct Pair

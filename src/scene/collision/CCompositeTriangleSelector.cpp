@@ -1,7 +1,27 @@
 #include "scene/collision/CCompositeTriangleSelector.h"
 
+#include "kel/core/Logging.h"
+#include "scene/Reaches.h"
+
 namespace kel::scene
 {
+
+namespace
+{
+
+/// True when `target` is `selector` or one of the selectors that it stands for, at any depth.
+bool standsFor(const ITriangleSelector* selector, const ITriangleSelector* target)
+{
+    return reaches(selector, target,
+                   [](const ITriangleSelector& current, auto visit)
+                   {
+                       for (u32 i = 0, count = current.getSelectorCount(); i < count; ++i)
+                           if (const ITriangleSelector* member = current.getSelector(i); member != &current)
+                               visit(member);
+                   });
+}
+
+} // namespace
 
 s32 CCompositeTriangleSelector::getTriangleCount() const
 {
@@ -79,8 +99,15 @@ const ITriangleSelector* CCompositeTriangleSelector::getSelector(u32 index) cons
 
 void CCompositeTriangleSelector::addSelector(ITriangleSelector* selector)
 {
-    if (selector)
-        Selectors.push_back(RefPtr<ITriangleSelector>(selector));
+    if (!selector)
+        return;
+    // A composite among its own members would ask itself without end.
+    if (standsFor(selector, this))
+    {
+        Logging::log("Could not add triangle selector, because the composite would contain itself", LOG_WARNING);
+        return;
+    }
+    Selectors.push_back(RefPtr<ITriangleSelector>(selector));
 }
 
 bool CCompositeTriangleSelector::removeSelector(ITriangleSelector* selector)

@@ -1,5 +1,7 @@
 #include "kel/scene/CFrameListMesh.h"
 
+#include "kel/core/Logging.h"
+#include "scene/Reaches.h"
 #include "scene/mesh/MeshParts.h"
 
 namespace kel::scene
@@ -39,8 +41,21 @@ IMesh* CFrameListMesh::getMesh(s32 frame, s32, s32, s32)
 
 void CFrameListMesh::addMesh(IMesh* mesh)
 {
-    if (mesh)
-        meshes_.push_back(RefPtr<IMesh>(mesh));
+    if (!mesh)
+        return;
+    // A frame list among its own frames would reach itself without end.
+    const auto framesOf = [](const IMesh& current, auto visit)
+    {
+        if (const auto* frameList = dynamic_cast<const CFrameListMesh*>(&current))
+            for (const RefPtr<IMesh>& frame : frameList->meshes_)
+                visit(frame.get());
+    };
+    if (reaches<IMesh>(mesh, this, framesOf))
+    {
+        Logging::log("Could not add mesh frame, because the frame list would contain itself", LOG_WARNING);
+        return;
+    }
+    meshes_.push_back(RefPtr<IMesh>(mesh));
 }
 
 void CFrameListMesh::recalculateBoundingBox() { boundingBox_ = unionOfBoxes(meshes_); }
