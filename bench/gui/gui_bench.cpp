@@ -1,11 +1,13 @@
 // Typing into a long edit box: the cost of a keystroke in a box of 5,000 lines against one of 500. A keystroke
 // breaks the whole text again, so ten times the lines should cost about ten times as much ("ratio"); a
 // quadratic step would show as a hundred. Filling a menu: 1,000 items against 100, where a linear fill shows a
-// ratio of about ten.
+// ratio of about ten. Releasing elements: emptying an environment of 20,000 texts and dropping another, against
+// 2,000; a linear release shows a ratio of about ten.
 #include "kel/core/SEvent.h"
 #include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIEnvironment.h"
+#include "kel/gui/IGUIStaticText.h"
 #include "video/CNullVideoDriver.h"
 
 #include <benchmark/benchmark.h>
@@ -88,5 +90,39 @@ void FillingAThousandItemMenu(benchmark::State& state)
 }
 
 BENCHMARK(FillingAThousandItemMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// Seconds for `clear` of an environment holding `count` static texts, and for dropping another one.
+double releaseTexts(u32 count)
+{
+    auto driver = adopt(video::createNullDriver(nullptr, core::dimension2du(640, 480)));
+    double seconds = 0;
+    for (const bool drop : {false, true})
+    {
+        auto environment = adopt(gui::createGUIEnvironment(nullptr, driver.get(), nullptr));
+        for (u32 i = 0; i < count; ++i)
+            environment->addStaticText(L"text", {s32(i % 600), 0, s32(i % 600) + 40, 20});
+        const auto start = std::chrono::steady_clock::now();
+        if (drop)
+            environment = nullptr;
+        else
+            environment->clear();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return seconds;
+}
+
+void ReleasingTwentyThousandElements(benchmark::State& state)
+{
+    double large = 0, small = 0;
+    for (auto _ : state)
+    {
+        large = releaseTexts(20000);
+        small = releaseTexts(2000);
+        state.SetIterationTime(large);
+    }
+    state.counters["ratio"] = large / small;
+}
+
+BENCHMARK(ReleasingTwentyThousandElements)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
