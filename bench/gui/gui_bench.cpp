@@ -20,6 +20,22 @@ using namespace kel;
 namespace
 {
 
+/// Times `measure(large)` and `measure(small)` in turn on each iteration and reports the large one's time, with
+/// "ratio" = large / small; returns the last large time.
+template <class Measure>
+double largeAgainstSmall(benchmark::State& state, Measure measure, u32 large, u32 small)
+{
+    double largeTime = 0, smallTime = 0;
+    for (auto _ : state)
+    {
+        largeTime = measure(large);
+        smallTime = measure(small);
+        state.SetIterationTime(largeTime);
+    }
+    state.counters["ratio"] = largeTime / smallTime;
+    return largeTime;
+}
+
 /// Seconds for typing `count` characters at the end of a box of `lines` lines.
 double typeInto(u32 lines, u32 count)
 {
@@ -51,15 +67,9 @@ double typeInto(u32 lines, u32 count)
 
 void TypingIntoFiveThousandLines(benchmark::State& state)
 {
-    double large = 0, small = 0;
-    for (auto _ : state)
-    {
-        large = typeInto(5000, 50);
-        small = typeInto(500, 50);
-        state.SetIterationTime(large);
-    }
+    const double large = largeAgainstSmall(
+        state, [](u32 lines) { return typeInto(lines, 50); }, 5000, 500);
     state.counters["per_key_ms"] = large / 50 * 1000;
-    state.counters["ratio"] = large / small;
 }
 
 BENCHMARK(TypingIntoFiveThousandLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -77,17 +87,7 @@ double fillMenu(u32 count)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void FillingAThousandItemMenu(benchmark::State& state)
-{
-    double large = 0, small = 0;
-    for (auto _ : state)
-    {
-        large = fillMenu(1000);
-        small = fillMenu(100);
-        state.SetIterationTime(large);
-    }
-    state.counters["ratio"] = large / small;
-}
+void FillingAThousandItemMenu(benchmark::State& state) { largeAgainstSmall(state, fillMenu, 1000, 100); }
 
 BENCHMARK(FillingAThousandItemMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -111,17 +111,7 @@ double releaseTexts(u32 count)
     return seconds;
 }
 
-void ReleasingTwentyThousandElements(benchmark::State& state)
-{
-    double large = 0, small = 0;
-    for (auto _ : state)
-    {
-        large = releaseTexts(20000);
-        small = releaseTexts(2000);
-        state.SetIterationTime(large);
-    }
-    state.counters["ratio"] = large / small;
-}
+void ReleasingTwentyThousandElements(benchmark::State& state) { largeAgainstSmall(state, releaseTexts, 20000, 2000); }
 
 BENCHMARK(ReleasingTwentyThousandElements)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
