@@ -168,7 +168,7 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
     // A menu that opens into this one again would open, close and draw itself without end.
     if (sub && sub->reaches(this))
     {
-        Logging::log("Refused a sub menu that leads back to its own menu", LOG_WARNING);
+        Logging::log("Could not set the sub menu, because it would lead back to its own menu", LOG_WARNING);
         return;
     }
     items_[index].subMenu = sub;
