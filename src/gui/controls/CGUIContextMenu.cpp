@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIContextMenu.h"
 
+#include "core/reaches.h"
 #include "gui/IndexedKey.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
@@ -184,9 +185,13 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
 
 bool CGUIContextMenu::reaches(const CGUIContextMenu* menu) const
 {
-    return menu == this ||
-           std::any_of(items_.begin(), items_.end(),
-                       [menu](const SGUIMenuItem& item) { return item.subMenu && item.subMenu->reaches(menu); });
+    return core::reaches<CGUIContextMenu>(this, menu,
+                                          [](const CGUIContextMenu& current, auto visit)
+                                          {
+                                              for (const SGUIMenuItem& item : current.items_)
+                                                  if (item.subMenu)
+                                                      visit(item.subMenu.get());
+                                          });
 }
 
 bool CGUIContextMenu::isAnySubMenuVisible() const

@@ -1,7 +1,7 @@
 #include "scene/collision/CCompositeTriangleSelector.h"
 
+#include "core/reaches.h"
 #include "kel/core/Logging.h"
-#include "scene/Reaches.h"
 
 namespace kel::scene
 {
@@ -12,13 +12,13 @@ namespace
 /// True when `target` is `selector` or one of the selectors that it stands for, at any depth.
 bool standsFor(const ITriangleSelector* selector, const ITriangleSelector* target)
 {
-    return reaches(selector, target,
-                   [](const ITriangleSelector& current, auto visit)
-                   {
-                       for (u32 i = 0, count = current.getSelectorCount(); i < count; ++i)
-                           if (const ITriangleSelector* member = current.getSelector(i); member != &current)
-                               visit(member);
-                   });
+    return core::reaches(selector, target,
+                         [](const ITriangleSelector& current, auto visit)
+                         {
+                             for (u32 i = 0, count = current.getSelectorCount(); i < count; ++i)
+                                 if (const ITriangleSelector* member = current.getSelector(i); member != &current)
+                                     visit(member);
+                         });
 }
 
 } // namespace

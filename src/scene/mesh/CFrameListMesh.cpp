@@ -1,7 +1,7 @@
 #include "kel/scene/CFrameListMesh.h"
 
+#include "core/reaches.h"
 #include "kel/core/Logging.h"
-#include "scene/Reaches.h"
 #include "scene/mesh/MeshParts.h"
 
 namespace kel::scene
@@ -50,7 +50,7 @@ void CFrameListMesh::addMesh(IMesh* mesh)
             for (const RefPtr<IMesh>& frame : frameList->meshes_)
                 visit(frame.get());
     };
-    if (reaches<IMesh>(mesh, this, framesOf))
+    if (core::reaches<IMesh>(mesh, this, framesOf))
     {
         Logging::log("Could not add mesh frame, because the frame list would contain itself", LOG_WARNING);
         return;

@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace kel::scene
+namespace kel::core
 {
 
 /// True when `target` is `from` or one of its parts at any depth, where `forEachPart(node, visit)` calls
@@ -27,4 +27,4 @@ bool reaches(const T* from, const T* target, ForEachPart forEachPart)
     return false;
 }
 
-} // namespace kel::scene
+} // namespace kel::core
