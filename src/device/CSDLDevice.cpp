@@ -123,6 +123,9 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
 
 CSDLDevice::~CSDLDevice()
 {
+    // The scene manager's cameras (or the application) may hold the cursor control past this device.
+    if (cursorControl_)
+        static_cast<CSDLCursorControl*>(cursorControl_.get())->deviceGone();
     closeJoysticks();
     // The driver frees its textures and buffers through the window's context, so it goes before SDL does. One
     // that the application still holds (through a mesh or a GUI element, say) is told that the context ends.

@@ -4,6 +4,7 @@
 #include "XvfbDisplay.h"
 #include "kel/core/Logging.h"
 #include "kel/device/createDevice.h"
+#include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoModeList.h"
 #include "video/image/CImage.h"
 #include "video/opengl/COpenGLDriver.h"
@@ -511,6 +512,99 @@ TEST(SDLDevice, BothSoftwareDriversShowTheirFramesInTheWindow)
         EXPECT_EQ(r, 0);
         EXPECT_GT(g, 240);
         EXPECT_EQ(b, 0);
+    }
+}
+
+TEST(SDLDevice, WhatTheApplicationKeepsOutlivesTheDevice)
+{
+    if (!test::hasProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.ready());
+    SEvent moved{};
+    moved.EventType = EVENT_MOUSE_INPUT;
+    moved.MouseInput.Event = MOUSE_MOVED;
+    moved.MouseInput.X = 10;
+    moved.MouseInput.Y = 10;
+    using Later = std::function<void()>;
+    struct Case
+    {
+        const char* kind;
+        video::EDriverType driver;
+        // Uses the device and keeps what the application would; the result uses that once the device is gone.
+        std::function<Later(CSDLDevice&)> keep;
+    };
+    // Both cameras read the pointer on a move; the first-person camera's first frame puts it in the middle.
+    auto cameraCase = [&](bool firstPerson, bool frameFirst)
+    {
+        return [&, firstPerson, frameFirst](CSDLDevice& device) -> Later
+        {
+            const RefPtr<scene::ISceneManager> scene = device.getSceneManager();
+            if (firstPerson)
+                scene->addCameraSceneNodeFPS();
+            else
+                scene->addCameraSceneNodeMaya();
+            return [scene, &moved, frameFirst]
+            {
+                if (frameFirst)
+                    scene->drawAll();
+                scene->postEventFromUser(moved);
+                scene->drawAll();
+            };
+        };
+    };
+    auto driverCase = [](CSDLDevice& device) -> Later
+    {
+        const RefPtr<video::IVideoDriver> driver = device.getVideoDriver();
+        // A frame is still drawn, and reported as not shown: it has nowhere to go.
+        return [driver]
+        {
+            EXPECT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+            EXPECT_FALSE(driver->endScene());
+        };
+    };
+    const Case cases[] = {
+        {"basic driver", video::DRIVER_SOFTWARE, driverCase},
+        {"Corvid driver", video::DRIVER_CORVID, driverCase},
+        {"scene manager moving a first-person camera", video::DRIVER_SOFTWARE, cameraCase(true, false)},
+        {"scene manager drawing a first-person camera", video::DRIVER_SOFTWARE, cameraCase(true, true)},
+        {"scene manager moving an orbit camera", video::DRIVER_CORVID, cameraCase(false, false)},
+        {"cursor control", video::DRIVER_SOFTWARE,
+         [](CSDLDevice& device) -> Later
+         {
+             const RefPtr<ICursorControl> cursor = device.getCursorControl();
+             SDL_Event motion = {};
+             motion.type = SDL_MOUSEMOTION;
+             motion.motion.x = 16;
+             motion.motion.y = 36;
+             EXPECT_EQ(SDL_PushEvent(&motion), 0);
+             for (int round = 0; round < 100 && cursor->getPosition() != core::vector2d<s32>(16, 36); ++round)
+                 device.run();
+             EXPECT_EQ(cursor->getPosition(), core::vector2d<s32>(16, 36));
+             return [cursor]
+             {
+                 // What it knew last, and nothing moves.
+                 cursor->setPosition(0.5f, 0.5f);
+                 cursor->setPosition(core::vector2d<s32>(1, 2));
+                 EXPECT_EQ(cursor->getPosition(), core::vector2d<s32>(16, 36));
+                 EXPECT_EQ(cursor->getRelativePosition(), core::vector2d<f32>(0.25f, 0.75f));
+                 cursor->setVisible(false);
+                 EXPECT_FALSE(cursor->isVisible());
+             };
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = DEVICE_SDL;
+        parameters.DriverType = c.driver;
+        parameters.WindowSize = core::dimension2d<u32>(64, 48);
+        auto device = adopt(new CSDLDevice(parameters));
+        ASSERT_TRUE(device->getVideoDriver());
+        const Later later = c.keep(*device);
+        device = nullptr;
+        later();
     }
 }
 

@@ -27,7 +27,7 @@ public:
         SLOT_COUNT = 12
     };
 
-    /// `presenter` is borrowed and must outlive the driver. Depth bits above 0 give a depth buffer, the
+    /// `presenter` is borrowed until `forgetPresenter`. Depth bits above 0 give a depth buffer, the
     /// stencil switch a stencil buffer.
     CCorvidVideoDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
                        IImagePresenter* presenter);
@@ -120,7 +120,7 @@ private:
 };
 
 /// The Corvid driver for the window size, depth bits and stencil switch of `parameters`; `presenter` shows
-/// the frames and must outlive the driver. One reference for the caller.
+/// the frames until the driver is told to forget it. One reference for the caller.
 IVideoDriver* createCorvidDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
                                  IImagePresenter* presenter);
 
