@@ -395,6 +395,30 @@ TEST_F(SDLWindow, CursorFollowsMotionEventsHeldToTheWindow)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+TEST_F(SDLWindow, TheCaptionReachesTheWindowWhole)
+{
+    device_->setWindowCaption(L"Gr\u00FC\u00DFe \u65E5\u672C \u03A9 \U0001F600");
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9 \xF0\x9F\x98\x80";
+    char* title = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    ASSERT_TRUE(title && icon);
+    EXPECT_EQ(std::string(title), utf8);
+    EXPECT_EQ(std::string(icon), utf8);
+    // As the window manager shows it, once the X server has it.
+    EXPECT_TRUE(runUntil([&] { return outputOf("xdotool getwindowname " + window_) == utf8; }));
+
+    // Half of a UTF-16 pair stands for no character.
+    device_->setWindowCaption(std::wstring{L'a', wchar_t(0xD800), L'b'}.c_str());
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_EQ(std::string(title), "a\xEF\xBF\xBD"
+                                  "b");
+    device_->setWindowCaption(nullptr);
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_EQ(std::string(title ? title : "-"), "");
+}
+
 TEST_F(SDLWindow, ResizeChangesTheWindowOnlyForANewSize)
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
