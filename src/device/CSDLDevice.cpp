@@ -578,9 +578,10 @@ void CSDLDevice::setResizable(bool resize)
         flags_ |= SDL_RESIZABLE;
     else
         flags_ &= ~u32(SDL_RESIZABLE);
-    // Without a window there is nothing to change now; the flag applies to the next one.
+    // Without a window there is nothing to change now; the flag applies to the next one. The window keeps its
+    // size and depth: asked for none, SDL would make one of the desktop's size.
     if (screen_)
-        setVideoMode(0, 0, 0);
+        setVideoMode(width_, height_, screen_->format ? screen_->format->BitsPerPixel : parameters_.ColorBits);
     resizable_ = resize;
 }
 

@@ -439,6 +439,24 @@ TEST_F(SDLWindow, ResizeChangesTheWindowOnlyForANewSize)
     EXPECT_EQ(SDL_GetVideoSurface()->h, 100);
 }
 
+TEST_F(SDLWindow, MakingTheWindowResizableKeepsItsSizeAndPointer)
+{
+    const u8 depth = SDL_GetVideoSurface()->format->BitsPerPixel;
+    for (const bool resizable : {true, false})
+    {
+        SCOPED_TRACE(resizable);
+        device_->setResizable(resizable);
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->w, s32(WindowWidth));
+        EXPECT_EQ(screen->h, s32(WindowHeight));
+        EXPECT_EQ(screen->format->BitsPerPixel, depth);
+        // The pointer arrives in the window's pixels, not scaled from a larger surface.
+        moveTo(300, 200);
+        EXPECT_EQ(device_->getCursorControl()->getPosition(), core::vector2d<s32>(300, 200));
+    }
+}
+
 TEST_F(SDLWindow, PresentCopiesEveryColourFormatWithoutBlending)
 {
     SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0);
