@@ -34,6 +34,9 @@ public:
 
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, const SExposedWindowData& windowData,
                     const core::rect<s32>* sourceRect) override;
+    /// True for what this driver does: render targets, its own transformation and lighting, two textures,
+    /// bilinear filtering, mip maps, textures that are not square, texture matrices, and shadows in a stencil
+    /// buffer when it has one.
     bool queryFeature(EVideoDriverFeature feature) const override;
     /// Slots 0 to 6; the combined slots follow any change of view, world or projection.
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
