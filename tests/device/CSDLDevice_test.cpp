@@ -598,11 +598,21 @@ TEST(SDLDevice, WhatTheApplicationKeepsOutlivesTheDevice)
     auto driverCase = [](CSDLDevice& device) -> Later
     {
         const RefPtr<video::IVideoDriver> driver = device.getVideoDriver();
-        // A frame is still drawn, and reported as not shown: it has nowhere to go.
-        return [driver]
+        const RefPtr<video::ITexture> texture =
+            driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "kept", video::A8R8G8B8);
+        // A frame is still drawn, and reported as not shown: it has nowhere to go. Its textures hold nothing
+        // of the device either.
+        return [driver, texture]
         {
             EXPECT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+            EXPECT_TRUE(driver->setRenderTarget(texture.get(), true, true, video::SColor(0xFF0000FF)));
+            EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
+            driver->draw2DImage(texture.get(), core::vector2d<s32>(0, 0));
             EXPECT_FALSE(driver->endScene());
+            const auto shot = adopt(driver->createScreenShot(video::A8R8G8B8));
+            ASSERT_TRUE(shot);
+            EXPECT_EQ(shot->getPixel(2, 2).color, 0xFF0000FFu);
+            EXPECT_EQ(shot->getPixel(20, 20).color, 0xFF00FF00u);
         };
     };
     const Case cases[] = {
