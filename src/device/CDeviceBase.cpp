@@ -8,6 +8,7 @@
 #include "video/CNullVideoDriver.h"
 #include "video/CVideoModeList.h"
 #include "video/software/CSoftwareDriver.h"
+#include "video/software/CSoftwareDriverBase.h"
 #include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include <cmath>
@@ -41,6 +42,9 @@ CDeviceBase::~CDeviceBase() { releaseServices(); }
 
 void CDeviceBase::releaseServices()
 {
+    // This device presents the software drivers' frames; one that the application still holds shows them nowhere.
+    if (auto* software = dynamic_cast<video::CSoftwareDriverBase*>(videoDriver_.get()))
+        software->forgetPresenter();
     videoModeList_ = nullptr;
     fileSystem_ = nullptr;
     guiEnvironment_ = nullptr;

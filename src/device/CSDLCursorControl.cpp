@@ -10,12 +10,20 @@
 namespace kel
 {
 
-CSDLCursorControl::CSDLCursorControl(CSDLDevice& device) : device_(device) {}
+CSDLCursorControl::CSDLCursorControl(CSDLDevice& device) : device_(&device), windowSize_(device.getWindowSize()) {}
+
+void CSDLCursorControl::deviceGone()
+{
+    updatePosition();
+    device_ = nullptr;
+}
+
+bool CSDLCursorControl::sdlRunning() const { return device_ && device_->isSDLRunning(); }
 
 void CSDLCursorControl::setVisible(bool visible)
 {
     visible_ = visible;
-    if (device_.isSDLRunning())
+    if (sdlRunning())
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -25,7 +33,9 @@ void CSDLCursorControl::setPosition(const core::vector2d<f32>& position) { setPo
 
 void CSDLCursorControl::setPosition(f32 x, f32 y)
 {
-    const core::dimension2d<u32> size = device_.getWindowSize();
+    if (!sdlRunning())
+        return;
+    const core::dimension2d<u32> size = device_->getWindowSize();
     setPosition(core::saturatingCast<s32>(x * f32(size.Width)), core::saturatingCast<s32>(y * f32(size.Height)));
 }
 
@@ -33,16 +43,18 @@ void CSDLCursorControl::setPosition(const core::vector2d<s32>& position) { setPo
 
 void CSDLCursorControl::setPosition(s32 x, s32 y)
 {
-    if (device_.isSDLRunning())
+    if (sdlRunning())
         SDL_WarpMouse(Uint16(x), Uint16(y));
 }
 
 void CSDLCursorControl::updatePosition()
 {
-    const core::vector2d<s32> mouse = device_.getMousePosition();
-    const core::dimension2d<u32> size = device_.getWindowSize();
+    if (!device_)
+        return;
+    const core::vector2d<s32> mouse = device_->getMousePosition();
+    windowSize_ = device_->getWindowSize();
     auto limit = [](u32 extent) { return s32(std::min<u32>(extent, INT32_MAX)); };
-    position_.set(std::clamp(mouse.X, 0, limit(size.Width)), std::clamp(mouse.Y, 0, limit(size.Height)));
+    position_.set(std::clamp(mouse.X, 0, limit(windowSize_.Width)), std::clamp(mouse.Y, 0, limit(windowSize_.Height)));
 }
 
 const core::vector2d<s32>& CSDLCursorControl::getPosition()
@@ -54,7 +66,7 @@ const core::vector2d<s32>& CSDLCursorControl::getPosition()
 core::vector2d<f32> CSDLCursorControl::getRelativePosition()
 {
     updatePosition();
-    const core::dimension2d<u32> size = device_.getWindowSize();
+    const core::dimension2d<u32> size = windowSize_;
     // A window of no width or height has no relative place on that axis.
     auto fraction = [](s32 value, u32 extent) { return extent == 0 ? 0.0f : f32(value) / f32(extent); };
     return {fraction(position_.X, size.Width), fraction(position_.Y, size.Height)};

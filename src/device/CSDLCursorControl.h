@@ -12,8 +12,12 @@ class CSDLDevice;
 class CSDLCursorControl : public ICursorControl
 {
 public:
-    /// The device owns the cursor control and outlives it.
+    /// The device is borrowed until `deviceGone`.
     explicit CSDLCursorControl(CSDLDevice& device);
+
+    /// Tells the cursor control that its device goes now, while something still holds the cursor control: from
+    /// then on it answers with the position and the window size it knew last, and moves and hides nothing.
+    void deviceGone();
 
     void setVisible(bool visible) override;
     bool isVisible() const override;
@@ -27,8 +31,11 @@ public:
 
 private:
     void updatePosition();
+    /// The device's SDL may be asked.
+    bool sdlRunning() const;
 
-    CSDLDevice& device_;
+    CSDLDevice* device_;
+    core::dimension2d<u32> windowSize_;
     core::vector2d<s32> position_;
     bool visible_ = true;
 };

@@ -10,9 +10,11 @@
 #include "video/opengl/createOpenGLDriver.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kel
 {
@@ -46,6 +48,32 @@ SDL_Rect toSDLRect(const core::rect<s32>& area)
     auto extent = [](s32 value) { return Uint16(std::clamp<s32>(value, 0, UINT16_MAX)); };
     return {coordinate(area.UpperLeftCorner.X), coordinate(area.UpperLeftCorner.Y), extent(area.getWidth()),
             extent(area.getHeight())};
+}
+
+/// The text in UTF-8, which SDL takes for captions (null gives an empty text). A value that stands for no
+/// character (half of a UTF-16 pair, or beyond U+10FFFF) becomes U+FFFD, the replacement character.
+std::string toUTF8(const wchar* text)
+{
+    std::string bytes;
+    for (; text && *text; ++text)
+    {
+        u32 c = u32(*text);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+        {
+            bytes += char(c);
+            continue;
+        }
+        // The lead byte marks how many bytes follow and holds the top of the value; each following byte holds
+        // six bits more.
+        constexpr std::array<u32, 4> LeadMarks = {0x00, 0xC0, 0xE0, 0xF0};
+        const u32 following = c < 0x800 ? 1 : (c < 0x10000 ? 2 : 3);
+        bytes += char(LeadMarks[following] | c >> (6 * following));
+        for (u32 i = following; i-- > 0;)
+            bytes += char(0x80u | (c >> (6 * i) & 0x3Fu));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -123,6 +151,9 @@ CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
 
 CSDLDevice::~CSDLDevice()
 {
+    // The scene manager's cameras (or the application) may hold the cursor control past this device.
+    if (cursorControl_)
+        static_cast<CSDLCursorControl*>(cursorControl_.get())->deviceGone();
     closeJoysticks();
     // The driver frees its textures and buffers through the window's context, so it goes before SDL does. One
     // that the application still holds (through a mesh or a GUI element, say) is told that the context ends.
@@ -515,8 +546,8 @@ void CSDLDevice::setWindowCaption(const wchar* text)
 {
     if (!sdlRunning_)
         return;
-    const core::stringc caption(text);
-    SDL_WM_SetCaption(caption.chars(), caption.chars());
+    const std::string caption = toUTF8(text);
+    SDL_WM_SetCaption(caption.c_str(), caption.c_str());
 }
 
 bool CSDLDevice::isWindowActive() const
@@ -547,9 +578,10 @@ void CSDLDevice::setResizable(bool resize)
         flags_ |= SDL_RESIZABLE;
     else
         flags_ &= ~u32(SDL_RESIZABLE);
-    // Without a window there is nothing to change now; the flag applies to the next one.
+    // Without a window there is nothing to change now; the flag applies to the next one. The window keeps its
+    // size and depth: asked for none, SDL would make one of the desktop's size.
     if (screen_)
-        setVideoMode(0, 0, 0);
+        setVideoMode(width_, height_, screen_->format ? screen_->format->BitsPerPixel : parameters_.ColorBits);
     resizable_ = resize;
 }
 

@@ -70,9 +70,12 @@ SDeviceCreationParameters consoleParameters(TerminalPipe& terminal, u32 columns,
     return parameters;
 }
 
-RefPtr<CConsoleDevice> createConsole(TerminalPipe& terminal, u32 columns, u32 lines, IEventReceiver* receiver = nullptr)
+RefPtr<CConsoleDevice> createConsole(TerminalPipe& terminal, u32 columns, u32 lines, IEventReceiver* receiver = nullptr,
+                                     video::EDriverType driver = video::DRIVER_NULL)
 {
-    IDevice* device = createDeviceFromParameters(consoleParameters(terminal, columns, lines, receiver));
+    SDeviceCreationParameters parameters = consoleParameters(terminal, columns, lines, receiver);
+    parameters.DriverType = driver;
+    IDevice* device = createDeviceFromParameters(parameters);
     return adopt(dynamic_cast<CConsoleDevice*>(device));
 }
 
@@ -201,17 +204,15 @@ TEST(ConsoleDevice, InterruptAbortAndTerminationClose)
 
 } // namespace
 
-TEST(ConsoleDevice, ShowsTheFramesOfBothSoftwareDrivers)
+TEST(ConsoleDevice, ShowsTheFramesOfBothSoftwareDriversWhileItLives)
 {
     for (const video::EDriverType type : {video::DRIVER_SOFTWARE, video::DRIVER_CORVID})
     {
         SCOPED_TRACE(type);
         TerminalPipe terminal;
-        SDeviceCreationParameters parameters = consoleParameters(terminal, 8, 4, nullptr);
-        parameters.DriverType = type;
-        auto device = adopt(createDeviceFromParameters(parameters));
+        auto device = createConsole(terminal, 8, 4, nullptr, type);
         ASSERT_TRUE(device);
-        video::IVideoDriver* driver = device->getVideoDriver();
+        const RefPtr<video::IVideoDriver> driver = device->getVideoDriver();
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->getDriverType(), type);
         terminal.take();
@@ -221,5 +222,12 @@ TEST(ConsoleDevice, ShowsTheFramesOfBothSoftwareDrivers)
         const std::string shown = terminal.take();
         EXPECT_NE(shown.find("\x1b[1;1H"), std::string::npos);
         EXPECT_NE(shown.find("\x1b[4;1H"), std::string::npos);
+
+        // Kept past the device, the driver still draws its frames, but they go nowhere.
+        device = nullptr;
+        terminal.take();
+        EXPECT_TRUE(driver->beginScene(true, true, video::SColor(0xFFFFFFFF)));
+        EXPECT_FALSE(driver->endScene());
+        EXPECT_EQ(terminal.take(), "");
     }
 }

@@ -4,6 +4,7 @@
 #include "XvfbDisplay.h"
 #include "kel/core/Logging.h"
 #include "kel/device/createDevice.h"
+#include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoModeList.h"
 #include "video/image/CImage.h"
 #include "video/opengl/COpenGLDriver.h"
@@ -394,6 +395,30 @@ TEST_F(SDLWindow, CursorFollowsMotionEventsHeldToTheWindow)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+TEST_F(SDLWindow, TheCaptionReachesTheWindowWhole)
+{
+    device_->setWindowCaption(L"Gr\u00FC\u00DFe \u65E5\u672C \u03A9 \U0001F600");
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9 \xF0\x9F\x98\x80";
+    char* title = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    ASSERT_TRUE(title && icon);
+    EXPECT_EQ(std::string(title), utf8);
+    EXPECT_EQ(std::string(icon), utf8);
+    // As the window manager shows it, once the X server has it.
+    EXPECT_TRUE(runUntil([&] { return outputOf("xdotool getwindowname " + window_) == utf8; }));
+
+    // Half of a UTF-16 pair stands for no character.
+    device_->setWindowCaption(std::wstring{L'a', wchar_t(0xD800), L'b'}.c_str());
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_EQ(std::string(title), "a\xEF\xBF\xBD"
+                                  "b");
+    device_->setWindowCaption(nullptr);
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_EQ(std::string(title ? title : "-"), "");
+}
+
 TEST_F(SDLWindow, ResizeChangesTheWindowOnlyForANewSize)
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
@@ -412,6 +437,24 @@ TEST_F(SDLWindow, ResizeChangesTheWindowOnlyForANewSize)
     ASSERT_TRUE(SDL_GetVideoSurface());
     EXPECT_EQ(SDL_GetVideoSurface()->w, 200);
     EXPECT_EQ(SDL_GetVideoSurface()->h, 100);
+}
+
+TEST_F(SDLWindow, MakingTheWindowResizableKeepsItsSizeAndPointer)
+{
+    const u8 depth = SDL_GetVideoSurface()->format->BitsPerPixel;
+    for (const bool resizable : {true, false})
+    {
+        SCOPED_TRACE(resizable);
+        device_->setResizable(resizable);
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->w, s32(WindowWidth));
+        EXPECT_EQ(screen->h, s32(WindowHeight));
+        EXPECT_EQ(screen->format->BitsPerPixel, depth);
+        // The pointer arrives in the window's pixels, not scaled from a larger surface.
+        moveTo(300, 200);
+        EXPECT_EQ(device_->getCursorControl()->getPosition(), core::vector2d<s32>(300, 200));
+    }
 }
 
 TEST_F(SDLWindow, PresentCopiesEveryColourFormatWithoutBlending)
@@ -511,6 +554,109 @@ TEST(SDLDevice, BothSoftwareDriversShowTheirFramesInTheWindow)
         EXPECT_EQ(r, 0);
         EXPECT_GT(g, 240);
         EXPECT_EQ(b, 0);
+    }
+}
+
+TEST(SDLDevice, WhatTheApplicationKeepsOutlivesTheDevice)
+{
+    if (!test::hasProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.ready());
+    SEvent moved{};
+    moved.EventType = EVENT_MOUSE_INPUT;
+    moved.MouseInput.Event = MOUSE_MOVED;
+    moved.MouseInput.X = 10;
+    moved.MouseInput.Y = 10;
+    using Later = std::function<void()>;
+    struct Case
+    {
+        const char* kind;
+        video::EDriverType driver;
+        // Uses the device and keeps what the application would; the result uses that once the device is gone.
+        std::function<Later(CSDLDevice&)> keep;
+    };
+    // Both cameras read the pointer on a move; the first-person camera's first frame puts it in the middle.
+    auto cameraCase = [&](bool firstPerson, bool frameFirst)
+    {
+        return [&, firstPerson, frameFirst](CSDLDevice& device) -> Later
+        {
+            const RefPtr<scene::ISceneManager> scene = device.getSceneManager();
+            if (firstPerson)
+                scene->addCameraSceneNodeFPS();
+            else
+                scene->addCameraSceneNodeMaya();
+            return [scene, &moved, frameFirst]
+            {
+                if (frameFirst)
+                    scene->drawAll();
+                scene->postEventFromUser(moved);
+                scene->drawAll();
+            };
+        };
+    };
+    auto driverCase = [](CSDLDevice& device) -> Later
+    {
+        const RefPtr<video::IVideoDriver> driver = device.getVideoDriver();
+        const RefPtr<video::ITexture> texture =
+            driver->addRenderTargetTexture(core::dimension2d<u32>(8, 8), "kept", video::A8R8G8B8);
+        // A frame is still drawn, and reported as not shown: it has nowhere to go. Its textures hold nothing
+        // of the device either.
+        return [driver, texture]
+        {
+            EXPECT_TRUE(driver->beginScene(true, true, video::SColor(0xFF00FF00)));
+            EXPECT_TRUE(driver->setRenderTarget(texture.get(), true, true, video::SColor(0xFF0000FF)));
+            EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false, video::SColor(0)));
+            driver->draw2DImage(texture.get(), core::vector2d<s32>(0, 0));
+            EXPECT_FALSE(driver->endScene());
+            const auto shot = adopt(driver->createScreenShot(video::A8R8G8B8));
+            ASSERT_TRUE(shot);
+            EXPECT_EQ(shot->getPixel(2, 2).color, 0xFF0000FFu);
+            EXPECT_EQ(shot->getPixel(20, 20).color, 0xFF00FF00u);
+        };
+    };
+    const Case cases[] = {
+        {"basic driver", video::DRIVER_SOFTWARE, driverCase},
+        {"Corvid driver", video::DRIVER_CORVID, driverCase},
+        {"scene manager moving a first-person camera", video::DRIVER_SOFTWARE, cameraCase(true, false)},
+        {"scene manager drawing a first-person camera", video::DRIVER_SOFTWARE, cameraCase(true, true)},
+        {"scene manager moving an orbit camera", video::DRIVER_CORVID, cameraCase(false, false)},
+        {"cursor control", video::DRIVER_SOFTWARE,
+         [](CSDLDevice& device) -> Later
+         {
+             const RefPtr<ICursorControl> cursor = device.getCursorControl();
+             SDL_Event motion = {};
+             motion.type = SDL_MOUSEMOTION;
+             motion.motion.x = 16;
+             motion.motion.y = 36;
+             EXPECT_EQ(SDL_PushEvent(&motion), 0);
+             for (int round = 0; round < 100 && cursor->getPosition() != core::vector2d<s32>(16, 36); ++round)
+                 device.run();
+             EXPECT_EQ(cursor->getPosition(), core::vector2d<s32>(16, 36));
+             return [cursor]
+             {
+                 // What it knew last, and nothing moves.
+                 cursor->setPosition(0.5f, 0.5f);
+                 cursor->setPosition(core::vector2d<s32>(1, 2));
+                 EXPECT_EQ(cursor->getPosition(), core::vector2d<s32>(16, 36));
+                 EXPECT_EQ(cursor->getRelativePosition(), core::vector2d<f32>(0.25f, 0.75f));
+                 cursor->setVisible(false);
+                 EXPECT_FALSE(cursor->isVisible());
+             };
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        SDeviceCreationParameters parameters;
+        parameters.DeviceType = DEVICE_SDL;
+        parameters.DriverType = c.driver;
+        parameters.WindowSize = core::dimension2d<u32>(64, 48);
+        auto device = adopt(new CSDLDevice(parameters));
+        ASSERT_TRUE(device->getVideoDriver());
+        const Later later = c.keep(*device);
+        device = nullptr;
+        later();
     }
 }
 

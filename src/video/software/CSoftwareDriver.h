@@ -14,7 +14,7 @@ namespace kel::video
 class CSoftwareDriver : public CSoftwareDriverBase
 {
 public:
-    /// `presenter` is borrowed and must outlive the driver.
+    /// `presenter` is borrowed until `forgetPresenter`.
     CSoftwareDriver(const core::dimension2d<u32>& windowSize, io::IFileSystem* fileSystem, IImagePresenter* presenter);
 
     bool queryFeature(EVideoDriverFeature feature) const override;
@@ -81,7 +81,7 @@ private:
 };
 
 /// The basic software driver for a window of `windowSize`; `fullscreen` has no effect. `presenter` shows the
-/// frames and must outlive the driver. One reference for the caller.
+/// frames until the driver is told to forget it. One reference for the caller.
 IVideoDriver* createSoftwareDriver(const core::dimension2d<u32>& windowSize, bool fullscreen,
                                    io::IFileSystem* fileSystem, IImagePresenter* presenter);
 

@@ -17,6 +17,8 @@ CSoftwareDriverBase::CSoftwareDriverBase(io::IFileSystem* fileSystem, const core
     backBuffer_->fill(SColor(0));
 }
 
+void CSoftwareDriverBase::forgetPresenter() { presenter_ = nullptr; }
+
 bool CSoftwareDriverBase::beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color,
                                      const SExposedWindowData& windowData, const core::rect<s32>* sourceRect)
 {

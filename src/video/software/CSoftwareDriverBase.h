@@ -13,14 +13,19 @@ namespace kel::video
 class CSoftwareDriverBase : public CNullVideoDriver
 {
 public:
-    /// `presenter` is borrowed and must outlive the driver; the back buffer has `format` and starts black.
+    /// `presenter` is borrowed until `forgetPresenter`; the back buffer has `format` and starts black.
     CSoftwareDriverBase(io::IFileSystem* fileSystem, const core::dimension2d<u32>& windowSize,
                         IImagePresenter* presenter, EColorFormat format);
+
+    /// Tells the driver that its presenter goes now, while something still holds the driver: frames are still
+    /// drawn, but shown nowhere.
+    void forgetPresenter();
 
     /// Clears the back buffer (not a texture that is the target) and, on request, the depth.
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, const SExposedWindowData& windowData,
                     const core::rect<s32>* sourceRect) override;
-    /// Presents the back buffer, also while a texture is the target; false when the presenter could not.
+    /// Presents the back buffer, also while a texture is the target; false when the presenter could not, or
+    /// is gone.
     bool endScene() override;
     EColorFormat getColorFormat() const override;
     const core::dimension2d<u32>& getCurrentRenderTargetSize() const override { return renderSurfaceSize_; }

@@ -311,6 +311,62 @@ TEST(SoftwareDriver, ATargetGetsWhatAScreenOfItsSizeShows)
         }
 }
 
+TEST(SoftwareDriver, FeaturesAnswerWhatTheDriverDoes)
+{
+    struct Case
+    {
+        const char* kind;
+        EDriverType type;
+        bool stencilBuffer;
+    };
+    const Case cases[] = {{"basic", DRIVER_SOFTWARE, false},
+                          {"Corvid", DRIVER_CORVID, false},
+                          {"Corvid with a stencil buffer", DRIVER_CORVID, true}};
+    SPresenter presenter;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        SDeviceCreationParameters parameters;
+        parameters.WindowSize = {32, 32};
+        parameters.StencilBuffer = c.stencilBuffer;
+        auto driver = adopt(c.type == DRIVER_SOFTWARE ? createSoftwareDriver({32, 32}, false, nullptr, &presenter)
+                                                      : createCorvidDriver(parameters, nullptr, &presenter));
+        SMaterial material;
+        material.Lighting = false;
+        material.BackfaceCulling = false;
+
+        // Left half red, right half blue; the quad shows texels 1 to 2 of 8, which a texture matrix may shift
+        // by half the texture.
+        auto halves = kel::test::makeImage(A8R8G8B8, 8, 8, 0xFFFF0000);
+        for (u32 y = 0; y < 8; ++y)
+            for (u32 x = 4; x < 8; ++x)
+                halves->setPixel(x, y, SColor(0xFF0000FF));
+        material.TextureLayer[0].Texture = driver->addTextureFromImage("halves", halves.get(), nullptr);
+        core::matrix4 shift;
+        shift[8] = 0.5f;
+        material.TextureLayer[0].setTextureMatrix(shift);
+        SVertex quad[4] = {at(-1, -1), at(1, -1), at(1, 1), at(-1, 1)};
+        for (SVertex& corner : quad)
+            corner.texCoords = {corner.position.X < 0 ? 0.125f : 0.25f, corner.position.Y < 0 ? 0.125f : 0.25f};
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        driver->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        driver->setMaterial(material);
+        driver->drawVertexPrimitiveList(quad, 4, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+        const SColor middle = adopt(driver->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER))->getPixel(16, 16);
+        ASSERT_NE(middle.getRed() > 200, middle.getBlue() > 200) << "a texel of either half";
+        EXPECT_EQ(driver->queryFeature(FEATURE_TEXTURE_MATRIX), middle.getBlue() > 200);
+
+        // A shadow volume shades only what a stencil buffer counts.
+        material.TextureLayer[0].Texture = nullptr;
+        driver->beginScene(true, true, SColor(0xFFFFFFFF), SExposedWindowData(), nullptr);
+        kel::test::drawWallInAShadowVolume(*driver, material);
+        driver->drawStencilShadow(false, SColor(0x80000000), SColor(0), SColor(0), SColor(0));
+        auto shot = adopt(driver->createScreenShot(A8R8G8B8, RENDER_TARGET_FRAME_BUFFER));
+        EXPECT_EQ(shot->getPixel(2, 2).color, 0xFFFFFFFFu) << "the wall outside the volume";
+        EXPECT_EQ(driver->queryFeature(FEATURE_STENCIL_BUFFER), shot->getPixel(16, 16).color != 0xFFFFFFFFu);
+    }
+}
+
 TEST(SoftwareDriver, AScreenshotIsOpaqueWhileTheBackBufferKeepsItsAlpha)
 {
     // A clear colour, a rectangle and a line below full alpha leave alpha in the back buffer that blending

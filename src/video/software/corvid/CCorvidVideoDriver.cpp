@@ -101,8 +101,26 @@ bool CCorvidVideoDriver::beginScene(bool clearBackBuffer, bool clearZBuffer, SCo
 
 bool CCorvidVideoDriver::queryFeature(EVideoDriverFeature feature) const
 {
-    constexpr u32 Supported = 0x10005F;
-    return feature < 32 && (Supported >> feature & 1) != 0 && isFeatureEnabled(feature);
+    bool supported = false;
+    switch (feature)
+    {
+    case FEATURE_RENDER_TO_TARGET:
+    case FEATURE_HARDWARE_TRANSFORM_AND_LIGHTING:
+    case FEATURE_MULTITEXTURE:
+    case FEATURE_BILINEAR_FILTER:
+    case FEATURE_MIP_MAP:
+    case FEATURE_TEXTURE_NON_SQUARE:
+    case FEATURE_TEXTURE_MATRIX:
+        supported = true;
+        break;
+    // Shadow volumes count in the stencil buffer, which only the creation parameters give.
+    case FEATURE_STENCIL_BUFFER:
+        supported = stencilBuffer_ != nullptr;
+        break;
+    default:
+        break;
+    }
+    return supported && isFeatureEnabled(feature);
 }
 
 void CCorvidVideoDriver::setTransform(ETransformationState state, const core::matrix4& matrix)

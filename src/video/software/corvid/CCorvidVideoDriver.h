@@ -27,13 +27,16 @@ public:
         SLOT_COUNT = 12
     };
 
-    /// `presenter` is borrowed and must outlive the driver. Depth bits above 0 give a depth buffer, the
+    /// `presenter` is borrowed until `forgetPresenter`. Depth bits above 0 give a depth buffer, the
     /// stencil switch a stencil buffer.
     CCorvidVideoDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
                        IImagePresenter* presenter);
 
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, const SExposedWindowData& windowData,
                     const core::rect<s32>* sourceRect) override;
+    /// True for what this driver does: render targets, its own transformation and lighting, two textures,
+    /// bilinear filtering, mip maps, textures that are not square, texture matrices, and shadows in a stencil
+    /// buffer when it has one.
     bool queryFeature(EVideoDriverFeature feature) const override;
     /// Slots 0 to 6; the combined slots follow any change of view, world or projection.
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
@@ -120,7 +123,7 @@ private:
 };
 
 /// The Corvid driver for the window size, depth bits and stencil switch of `parameters`; `presenter` shows
-/// the frames and must outlive the driver. One reference for the caller.
+/// the frames until the driver is told to forget it. One reference for the caller.
 IVideoDriver* createCorvidDriver(const SDeviceCreationParameters& parameters, io::IFileSystem* fileSystem,
                                  IImagePresenter* presenter);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
@@ -90,8 +91,17 @@ TEST(CorvidDriver, AnswersWhatItIs)
     EXPECT_EQ(attributes.getFloat("MaxTextureLODBias"), 16.0f);
     EXPECT_EQ(attributes.getInt("Version"), 47);
 
+    const std::vector<EVideoDriverFeature> supported = {FEATURE_RENDER_TO_TARGET,
+                                                        FEATURE_HARDWARE_TRANSFORM_AND_LIGHTING,
+                                                        FEATURE_MULTITEXTURE,
+                                                        FEATURE_BILINEAR_FILTER,
+                                                        FEATURE_MIP_MAP,
+                                                        FEATURE_STENCIL_BUFFER,
+                                                        FEATURE_TEXTURE_NON_SQUARE,
+                                                        FEATURE_TEXTURE_MATRIX};
     for (u32 feature = 0; feature < FEATURE_COUNT; ++feature)
-        EXPECT_EQ(driver.queryFeature(EVideoDriverFeature(feature)), feature < 32 && ((0x10005Fu >> feature) & 1) != 0)
+        EXPECT_EQ(driver.queryFeature(EVideoDriverFeature(feature)),
+                  std::find(supported.begin(), supported.end(), feature) != supported.end())
             << feature;
     driver.disableFeature(FEATURE_TEXTURE_NON_SQUARE, true);
     EXPECT_FALSE(driver.queryFeature(FEATURE_TEXTURE_NON_SQUARE));
@@ -374,16 +384,7 @@ TEST(CorvidDriver, ColourBytesBecomeTheirValueTimesTheFloatOneOver255)
     EXPECT_EQ(hash, 0xe8b4d99a2fbb46dbull) << std::hex << "0x" << hash << "ull";
 }
 
-/// The view looks down +z from the origin; projection: x 1, y 1, w = z, near plane at z = 0.5.
-void lookAhead(IVideoDriver& driver)
-{
-    core::matrix4 projection;
-    projection[10] = 1.0f;
-    projection[11] = 1.0f;
-    projection[14] = -0.5f;
-    projection[15] = 0.0f;
-    driver.setTransform(TRANSFORM_PROJECTION, projection);
-}
+using kel::test::lookAhead;
 
 TEST(CorvidDriver, TransformationsTakeEffectInAnyOrder)
 {
@@ -606,24 +607,8 @@ TEST(CorvidDriver, ThreeDimensionalLines)
 TEST(CorvidDriver, StencilShadowsShadeInsideTheVolume)
 {
     Driver d({32, 32});
-    // A wall across the view at z = 2, then a box volume around part of it.
-    lookAhead(*d.driver);
-    d.driver->setTransform(TRANSFORM_VIEW, core::matrix4());
     d.begin(0xFFFFFFFF);
-    d.driver->setMaterial(d.plain(d.uniform(0xFFFFFFFF)));
-    const SVertex floor[4] = {at(-4, -4, 2), at(4, -4, 2), at(4, 4, 2), at(-4, 4, 2)};
-    const u16 floorIndices[6] = {0, 1, 2, 0, 2, 3};
-    d.driver->drawVertexPrimitiveList(floor, 4, floorIndices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
-    // The box spans x, y in -0.5..0.5 and z in 1.5..2.5, its faces wound outwards.
-    const core::vector3df c[8] = {{-0.5f, -0.5f, 1.5f}, {0.5f, -0.5f, 1.5f}, {0.5f, 0.5f, 1.5f}, {-0.5f, 0.5f, 1.5f},
-                                  {-0.5f, -0.5f, 2.5f}, {0.5f, -0.5f, 2.5f}, {0.5f, 0.5f, 2.5f}, {-0.5f, 0.5f, 2.5f}};
-    const u32 faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
-    core::array<core::vector3df> volume;
-    for (const auto& face : faces)
-        for (u32 k : face)
-            volume.push_back(c[k]);
-    d.driver->drawStencilShadowVolume(volume, true, 0);
+    kel::test::drawWallInAShadowVolume(*d.driver, d.plain(d.uniform(0xFFFFFFFF)));
     d.driver->drawStencilShadow(false, SColor(0x80000000), SColor(0), SColor(0), SColor(0));
     const u32* pixels = d.pixels();
     EXPECT_EQ(pixels[16 * 32 + 16], 0x807E7E7Eu) << "shaded inside: 129/256 of the way to black";
