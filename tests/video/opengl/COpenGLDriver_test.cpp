@@ -141,14 +141,21 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
              drawQuad(unlit(type));
              return Kept{api()->getMaterialRenderer(u32(type))};
          }},
-        {"normal-map renderer",
+        // The six built-in normal-map and parallax-map types: the first of each kind owns the programs.
+        {"normal-map and parallax-map renderers",
          [&]
          {
-             SMaterial material = unlit(MATERIAL_NORMAL_MAP_SOLID);
-             material.TextureLayer[0].Texture = plainTexture("colour", SColor(0xFFFFFFFF));
-             material.TextureLayer[1].Texture = plainTexture("normals", SColor(0xFF8080FF));
-             drawQuad<SVertexTangents>(material);
-             return Kept{api()->getMaterialRenderer(MATERIAL_NORMAL_MAP_SOLID)};
+             Kept renderers;
+             for (u32 type = MATERIAL_NORMAL_MAP_SOLID; type <= MATERIAL_PARALLAX_MAP_TRANSPARENT_VERTEX_ALPHA; ++type)
+             {
+                 SMaterial material = unlit(s32(type));
+                 material.TextureLayer[0].Texture = plainTexture("colour", SColor(0xFFFFFFFF));
+                 material.TextureLayer[1].Texture = plainTexture("normals", SColor(0xFF8080FF));
+                 drawQuad<SVertexTangents>(material);
+                 EXPECT_EQ(api()->getMaterialRenderer(type)->getRenderCapability(), 0);
+                 renderers.push_back(api()->getMaterialRenderer(type));
+             }
+             return renderers;
          }},
         // The window's sprite bank holds the driver too, which outlives the device and its GL context then.
         {"GUI window",
@@ -206,6 +213,14 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
             if (auto* texture = dynamic_cast<ITexture*>(object.get()))
             {
                 EXPECT_EQ(texture->lock(TEXTURE_LOCK_READ_WRITE, 0), nullptr);
+            }
+        }
+        // A renderer answers what it can without its driver: it can draw nothing.
+        for (const RefPtr<IReferenceCounted>& object : kept)
+        {
+            if (auto* renderer = dynamic_cast<IMaterialRenderer*>(object.get()))
+            {
+                EXPECT_EQ(renderer->getRenderCapability(), 1);
             }
         }
         // Each is dropped by its last holder, so it goes here, after its driver or at least its context.
