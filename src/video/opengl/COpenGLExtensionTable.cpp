@@ -199,6 +199,13 @@ void COpenGLExtensionTable::clearUnusableEntryPoints()
 #undef KEL_CLEAR
 }
 
+void COpenGLExtensionTable::clearEntryPoints()
+{
+#define KEL_CLEAR(name, type, extensionA, extensionB, version) name = nullptr;
+    KEL_OPENGL_ENTRY_POINTS(KEL_CLEAR)
+#undef KEL_CLEAR
+}
+
 void COpenGLExtensionTable::setExtension(EOpenGLExtension extension, bool present)
 {
     if (extension >= EXTENSION_COUNT)

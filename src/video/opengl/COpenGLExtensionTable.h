@@ -67,6 +67,9 @@ public:
 
     /// Clears every entry point whose extension or version condition fails.
     void clearUnusableEntryPoints();
+    /// Clears every entry point: they belong to a context that is gone. What the table says of extensions and
+    /// limits stays.
+    void clearEntryPoints();
 
     /// GL version text as a number: major x 100 + the first digit of the minor part ("1.20" is 102).
     static u16 parseVersion(const c8* text);
