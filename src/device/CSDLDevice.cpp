@@ -76,6 +76,9 @@ std::string toUTF8(const wchar* text)
     return bytes;
 }
 
+/// SDL has one window: the device that opened it last.
+CSDLDevice* windowOwner = nullptr;
+
 } // namespace
 
 CSDLDevice::CSDLDevice(const SDeviceCreationParameters& parameters)
@@ -155,6 +158,8 @@ CSDLDevice::~CSDLDevice()
     if (cursorControl_)
         static_cast<CSDLCursorControl*>(cursorControl_.get())->deviceGone();
     closeJoysticks();
+    if (windowOwner == this)
+        windowOwner = nullptr;
     // The driver frees its textures and buffers through the window's context, so it goes before SDL does. One
     // that the application still holds (through a mesh or a GUI element, say) is told that the context ends.
     RefPtr<video::IVideoDriver> driver = videoDriver_;
@@ -253,6 +258,10 @@ bool CSDLDevice::trySmallerAntiAliasing()
 
 bool CSDLDevice::setVideoMode(u32 width, u32 height, u32 colorBits)
 {
+    // Another device's window, and its OpenGL context, end here; its driver lets go of the GL first.
+    if (windowOwner && windowOwner != this)
+        video::loseOpenGLContext(windowOwner->videoDriver_.get());
+    windowOwner = this;
     screen_ = SDL_SetVideoMode(int(width), int(height), int(colorBits), flags_);
     return screen_ != nullptr;
 }

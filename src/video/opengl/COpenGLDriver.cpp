@@ -62,6 +62,12 @@ void endOpenGLContext(IVideoDriver* driver)
         static_cast<COpenGLDriver*>(driver)->endContext();
 }
 
+void loseOpenGLContext(IVideoDriver* driver)
+{
+    if (driver && driver->getDriverType() == DRIVER_OPENGL)
+        static_cast<COpenGLDriver*>(driver)->loseContext();
+}
+
 COpenGLDriver::~COpenGLDriver()
 {
     requestedLights_.clear();
@@ -77,17 +83,36 @@ COpenGLDriver::~COpenGLDriver()
 
 void COpenGLDriver::endContext()
 {
-    if (!handle_->get())
+    if (!hasContext())
         return;
     // What goes with the driver's own references goes now, through the context; the rest leaves its GL objects
     // to the context, which frees them.
     removeAllTextures();
     removeAllOcclusionQueries();
+    loseContext();
+}
+
+void COpenGLDriver::loseContext()
+{
+    if (!hasContext())
+        return;
+    // A buffer link deletes its objects through an entry point of its own.
     removeAllHardwareBuffers();
     // Render targets let their depth textures go without telling a driver whose context is gone.
     sharedDepthTextures_.clear();
     handle_->release();
+    // Entry points belong to the context; some lead into the windowing library, which forgets its own when
+    // the context goes. Every call site tests its entry point, so a cleared table calls none.
+    extensions_.clearEntryPoints();
     sdlDevice_ = nullptr;
+}
+
+bool COpenGLDriver::contextFor(const c8* what) const
+{
+    if (hasContext())
+        return true;
+    Logging::log(core::format("Could not create %s, the driver's OpenGL context is gone.", what).chars(), LOG_ERROR);
+    return false;
 }
 
 bool COpenGLDriver::initOpenGLDriver(const SOpenGLQueries& queries)

@@ -225,6 +225,15 @@ public:
     /// occlusion queries are emptied through it now, and from then on neither what the driver handed out nor the
     /// driver's own destruction calls the GL. Nor are frames presented any more.
     void endContext();
+    /// Another window takes the context, which ends, while the device and what it made live on: the hardware
+    /// buffers are deleted through the context now, and from then on the driver calls no GL entry point and
+    /// presents no frame, and what it handed out calls the GL no more. Textures stay in the cache, for the
+    /// materials that name them.
+    void loseContext();
+    /// False once the driver's context is gone.
+    bool hasContext() const { return handle_->get() != nullptr; }
+    /// True while the context is there; otherwise logs that `what` could not be created for want of it.
+    bool contextFor(const c8* what) const;
     const COpenGLExtensionTable& extensions() const { return extensions_; }
     /// The table itself, for tests that imitate a poorer GL after start-up.
     COpenGLExtensionTable& extensionsForTesting() { return extensions_; }

@@ -185,8 +185,7 @@ void COpenGLDriver::renderArray(const void* indices, u32 primitiveCount, EPrimit
         const bool sprites = primitiveType == PRIMITIVE_POINT_SPRITES && extensions_.has(EXTENSION_ARB_point_sprite);
         if (sprites)
             glEnable(GL_POINT_SPRITE_ARB);
-        const f32 size = std::min(std::max(currentMaterial_.Thickness, extensions_.aliasedPointSizeRange[0]),
-                                  extensions_.aliasedPointSizeRange[1]);
+        const f32 size = clampForGL(currentMaterial_.Thickness, extensions_.aliasedPointSizeRange);
         if (extensions_.glPointParameterfvARB)
         {
             const GLfloat attenuation[3] = {1.0f, 1.0f, 0.0f};
@@ -206,6 +205,15 @@ void COpenGLDriver::renderArray(const void* indices, u32 primitiveCount, EPrimit
             glDisable(GL_POINT_SPRITE_ARB);
             glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, 0.0f);
         }
+        // The attenuation and the size limit are for the list alone: later point clouds draw without them.
+        if (extensions_.glPointParameterfvARB)
+        {
+            const GLfloat none[3] = {1.0f, 0.0f, 0.0f};
+            extensions_.glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, none);
+        }
+        if (extensions_.glPointParameterfARB)
+            extensions_.glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, std::max(extensions_.aliasedPointSizeRange[1],
+                                                                             extensions_.smoothPointSizeRange[1]));
         return;
     }
 

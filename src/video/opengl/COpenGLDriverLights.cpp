@@ -1,5 +1,7 @@
 #include "video/opengl/COpenGLDriver.h"
 
+#include <limits>
+
 // Dynamic lights on the GL's fixed set of lights, the global lighting, fog and user clip planes.
 
 namespace kel::video
@@ -13,6 +15,19 @@ void lightColor(GLenum light, GLenum name, const SColorf& color)
     const GLfloat values[4] = {color.r, color.g, color.b, color.a};
     glLightfv(light, name, values);
 }
+
+// GL ignores a light value outside its range and keeps the last one; the nearest it takes is sent instead.
+
+/// GL takes a spot cut-off of 0 to 90 degrees, or 180 for none.
+f32 spotCutOffForGL(f32 degrees)
+{
+    if (!(degrees < 180.0f))
+        return 180.0f;
+    return clampForGL(degrees, 0.0f, 90.0f);
+}
+
+/// GL takes no negative attenuation or fog density.
+f32 nonNegativeForGL(f32 value) { return clampForGL(value, 0.0f, std::numeric_limits<f32>::max()); }
 
 } // namespace
 
@@ -55,8 +70,8 @@ void COpenGLDriver::assignHardwareLight(u32 index)
         const GLfloat position[4] = {light.Position.X, light.Position.Y, light.Position.Z, 1.0f};
         glLightfv(id, GL_SPOT_DIRECTION, direction);
         glLightfv(id, GL_POSITION, position);
-        glLightf(id, GL_SPOT_EXPONENT, light.Falloff);
-        glLightf(id, GL_SPOT_CUTOFF, light.OuterCone);
+        glLightf(id, GL_SPOT_EXPONENT, clampForGL(light.Falloff, 0.0f, extensions_.maxSpotExponent));
+        glLightf(id, GL_SPOT_CUTOFF, spotCutOffForGL(light.OuterCone));
         break;
     }
     case LIGHT_DIRECTIONAL:
@@ -81,9 +96,9 @@ void COpenGLDriver::assignHardwareLight(u32 index)
     lightColor(id, GL_DIFFUSE, light.DiffuseColor);
     lightColor(id, GL_SPECULAR, light.SpecularColor);
     lightColor(id, GL_AMBIENT, light.AmbientColor);
-    glLightf(id, GL_CONSTANT_ATTENUATION, light.Attenuation.X);
-    glLightf(id, GL_LINEAR_ATTENUATION, light.Attenuation.Y);
-    glLightf(id, GL_QUADRATIC_ATTENUATION, light.Attenuation.Z);
+    glLightf(id, GL_CONSTANT_ATTENUATION, nonNegativeForGL(light.Attenuation.X));
+    glLightf(id, GL_LINEAR_ATTENUATION, nonNegativeForGL(light.Attenuation.Y));
+    glLightf(id, GL_QUADRATIC_ATTENUATION, nonNegativeForGL(light.Attenuation.Z));
     glEnable(id);
     usedHardwareLights_ |= 1u << n;
 }
@@ -148,7 +163,7 @@ void COpenGLDriver::setFog(SColor color, EFogType fogType, f32 start, f32 end, f
         glFogf(GL_FOG_END, end);
     }
     else
-        glFogf(GL_FOG_DENSITY, density);
+        glFogf(GL_FOG_DENSITY, nonNegativeForGL(density));
     glHint(GL_FOG_HINT, pixelFog ? GL_NICEST : GL_FASTEST);
     const GLfloat values[4] = {f32(color.getRed()) / 255.0f, f32(color.getGreen()) / 255.0f,
                                f32(color.getBlue()) / 255.0f, f32(color.getAlpha()) / 255.0f};

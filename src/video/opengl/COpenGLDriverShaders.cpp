@@ -61,6 +61,8 @@ void COpenGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s
 s32 COpenGLDriver::addShaderMaterial(const c8* vertexShaderProgram, const c8* pixelShaderProgram,
                                      IShaderConstantCallback* callback, s32 baseMaterial, s32 userData)
 {
+    if (!contextFor("shader material"))
+        return -1;
     s32 type = -1;
     auto renderer =
         adopt(new COpenGLAsmShaderMaterialRenderer(this, type, vertexShaderProgram, pixelShaderProgram, callback,
@@ -74,6 +76,8 @@ s32 COpenGLDriver::addHighLevelShaderMaterial(const c8* vertexShaderProgram, con
                                               EPrimitiveType outputType, u32 verticesOut,
                                               IShaderConstantCallback* callback, s32 baseMaterial, s32 userData, s32)
 {
+    if (!contextFor("high-level shader material"))
+        return -1;
     s32 type = -1;
     auto renderer = adopt(new COpenGLGLSLMaterialRenderer(this, type, vertexShaderProgram, pixelShaderProgram,
                                                           geometryShaderProgram, inputType, outputType, verticesOut,

@@ -35,8 +35,6 @@ GLenum polygonOffsetMode(const SMaterial& material)
                                  : GL_POLYGON_OFFSET_FILL;
 }
 
-f32 clampToRange(f32 value, const f32 (&range)[2]) { return std::min(std::max(value, range[0]), range[1]); }
-
 /// Sets a parameter of the bound texture object unless the texture has it already.
 void setParameter(GLint& known, GLenum name, GLint value)
 {
@@ -79,8 +77,10 @@ void COpenGLDriver::setBasicRenderStates(const SMaterial& material, const SMater
     if (reset || colorMaterial != lastMaterial.ColorMaterial || material.SpecularColor != lastMaterial.SpecularColor ||
         material.Shininess != lastMaterial.Shininess)
     {
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.Shininess);
-        const bool noSpecular = material.Shininess == 0.0f || colorMaterial == COLOR_MATERIAL_SPECULAR;
+        // GL ignores an exponent outside its range and keeps the last one; the nearest it takes is drawn.
+        const f32 shininess = clampForGL(material.Shininess, 0.0f, extensions_.maxShininess);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+        const bool noSpecular = shininess == 0.0f || colorMaterial == COLOR_MATERIAL_SPECULAR;
         if (extensions_.has(EXTENSION_EXT_separate_specular_color))
             glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, noSpecular ? GL_SINGLE_COLOR : GL_SEPARATE_SPECULAR_COLOR);
         sendColor(GL_SPECULAR, noSpecular ? SColor(0xFF000000) : material.SpecularColor);
@@ -256,9 +256,9 @@ void COpenGLDriver::setBasicRenderStates(const SMaterial& material, const SMater
 
     if (reset || material.Thickness != lastMaterial.Thickness)
     {
-        glPointSize(clampToRange(material.Thickness, extensions_.aliasedPointSizeRange));
-        glLineWidth(clampToRange(material.Thickness, antiAliasLevel_ == 0 ? extensions_.aliasedLineWidthRange
-                                                                          : extensions_.smoothLineWidthRange));
+        glPointSize(clampForGL(material.Thickness, extensions_.aliasedPointSizeRange));
+        glLineWidth(clampForGL(material.Thickness, antiAliasLevel_ == 0 ? extensions_.aliasedLineWidthRange
+                                                                        : extensions_.smoothLineWidthRange));
     }
 
     if (reset || material.AntiAliasing != lastMaterial.AntiAliasing)

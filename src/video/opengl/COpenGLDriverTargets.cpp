@@ -41,12 +41,32 @@ GLenum blendEquationOf(u32 operation, bool minMaxFactor)
     }
 }
 
+/// Whether the table holds every entry point that making a frame-buffer target with its depth buffer calls, in
+/// the core or the extension's form.
+bool hasFrameBufferEntryPoints(const COpenGLExtensionTable& gl)
+{
+    return (gl.glGenFramebuffers || gl.glGenFramebuffersEXT) && (gl.glBindFramebuffer || gl.glBindFramebufferEXT) &&
+           (gl.glFramebufferTexture2D || gl.glFramebufferTexture2DEXT) &&
+           (gl.glCheckFramebufferStatus || gl.glCheckFramebufferStatusEXT) &&
+           (gl.glGenRenderbuffers || gl.glGenRenderbuffersEXT) && (gl.glBindRenderbuffer || gl.glBindRenderbufferEXT) &&
+           (gl.glRenderbufferStorage || gl.glRenderbufferStorageEXT) &&
+           (gl.glFramebufferRenderbuffer || gl.glFramebufferRenderbufferEXT);
+}
+
 } // namespace
 
 ITexture* COpenGLDriver::addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
                                                 EColorFormat format)
 {
+    if (!contextFor("render target texture"))
+        return nullptr;
     const bool frameBufferObjects = queryFeature(FEATURE_FRAME_BUFFER_OBJECT);
+    if (frameBufferObjects && !hasFrameBufferEntryPoints(extensions_))
+    {
+        Logging::log("Could not create render target texture, the GL lacks frame buffer object entry points.",
+                     LOG_ERROR);
+        return nullptr;
+    }
     // The GL may not fail cleanly on a size it cannot make; a copied target is limited to the screen instead.
     const core::dimension2d<u32> largest = getMaxTextureSize();
     if (frameBufferObjects && (size.Width > largest.Width || size.Height > largest.Height))

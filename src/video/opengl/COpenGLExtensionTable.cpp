@@ -145,6 +145,11 @@ void COpenGLExtensionTable::initExtensions(bool stencilBufferRequested, const SO
     queries.getFloatv(GL_ALIASED_POINT_SIZE_RANGE, aliasedPointSizeRange);
     queries.getFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, smoothLineWidthRange);
     queries.getFloatv(GL_SMOOTH_POINT_SIZE_RANGE, smoothPointSizeRange);
+    if (has(EXTENSION_NV_light_max_exponent))
+    {
+        queries.getFloatv(GL_MAX_SHININESS_NV, &maxShininess);
+        queries.getFloatv(GL_MAX_SPOT_EXPONENT_NV, &maxSpotExponent);
+    }
 
     if (has(EXTENSION_ARB_shading_language_100) || glVersion >= 200)
     {
@@ -195,6 +200,13 @@ void COpenGLExtensionTable::clearUnusableEntryPoints()
 #define KEL_CLEAR(name, type, extensionA, extensionB, version)                                                         \
     if (!usable(EXTENSION_##extensionA, EXTENSION_##extensionB, version))                                              \
         name = nullptr; // NOLINT(bugprone-macro-parentheses): name is a member's name
+    KEL_OPENGL_ENTRY_POINTS(KEL_CLEAR)
+#undef KEL_CLEAR
+}
+
+void COpenGLExtensionTable::clearEntryPoints()
+{
+#define KEL_CLEAR(name, type, extensionA, extensionB, version) name = nullptr;
     KEL_OPENGL_ENTRY_POINTS(KEL_CLEAR)
 #undef KEL_CLEAR
 }

@@ -6,6 +6,7 @@
 #include "video/opengl/OpenGLExtensionNames.h"
 #include "video/opengl/OpenGLHeaders.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kel::video
@@ -67,6 +68,9 @@ public:
 
     /// Clears every entry point whose extension or version condition fails.
     void clearUnusableEntryPoints();
+    /// Clears every entry point: they belong to a context that is gone. What the table says of extensions and
+    /// limits stays.
+    void clearEntryPoints();
 
     /// GL version text as a number: major x 100 + the first digit of the minor part ("1.20" is 102).
     static u16 parseVersion(const c8* text);
@@ -89,6 +93,9 @@ public:
     f32 aliasedPointSizeRange[2] = {1.0f, 1.0f};
     f32 smoothLineWidthRange[2] = {1.0f, 1.0f};
     f32 smoothPointSizeRange[2] = {1.0f, 1.0f};
+    /// The largest material shininess and spot exponent GL takes: 128, or more with "GL_NV_light_max_exponent".
+    f32 maxShininess = 128.0f;
+    f32 maxSpotExponent = 128.0f;
     u16 glVersion = 0;
     u16 shaderLanguageVersion = 0;
     bool occlusionQuerySupport = false;
@@ -98,6 +105,10 @@ public:
     KEL_OPENGL_ENTRY_POINTS(KEL_ENTRY_POINT_MEMBER)
 #undef KEL_ENTRY_POINT_MEMBER
 };
+
+/// `value` held to the range [low, high] that GL takes; NaN gives `low`.
+inline f32 clampForGL(f32 value, f32 low, f32 high) { return std::min(high, std::max(low, value)); }
+inline f32 clampForGL(f32 value, const f32 (&range)[2]) { return clampForGL(value, range[0], range[1]); }
 
 /// The number of entry points the table looks up.
 inline constexpr u32 OpenGLEntryPointCount = 0

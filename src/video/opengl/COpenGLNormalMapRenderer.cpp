@@ -158,7 +158,9 @@ COpenGLNormalMapRenderer::~COpenGLNormalMapRenderer() { setOwnCallback(nullptr);
 
 s32 COpenGLNormalMapRenderer::getRenderCapability() const
 {
-    return Driver->queryFeature(FEATURE_FRAGMENT_PROGRAM) && Driver->queryFeature(FEATURE_VERTEX_PROGRAM) ? 0 : 1;
+    return hasDriver() && Driver->queryFeature(FEATURE_FRAGMENT_PROGRAM) && Driver->queryFeature(FEATURE_VERTEX_PROGRAM)
+               ? 0
+               : 1;
 }
 
 void COpenGLNormalMapRenderer::onSetMaterial(const SMaterial& material, const SMaterial& lastMaterial,

@@ -29,7 +29,7 @@ public:
                        IMaterialRendererServices* services) override;
     /// The renderer is its own callback and needs nothing from the material there.
     void onSetMaterial(const SMaterial&) override {}
-    /// 0 when the driver runs both vertex and fragment programs, else 1.
+    /// 0 when the driver runs both vertex and fragment programs, else 1 (also once the driver is gone).
     s32 getRenderCapability() const override;
     /// Loads the matrices, the two lights in object space and, for parallax, the eye and the height scale.
     void onSetConstants(IMaterialRendererServices* services, s32 userData) override;

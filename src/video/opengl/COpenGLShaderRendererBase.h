@@ -18,6 +18,8 @@ class COpenGLShaderRendererBase : public IMaterialRenderer
 {
 public:
     bool isTransparent() const override { return BaseMaterial && BaseMaterial->isTransparent(); }
+    /// 0 while the driver and its context are there; 1 once they are gone, as nothing can be drawn then.
+    s32 getRenderCapability() const override { return hasDriver() ? 0 : 1; }
 
 protected:
     /// `callback` and `baseMaterial` may be null; both are held.

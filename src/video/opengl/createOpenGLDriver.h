@@ -26,4 +26,9 @@ IVideoDriver* createOpenGLDriver(const SDeviceCreationParameters& parameters, io
 /// and renderers call the GL afterwards. Nothing for null or a driver of another type.
 void endOpenGLContext(IVideoDriver* driver);
 
+/// Tells an OpenGL driver that another window takes its context, which ends now, while its device lives on: the
+/// driver keeps its textures for the materials that name them, but calls no GL entry point and presents no frame
+/// any more, and refuses what needs the GL with a logged reason. Nothing for null or a driver of another type.
+void loseOpenGLContext(IVideoDriver* driver);
+
 } // namespace kel::video

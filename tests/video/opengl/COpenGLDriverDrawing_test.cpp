@@ -2,6 +2,9 @@
 
 #include "video/image/CImage.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace kel;
 using namespace kel::video;
 
@@ -233,3 +236,131 @@ TEST_F(OpenGLDrawingTest, WithoutMultitexturingTwoLayerTypesDrawTheirFirstLayer)
 }
 
 } // namespace
+
+TEST_F(OpenGLDrawingTest, ValuesBeyondWhatGLTakesDrawAsTheNearestItTakes)
+{
+    // The quad lies 50 units before the local viewer, whose view is squeezed in depth to reach it; GL lights
+    // its corners, at sqrt(2) from the axis of the lights, which stand `distance` before it.
+    core::matrix4 world;
+    world.setTranslation({0, 0, -50});
+    core::matrix4 projection;
+    projection.setScale({1, 1, 0.01f});
+    auto litBy = [&](SLight light, f32 distance)
+    {
+        driver_->setTransform(TRANSFORM_PROJECTION, projection);
+        driver_->setTransform(TRANSFORM_WORLD, world);
+        driver_->removeAllDynamicLights();
+        light.Position = {0, 0, distance - 50};
+        light.Direction = {0, 0, -1};
+        driver_->addDynamicLight(light);
+        SMaterial material;
+        material.ColorMaterial = COLOR_MATERIAL_NONE;
+        material.AmbientColor = SColor(0xFF000000);
+        material.BackfaceCulling = false;
+        driver_->setMaterial(material);
+        quad(SColor(0xFFFFFFFF));
+    };
+    // The corners are 35 degrees off the axis of a spot 2 units away, 4 degrees off one 20 units away.
+    auto spot = [&](f32 outerCone, f32 falloff, f32 distance)
+    {
+        SLight light;
+        light.Type = LIGHT_SPOT;
+        light.OuterCone = outerCone;
+        light.Falloff = falloff;
+        litBy(light, distance);
+    };
+    auto specular = [&](f32 shininess)
+    {
+        driver_->setTransform(TRANSFORM_PROJECTION, projection);
+        driver_->setTransform(TRANSFORM_WORLD, world);
+        driver_->removeAllDynamicLights();
+        SLight light;
+        light.Type = LIGHT_DIRECTIONAL;
+        light.Direction = core::vector3df(0, -0.2f, -0.98f).normalize();
+        light.DiffuseColor = SColorf(0, 0, 0);
+        driver_->addDynamicLight(light);
+        SMaterial material;
+        material.ColorMaterial = COLOR_MATERIAL_NONE;
+        material.AmbientColor = material.DiffuseColor = SColor(0xFF000000);
+        material.SpecularColor = SColor(0xFFFFFFFF);
+        material.Shininess = shininess;
+        material.BackfaceCulling = false;
+        driver_->setMaterial(material);
+        quad(SColor(0xFFFFFFFF));
+    };
+    auto attenuated = [&](f32 linear)
+    {
+        SLight light;
+        light.Attenuation = {1.0f, linear, 0.0f};
+        litBy(light, 2.0f);
+    };
+    // Each draws with a value before the one beyond what GL takes, and then with the nearest GL takes.
+    struct SCase
+    {
+        const c8* name;
+        std::function<void(f32)> draw;
+        f32 before, beyond, nearest;
+    };
+    const SCase cases[] = {
+        {"shininess", specular, 5.0f, 200.0f, 128.0f},
+        {"negative shininess", specular, 5.0f, -3.0f, 0.0f},
+        {"spot cut-off between 90 and 180", [&](f32 cone) { spot(cone, 0.0f, 2.0f); }, 20.0f, 100.0f, 90.0f},
+        {"spot cut-off above 180", [&](f32 cone) { spot(cone, 0.0f, 2.0f); }, 20.0f, 270.0f, 180.0f},
+        {"negative spot cut-off", [&](f32 cone) { spot(cone, 0.0f, 2.0f); }, 90.0f, -10.0f, 0.0f},
+        {"spot falloff", [&](f32 falloff) { spot(90.0f, falloff, 20.0f); }, 1.0f, 200.0f, 128.0f},
+        {"negative spot falloff", [&](f32 falloff) { spot(90.0f, falloff, 20.0f); }, 100.0f, -1.0f, 0.0f},
+        {"negative attenuation", attenuated, 1.0f, -0.3f, 0.0f},
+    };
+    for (const SCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        auto after = [&](f32 value)
+        {
+            driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+            testCase.draw(testCase.before);
+            testCase.draw(value);
+            return pixel(Width / 2, Height / 2);
+        };
+        const SColor nearest = after(testCase.nearest);
+        EXPECT_NE(nearest, after(testCase.before)) << "the case does not tell the values apart";
+        EXPECT_EQ(after(testCase.beyond), nearest);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    driver_->endScene();
+}
+
+TEST_F(OpenGLDrawingTest, APointListLeavesNoPointStateBehind)
+{
+    // The four corners of a quad inside the window, drawn as points 8 pixels wide.
+    auto cloud = [this]
+    {
+        SMaterial material = unlit();
+        material.PointCloud = true;
+        material.Thickness = 8.0f;
+        driver_->setMaterial(material);
+        SVertex vertices[4];
+        const f32 corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+        for (u32 i = 0; i < 4; ++i)
+            vertices[i] = SVertex({corners[i][0], corners[i][1], 0.5f}, {0, 0, 1}, SColor(0xFFFFFFFF), {0, 0});
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        driver_->drawVertexPrimitiveList(vertices, 4, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+        const std::vector<u32> words = frame();
+        return std::count(words.begin(), words.end(), 0xFFFFFFFFu);
+    };
+    EXPECT_EQ(cloud(), 4 * 8 * 8);
+
+    for (const EPrimitiveType type : {PRIMITIVE_POINTS, PRIMITIVE_POINT_SPRITES})
+    {
+        SCOPED_TRACE(type);
+        driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        SMaterial material = unlit();
+        material.Thickness = 2.0f;
+        driver_->setMaterial(material);
+        const SVertex point({0, 0, 0.5f}, {0, 0, 1}, SColor(0xFF00FF00), {0, 0});
+        const u16 index = 0;
+        driver_->drawVertexPrimitiveList(&point, 1, &index, 1, VERTEX_STANDARD, type, INDEX_16_BIT);
+        driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        EXPECT_EQ(cloud(), 4 * 8 * 8);
+    }
+    driver_->endScene();
+}

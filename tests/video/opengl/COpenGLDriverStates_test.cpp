@@ -118,6 +118,10 @@ TEST_F(OpenGLStateTest, FogTypesSetTheirParameters)
     GLfloat end = 0;
     glGetFloatv(GL_FOG_END, &end);
     EXPECT_FLOAT_EQ(end, 9.0f);
+    // GL refuses a negative density and would keep the last one.
+    driver_->setFog(SColor(0xFF804020), FOG_EXPONENTIAL, 1.0f, 2.0f, -0.5f, false, false);
+    glGetFloatv(GL_FOG_DENSITY, &density);
+    EXPECT_FLOAT_EQ(density, 0.0f);
 }
 
 TEST_F(OpenGLStateTest, BlendingFollowsTheMaterialAndItsType)

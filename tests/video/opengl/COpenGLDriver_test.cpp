@@ -91,7 +91,19 @@ TEST_F(OpenGLDriverTest, DevicesOfTheOpenGLTypeComeWithTheDriver)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-using LifetimeTest = test::OpenGLDrawingTest;
+class LifetimeTest : public test::OpenGLDrawingTest
+{
+protected:
+    /// A fresh device and driver after a case that let the last ones go.
+    void openDevice()
+    {
+        if (device_)
+            return;
+        device_ = adopt(new CSDLDevice(creationParameters()));
+        driver_ = dynamic_cast<COpenGLDriver*>(device_->getVideoDriver());
+        ASSERT_NE(driver_, nullptr);
+    }
+};
 
 TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
 {
@@ -141,14 +153,21 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
              drawQuad(unlit(type));
              return Kept{api()->getMaterialRenderer(u32(type))};
          }},
-        {"normal-map renderer",
+        // The six built-in normal-map and parallax-map types: the first of each kind owns the programs.
+        {"normal-map and parallax-map renderers",
          [&]
          {
-             SMaterial material = unlit(MATERIAL_NORMAL_MAP_SOLID);
-             material.TextureLayer[0].Texture = plainTexture("colour", SColor(0xFFFFFFFF));
-             material.TextureLayer[1].Texture = plainTexture("normals", SColor(0xFF8080FF));
-             drawQuad<SVertexTangents>(material);
-             return Kept{api()->getMaterialRenderer(MATERIAL_NORMAL_MAP_SOLID)};
+             Kept renderers;
+             for (u32 type = MATERIAL_NORMAL_MAP_SOLID; type <= MATERIAL_PARALLAX_MAP_TRANSPARENT_VERTEX_ALPHA; ++type)
+             {
+                 SMaterial material = unlit(s32(type));
+                 material.TextureLayer[0].Texture = plainTexture("colour", SColor(0xFFFFFFFF));
+                 material.TextureLayer[1].Texture = plainTexture("normals", SColor(0xFF8080FF));
+                 drawQuad<SVertexTangents>(material);
+                 EXPECT_EQ(api()->getMaterialRenderer(type)->getRenderCapability(), 0);
+                 renderers.push_back(api()->getMaterialRenderer(type));
+             }
+             return renderers;
          }},
         // The window's sprite bank holds the driver too, which outlives the device and its GL context then.
         {"GUI window",
@@ -188,12 +207,7 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
     for (const auto& [kind, make] : cases)
     {
         SCOPED_TRACE(kind);
-        if (!device_)
-        {
-            device_ = adopt(new CSDLDevice(creationParameters()));
-            driver_ = dynamic_cast<COpenGLDriver*>(device_->getVideoDriver());
-            ASSERT_NE(driver_, nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(openDevice());
         api()->beginScene(true, true, SColor(0xFF000000));
         Kept kept = make();
         api()->endScene();
@@ -208,6 +222,14 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
                 EXPECT_EQ(texture->lock(TEXTURE_LOCK_READ_WRITE, 0), nullptr);
             }
         }
+        // A renderer answers what it can without its driver: it can draw nothing.
+        for (const RefPtr<IReferenceCounted>& object : kept)
+        {
+            if (auto* renderer = dynamic_cast<IMaterialRenderer*>(object.get()))
+            {
+                EXPECT_EQ(renderer->getRenderCapability(), 1);
+            }
+        }
         // Each is dropped by its last holder, so it goes here, after its driver or at least its context.
         for (RefPtr<IReferenceCounted>& object : kept)
         {
@@ -215,6 +237,67 @@ TEST_F(LifetimeTest, WhatTheApplicationKeepsOutlivesTheDevice)
             EXPECT_EQ(object->getReferenceCount(), 1);
             object = nullptr;
         }
+    }
+}
+
+TEST_F(LifetimeTest, ADriverWhoseContextIsGoneCallsNoEntryPoint)
+{
+    // The two ways a driver loses its window's context while the application goes on with it.
+    const std::pair<const char*, std::function<RefPtr<IReferenceCounted>()>> losses[] = {
+        {"another device opens its window",
+         [&]
+         {
+             SDeviceCreationParameters parameters = creationParameters();
+             parameters.DriverType = DRIVER_CORVID;
+             RefPtr<IReferenceCounted> other = adopt<IReferenceCounted>(createDeviceFromParameters(parameters));
+             EXPECT_NE(other, nullptr);
+             return other;
+         }},
+        {"its device goes while the driver is held",
+         [&]
+         {
+             RefPtr<IReferenceCounted> held(driver_);
+             device_ = nullptr;
+             return held;
+         }},
+    };
+    for (const auto& [loss, lose] : losses)
+    {
+        SCOPED_TRACE(loss);
+        ASSERT_NO_FATAL_FAILURE(openDevice());
+        RefPtr<IReferenceCounted> holder = lose();
+        log_.clear();
+
+        // Each step below reaches for entry points when the context is there.
+        EXPECT_EQ(api()->addRenderTargetTexture(core::dimension2d<u32>(16, 16), "target"), nullptr);
+        EXPECT_TRUE(log_.has("Could not create render target texture, the driver's OpenGL context is gone."));
+        EXPECT_EQ(api()->addShaderMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n"), -1);
+        EXPECT_EQ(api()->addHighLevelShaderMaterial("void main() { gl_Position = ftransform(); }"), -1);
+        EXPECT_TRUE(log_.has("Could not create shader material, the driver's OpenGL context is gone."));
+        EXPECT_TRUE(log_.has("Could not create high-level shader material, the driver's OpenGL context is gone."));
+        api()->beginScene(true, true, SColor(0xFF000000));
+        SMaterial twoLayers = unlit(MATERIAL_LIGHTMAP);
+        twoLayers.TextureLayer[0].Texture = plainTexture("mip-mapped", SColor(0xFFFFFFFF));
+        twoLayers.TextureLayer[1].Texture = plainTexture("light", SColor(0xFF808080));
+        twoLayers.BlendOperation = BLEND_OPERATION_SUBTRACT;
+        drawQuad<SVertexTwoCoords>(twoLayers);
+        SMaterial material = unlit(MATERIAL_SOLID);
+        material.Thickness = 4.0f;
+        api()->setMaterial(material);
+        const SVertex point(0, 0, 0.5f, 0, 0, -1, SColor(0xFFFFFFFF), 0, 0);
+        const u16 index = 0;
+        api()->drawVertexPrimitiveList(&point, 1, &index, 1, VERTEX_STANDARD, PRIMITIVE_POINTS, INDEX_16_BIT);
+        api()->setMinHardwareBufferVertexCount(0);
+        auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
+        buffer->vertices = {point, point, point};
+        buffer->indices = {0, 1, 2};
+        buffer->setHardwareMappingHint(scene::HARDWARE_MAPPING_STATIC, scene::BUFFER_VERTEX_AND_INDEX);
+        api()->drawMeshBuffer(buffer.get());
+        EXPECT_FALSE(api()->endScene());
+
+        driver_ = nullptr;
+        device_ = nullptr;
+        holder = nullptr;
     }
 }
 

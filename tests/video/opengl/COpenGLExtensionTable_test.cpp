@@ -21,6 +21,8 @@ struct FakeGL
     const char* shadingLanguage = "1.20";
     bool shadingLanguageUnknown = false;
     std::map<GLenum, GLint> integers;
+    /// Single floats; any other float query answers the range 1 to 1.
+    std::map<GLenum, GLfloat> floats;
     GLenum pendingError = GL_NO_ERROR;
     /// A look-up that, like GLX, answers for any name.
     bool answersEveryName = true;
@@ -63,8 +65,13 @@ void fakeIntegers(GLenum name, GLint* values)
     *values = found == fake.integers.end() ? 0 : found->second;
 }
 
-void fakeFloats(GLenum, GLfloat* values)
+void fakeFloats(GLenum name, GLfloat* values)
 {
+    if (const auto found = fake.floats.find(name); found != fake.floats.end())
+    {
+        values[0] = found->second;
+        return;
+    }
     values[0] = 1.0f;
     values[1] = 1.0f;
 }
@@ -136,6 +143,18 @@ TEST_F(OpenGLExtensionTableTest, ExtensionsAreMatchedWordByWord)
     EXPECT_TRUE(table.has(EXTENSION_EXT_bgra));
     EXPECT_TRUE(table.has(EXTENSION_NVX_gpu_memory_info));
     EXPECT_FALSE(table.has(EXTENSION_ARB_multitexture));
+}
+
+TEST_F(OpenGLExtensionTableTest, ShininessAndSpotExponentReachFurtherWithTheirExtension)
+{
+    fake.floats = {{GL_MAX_SHININESS_NV, 1000.0f}, {GL_MAX_SPOT_EXPONENT_NV, 500.0f}};
+    const COpenGLExtensionTable plain = read();
+    EXPECT_EQ(plain.maxShininess, 128.0f);
+    EXPECT_EQ(plain.maxSpotExponent, 128.0f);
+    fake.extensions = "GL_NV_light_max_exponent";
+    const COpenGLExtensionTable extended = read();
+    EXPECT_EQ(extended.maxShininess, 1000.0f);
+    EXPECT_EQ(extended.maxSpotExponent, 500.0f);
 }
 
 TEST_F(OpenGLExtensionTableTest, TextureUnitsAreHeldToFour)
