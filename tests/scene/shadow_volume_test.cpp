@@ -312,6 +312,43 @@ TEST(ShadowVolume, FacesOfNoAreaLeaveTheVolumeOfAClosedMeshClosed)
             }
 }
 
+TEST(ShadowVolume, CornersJoinedInOneFrameAreApartInTheNext)
+{
+    // A tetrahedron with a vertex m beside one of its edges, a c. An animated mesh keeps its counts from frame
+    // to frame: m starts on the corner a, which takes the area of two faces, then moves out and back.
+    const vector3df a(0, 10, 0), b(-10, -5, -8), c(10, -5, -8), d(0, -5, 10), m(6.5f, 3.625f, -4.75f);
+    const vector3df lights[] = {{4, 10, 0}, {-5, 9, 3.5f}, {1.5f, 12, -3}, {-20, -30, 5}};
+    for (const bool zfail : {true, false})
+        for (const vector3df& light : lights)
+        {
+            SCOPED_TRACE(testing::Message() << (zfail ? "z-fail, " : "z-pass, ") << "light at " << light.X << ", "
+                                            << light.Y << ", " << light.Z);
+            auto mesh = test::meshOf({{a, m, b}, {m, c, b}, {a, d, m}, {m, d, c}, {a, b, d}, {b, c, d}});
+            auto& vertices = static_cast<CMeshBuffer<video::SVertex>&>(*mesh->getMeshBuffer(0)).vertices;
+            std::vector<u32> atM;
+            for (u32 i = 0; i < vertices.size(); ++i)
+                if (vertices[i].position == m)
+                    atM.push_back(i);
+            ShadowFixture f;
+            f.caster(mesh.get())->addShadowVolumeSceneNode(nullptr, -1, zfail, 100);
+            f.light(light, 200);
+            for (const vector3df& place : {a, m, a})
+            {
+                for (u32 i : atM)
+                    vertices[i].position = place;
+                const auto& volumes = f.drawn();
+                ASSERT_EQ(volumes.size(), 1u);
+                EXPECT_EQ(openings(volumes[0], zfail), 0u);
+                // A z-fail volume holds the caps of the faces turned away, and from these lights some of those
+                // around m are.
+                if (zfail)
+                {
+                    EXPECT_EQ(std::count(volumes[0].begin(), volumes[0].end(), m) > 0, place == m);
+                }
+            }
+        }
+}
+
 /// The shadow nodes among the children of `node`.
 u32 shadowChildren(const ISceneNode& node)
 {
