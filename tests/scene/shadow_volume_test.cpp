@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -241,6 +243,110 @@ TEST(ShadowVolume, NeighboursAreFoundByPositionAndAnewForAnotherMesh)
     EXPECT_EQ(silhouette(f.drawn().at(0), vector3df(0, 50, 0), 1000).size(), 4u);
     node->setMesh(second.get());
     EXPECT_EQ(silhouette(f.drawn().at(0), vector3df(0, 50, 0), 1000).size(), 6u);
+}
+
+/// The places where `volume` is open: for z-fail, the edges that its triangles walk more often one way than
+/// the other; for z-pass, the corners where the outline's edges do not go on. Zero for a closed volume.
+u32 openings(const std::vector<vector3df>& volume, bool zfail)
+{
+    std::map<std::array<f32, 6>, int> edges;
+    std::map<std::array<f32, 3>, int> corners;
+    const auto walk = [&](const vector3df& p, const vector3df& q)
+    {
+        if (p == q)
+            return;
+        const bool forward = lessPoint(p, q);
+        const vector3df &low = forward ? p : q, &high = forward ? q : p;
+        edges[{low.X, low.Y, low.Z, high.X, high.Y, high.Z}] += forward ? 1 : -1;
+        corners[{p.X, p.Y, p.Z}] += 1;
+        corners[{q.X, q.Y, q.Z}] -= 1;
+    };
+    if (zfail)
+        for (size_t t = 0; t + 2 < volume.size(); t += 3)
+            for (u32 k = 0; k < 3; ++k)
+                walk(volume[t + k], volume[t + (k + 1) % 3]);
+    else
+        for (size_t i = 0; i + 5 < volume.size(); i += 6)
+            walk(volume[i], volume[i + 1]);
+    u32 open = 0;
+    if (zfail)
+        for (const auto& [edge, balance] : edges)
+            open += balance != 0;
+    else
+        for (const auto& [corner, balance] : corners)
+            open += balance != 0;
+    return open;
+}
+
+TEST(ShadowVolume, FacesOfNoAreaLeaveTheVolumeOfAClosedMeshClosed)
+{
+    // The generator's sphere puts its last ring on the south pole, so the faces there have no area (rings 0
+    // here: a tetrahedron with a face along one of its edges, two of whose corners are one vertex, first).
+    const vector3df a(0, 10, 0), b(-10, -5, -8), c(10, -5, -8), d(0, -5, 10);
+    auto tetrahedron = test::meshOf({{a, a, c}, {a, c, b}, {a, d, c}, {a, b, d}, {b, c, d}});
+    struct Shape
+    {
+        f32 radius;
+        s32 rings;
+    };
+    const Shape shapes[] = {{10, 0}, {10, 5}, {10, 8}, {10, 13}, {10, 16}, {10, 32}, {10, 64}, {400, 16}, {400, 64}};
+    // Lights in units of the radius.
+    const vector3df lights[] = {{0.4f, 1, 0}, {-0.5f, 0.9f, 0.35f}, {0.15f, 1.2f, -0.3f}, {3, 5, 1}};
+    for (const bool zfail : {true, false})
+        for (const Shape& shape : shapes)
+            for (const vector3df& light : lights)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << (zfail ? "z-fail, " : "z-pass, ") << "radius " << shape.radius << ", rings "
+                             << shape.rings << ", light at " << light.X << ", " << light.Y << ", " << light.Z);
+                ShadowFixture f;
+                IMeshSceneNode* node =
+                    shape.rings ? f.scene->addSphereSceneNode(shape.radius, shape.rings) : f.caster(tetrahedron.get());
+                f.camera->setFarValue(100 * shape.radius);
+                node->addShadowVolumeSceneNode(nullptr, -1, zfail, 10 * shape.radius);
+                f.light(light * shape.radius, 20 * shape.radius);
+                const auto& volumes = f.drawn();
+                ASSERT_EQ(volumes.size(), 1u);
+                EXPECT_FALSE(volumes[0].empty());
+                EXPECT_EQ(openings(volumes[0], zfail), 0u);
+            }
+}
+
+TEST(ShadowVolume, CornersJoinedInOneFrameAreApartInTheNext)
+{
+    // A tetrahedron with a vertex m beside one of its edges, a c. An animated mesh keeps its counts from frame
+    // to frame: m starts on the corner a, which takes the area of two faces, then moves out and back.
+    const vector3df a(0, 10, 0), b(-10, -5, -8), c(10, -5, -8), d(0, -5, 10), m(6.5f, 3.625f, -4.75f);
+    const vector3df lights[] = {{4, 10, 0}, {-5, 9, 3.5f}, {1.5f, 12, -3}, {-20, -30, 5}};
+    for (const bool zfail : {true, false})
+        for (const vector3df& light : lights)
+        {
+            SCOPED_TRACE(testing::Message() << (zfail ? "z-fail, " : "z-pass, ") << "light at " << light.X << ", "
+                                            << light.Y << ", " << light.Z);
+            auto mesh = test::meshOf({{a, m, b}, {m, c, b}, {a, d, m}, {m, d, c}, {a, b, d}, {b, c, d}});
+            auto& vertices = static_cast<CMeshBuffer<video::SVertex>&>(*mesh->getMeshBuffer(0)).vertices;
+            std::vector<u32> atM;
+            for (u32 i = 0; i < vertices.size(); ++i)
+                if (vertices[i].position == m)
+                    atM.push_back(i);
+            ShadowFixture f;
+            f.caster(mesh.get())->addShadowVolumeSceneNode(nullptr, -1, zfail, 100);
+            f.light(light, 200);
+            for (const vector3df& place : {a, m, a})
+            {
+                for (u32 i : atM)
+                    vertices[i].position = place;
+                const auto& volumes = f.drawn();
+                ASSERT_EQ(volumes.size(), 1u);
+                EXPECT_EQ(openings(volumes[0], zfail), 0u);
+                // A z-fail volume holds the caps of the faces turned away, and from these lights some of those
+                // around m are.
+                if (zfail)
+                {
+                    EXPECT_EQ(std::count(volumes[0].begin(), volumes[0].end(), m) > 0, place == m);
+                }
+            }
+        }
 }
 
 /// The shadow nodes among the children of `node`.
@@ -512,6 +618,120 @@ TEST(ShadowVolume, OnTheScreenTheCallersMeshCastsTheShadowAndNullEndsIt)
         shadow->setShadowMesh(nullptr);
         picture.light->setPosition(vector3df(30, 150, 0));
         EXPECT_EQ(picture.darkened(*shadow), 0u);
+    }
+}
+
+/// How a sphere's shadow on the floor of a `ShadowPicture` differs from the true one. Each floor pixel is
+/// judged by the segment from the floor to the light through its corners and centre: it belongs in the shadow
+/// when all of them pass through the sphere within `inner` of its centre (the faceted sphere holds that ball),
+/// and outside it when all of them miss the sphere; pixels on the edge between are not judged.
+struct ShadowErrors
+{
+    u32 shadedOutside = 0, litInside = 0, judgedInside = 0;
+};
+
+ShadowErrors sphereShadowErrors(ShadowPicture& picture, ISceneNode& shadow, f32 radius, f32 inner)
+{
+    shadow.setVisible(false);
+    const std::vector<u32> plain = picture.draw();
+    shadow.setVisible(true);
+    const std::vector<u32> shadowed = picture.draw();
+    const auto brightness = [](u32 word) { return (word >> 16 & 0xFF) + (word >> 8 & 0xFF) + (word & 0xFF); };
+
+    const ICameraSceneNode* camera = picture.scene->getActiveCamera();
+    const SViewFrustum& frustum = camera->getViewFrustum();
+    const vector3df eye = frustum.cameraPosition, topLeft = frustum.getFarTopLeft();
+    const vector3df across = frustum.getFarTopRight() - topLeft, down = frustum.getFarBottomLeft() - topLeft;
+    const vector3df light = picture.light->getAbsolutePosition();
+    const core::dimension2du size = picture.device->getVideoDriver()->getScreenSize();
+    enum Place
+    {
+        NO_FLOOR,
+        LIT,
+        EDGE,
+        SHADED
+    };
+    // Where the view through (u, v) of the screen meets the floor.
+    const auto classify = [&](f64 u, f64 v)
+    {
+        const vector3df target = topLeft + across * f32(u / size.Width) + down * f32(v / size.Height);
+        const f64 dx = target.X - eye.X, dy = target.Y - eye.Y, dz = target.Z - eye.Z;
+        // The ray from the eye must pass clear of the sphere (at the origin) and reach the floor's top at -60.
+        const f64 along = -(eye.X * dx + eye.Y * dy + eye.Z * dz) / (dx * dx + dy * dy + dz * dz);
+        const f64 cx = eye.X + along * dx, cy = eye.Y + along * dy, cz = eye.Z + along * dz;
+        if (cx * cx + cy * cy + cz * cz <= f64(radius) * radius * 1.05 || dy >= 0)
+            return NO_FLOOR;
+        const f64 t = (-60 - eye.Y) / dy;
+        const f64 px = eye.X + t * dx, pz = eye.Z + t * dz;
+        if (std::fabs(px) > 190 || std::fabs(pz) > 190)
+            return NO_FLOOR;
+        // The distance from the sphere's centre to the segment from the floor point to the light.
+        const f64 sx = light.X - px, sy = light.Y + 60, sz = light.Z - pz;
+        const f64 s = std::clamp(-(px * sx - 60 * sy + pz * sz) / (sx * sx + sy * sy + sz * sz), 0.0, 1.0);
+        const f64 qx = px + s * sx, qy = -60 + s * sy, qz = pz + s * sz;
+        const f64 distance = std::sqrt(qx * qx + qy * qy + qz * qz);
+        return distance > radius ? LIT : (distance < inner ? SHADED : EDGE);
+    };
+    ShadowErrors errors;
+    for (u32 y = 0; y < size.Height; ++y)
+        for (u32 x = 0; x < size.Width; ++x)
+        {
+            const Place centre = classify(x + 0.5, y + 0.5);
+            if (centre == NO_FLOOR || centre == EDGE)
+                continue;
+            bool edge = false;
+            for (const auto& [u, v] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                edge = edge || classify(x + u, y + v) != centre;
+            if (edge)
+                continue;
+            const size_t i = size_t(y) * size.Width + x;
+            const bool shaded = brightness(shadowed[i]) + 30 < brightness(plain[i]);
+            errors.shadedOutside += centre == LIT && shaded;
+            errors.litInside += centre == SHADED && !shaded;
+            errors.judgedInside += centre == SHADED;
+        }
+    return errors;
+}
+
+TEST(ShadowVolume, AGeneratedSpheresShadowIsTheTrueOneOnTheScreen)
+{
+    struct Case
+    {
+        video::EDriverType type;
+        bool zfail;
+    };
+    const Case cases[] = {{video::DRIVER_OPENGL, true},
+                          {video::DRIVER_OPENGL, false},
+                          {video::DRIVER_CORVID, true},
+                          {video::DRIVER_CORVID, false}};
+    const vector3df lights[] = {{40, 100, 0}, {-50, 90, 35}, {15, 120, -30}};
+    for (const Case& c : cases)
+    {
+        ShadowPicture picture(c.type);
+        if (!picture.device)
+        {
+            EXPECT_EQ(c.type, video::DRIVER_OPENGL) << "no device";
+            continue;
+        }
+        for (s32 rings : {8, 16, 32, 13})
+        {
+            IMeshSceneNode* sphere = picture.scene->addSphereSceneNode(10, rings);
+            IShadowVolumeSceneNode* shadow = sphere->addShadowVolumeSceneNode(nullptr, -1, c.zfail);
+            ASSERT_NE(shadow, nullptr);
+            const f32 inner = 10 * std::cos(core::PI / f32(rings)) * std::cos(core::PI / f32(rings));
+            for (const vector3df& light : lights)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.type << (c.zfail ? " z-fail, " : " z-pass, ") << rings << " rings, light at "
+                             << light.X << ", " << light.Y << ", " << light.Z);
+                picture.light->setPosition(light);
+                const ShadowErrors errors = sphereShadowErrors(picture, *shadow, 10, inner);
+                EXPECT_LE(errors.shadedOutside, 3u);
+                EXPECT_LE(errors.litInside, 3u);
+                EXPECT_GT(errors.judgedInside, 100u);
+            }
+            sphere->remove();
+        }
     }
 }
 

@@ -13,7 +13,9 @@ class IMesh;
 inline constexpr f32 DefaultShadowVolumeInfinity = 1000.0f;
 
 /// Stencil shadow volumes of its parent's mesh, built in the parent's space for each dynamic light that casts
-/// shadows and is within twice its radius. The parent calls `updateShadowVolumes` from its own `render`.
+/// shadows and is within twice its radius. The parent calls `updateShadowVolumes` from its own `render`. A face
+/// two of whose corners lie at one point takes no part and the faces around it meet across it, so a closed mesh
+/// casts a closed volume.
 class IShadowVolumeSceneNode : public ISceneNode
 {
 public:

@@ -25,6 +25,17 @@ bool samePosition(const core::vector3df& a, const core::vector3df& b) { return a
 
 core::vector3df normalised(core::vector3df v) { return v.normalize(); }
 
+/// Whether two corners of a face lie at one point: nearer than about sixteen steps of a float at the face's
+/// largest coordinate, and never nearer than equal positions are. Rounding alone leaves corners that far apart
+/// (a generated sphere's last ring lies on its pole so), and a face with two of them has a normal of noise.
+bool coincide(const core::vector3df& a, const core::vector3df& b, f32 magnitude)
+{
+    const f32 tolerance = std::max(Tolerance, magnitude * 0x1p-19f);
+    return a.getDistanceFromSQ(b) <= tolerance * tolerance;
+}
+
+f32 largestCoordinate(const core::vector3df& p) { return std::max({std::fabs(p.X), std::fabs(p.Y), std::fabs(p.Z)}); }
+
 /// Finds mesh positions equal within the tolerance without comparing every pair: positions are sorted by the
 /// grid cell they fall in, cells twice as wide as the tolerance, so equal positions lie in neighbouring cells.
 class PositionIndex
@@ -182,7 +193,11 @@ void CShadowVolumeSceneNode::updateShadowVolumes()
     VolumesUsed = 0;
     copyMesh();
     FaceFlags.setSize(MeshIndexCount / 3);
-    if (NeighboursStale || MeshIndexCount != oldIndexCount || MeshVertexCount != oldVertexCount)
+    const bool joinsChanged = findCoincidentCorners();
+    const bool rebuild =
+        NeighboursStale || joinsChanged || MeshIndexCount != oldIndexCount || MeshVertexCount != oldVertexCount;
+    joinCoincidentCorners(rebuild);
+    if (rebuild)
         computeNeighbours();
     NeighboursStale = false;
 
@@ -200,6 +215,65 @@ void CShadowVolumeSceneNode::updateShadowVolumes()
         toParent.transformVect(position);
         buildVolume(position);
     }
+}
+
+bool CShadowVolumeSceneNode::findCoincidentCorners()
+{
+    const u32 previous = CoincidentEdges.size();
+    u32 found = 0;
+    bool changed = false;
+    for (u32 c = 0; c < MeshIndexCount; c += 3)
+    {
+        const core::vector3df* p[3] = {&MeshPositions[MeshIndices[c]], &MeshPositions[MeshIndices[c + 1]],
+                                       &MeshPositions[MeshIndices[c + 2]]};
+        const f32 magnitude = std::max({largestCoordinate(*p[0]), largestCoordinate(*p[1]), largestCoordinate(*p[2])});
+        for (u32 k = 0; k < 3; ++k)
+            if (coincide(*p[k], *p[(k + 1) % 3], magnitude))
+            {
+                changed = changed || found >= previous || CoincidentEdges[found] != c + k;
+                if (found < CoincidentEdges.size())
+                    CoincidentEdges[found] = c + k;
+                else
+                    CoincidentEdges.push_back(c + k);
+                ++found;
+            }
+    }
+    CoincidentEdges.setSize(found);
+    return changed || found != previous;
+}
+
+void CShadowVolumeSceneNode::joinCoincidentCorners(bool rebuild)
+{
+    if (rebuild)
+    {
+        // Each set of joined corners is named by its lowest vertex, whose position all of them take, so the
+        // faces around a face of no area share their corners exactly.
+        JoinedVertex.setSize(CoincidentEdges.empty() ? 0 : MeshVertexCount);
+        for (u32 v = 0; v < JoinedVertex.size(); ++v)
+            JoinedVertex[v] = v;
+        const auto root = [&](u32 v)
+        {
+            while (JoinedVertex[v] != v)
+                v = JoinedVertex[v] = JoinedVertex[JoinedVertex[v]];
+            return v;
+        };
+        for (u32 edge : CoincidentEdges)
+        {
+            const u32 a = root(MeshIndices[edge]), b = root(MeshIndices[edge - edge % 3 + (edge + 1) % 3]);
+            JoinedVertex[std::max(a, b)] = std::min(a, b);
+        }
+        for (u32 v = 0; v < JoinedVertex.size(); ++v)
+            JoinedVertex[v] = root(v);
+    }
+    if (!JoinedVertex.empty())
+        for (u32 c = 0; c < MeshIndexCount; ++c)
+            MeshIndices[c] = JoinedVertex[MeshIndices[c]];
+}
+
+bool CShadowVolumeSceneNode::hasNoArea(u32 face) const
+{
+    const u32 a = MeshIndices[3 * face], b = MeshIndices[3 * face + 1], c = MeshIndices[3 * face + 2];
+    return a == b || b == c || c == a;
 }
 
 void CShadowVolumeSceneNode::computeNeighbours()
@@ -226,8 +300,10 @@ void CShadowVolumeSceneNode::computeNeighbours()
     std::vector<u32> slotOf(MeshVertexCount, 0);
     for (u32 i = 0; i < cornerVertex.size(); ++i)
         slotOf[cornerVertex[i]] = i;
+    // A face of no area is no one's neighbour: the faces on either side of it meet.
     for (u32 c = 0; c < MeshIndexCount; ++c)
-        facesAt[slotOf[MeshIndices[c]]].push_back(c / 3);
+        if (!hasNoArea(c / 3))
+            facesAt[slotOf[MeshIndices[c]]].push_back(c / 3);
 
     std::vector<u32> order(cornerPositions.size());
     for (u32 i = 0; i < order.size(); ++i)
@@ -269,6 +345,11 @@ void CShadowVolumeSceneNode::computeNeighbours()
             const u32 a = MeshIndices[3 * f + k], b = MeshIndices[3 * f + (k + 1) % 3];
             // The lowest-numbered other face with a corner at each end of the edge.
             u32 found = f;
+            if (hasNoArea(f))
+            {
+                EdgeNeighbours[3 * f + k] = f;
+                continue;
+            }
             auto i = runBegin(a), iEnd = runEnd(a);
             auto j = runBegin(b), jEnd = runEnd(b);
             while (i != iEnd && j != jEnd)
@@ -341,6 +422,11 @@ u32 CShadowVolumeSceneNode::buildCapsAndSilhouette(const core::vector3df& light,
     for (u32 f = 0; f < faceCount; ++f)
     {
         const u32 i0 = MeshIndices[3 * f], i1 = MeshIndices[3 * f + 1], i2 = MeshIndices[3 * f + 2];
+        if (hasNoArea(f))
+        {
+            FaceFlags[f] = false;
+            continue;
+        }
         const core::vector3df &p0 = MeshPositions[i0], &p1 = MeshPositions[i1], &p2 = MeshPositions[i2];
         const core::vector3df normal = normalised((p1 - p0).crossProduct(p2 - p0));
         // Faces turned away from the light, seen from the face itself.

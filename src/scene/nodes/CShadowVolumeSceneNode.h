@@ -10,8 +10,10 @@ namespace kel::scene
 /// The engine's shadow volume node, type 'shdw'. It lives under the node it shadows and works in that parent's
 /// space: each update copies the shadow mesh's positions and triangles (16- or 32-bit indices) and builds one
 /// volume per dynamic light that casts shadows within twice its radius: the silhouette edges extruded away from
-/// the light and, with z-fail, a front and a back cap. Every light acts as a point at its position. Without a
-/// parent it does nothing. It has no attributes and cannot be cloned: its parent makes a new one.
+/// the light and, with z-fail, a front and a back cap. Every light acts as a point at its position. A face two of
+/// whose corners lie at one point has (almost) no area and takes no part: those corners become one, and the faces
+/// around it meet across it, so a closed mesh still gives a closed volume. Without a parent it does nothing. It has
+/// no attributes and cannot be cloned: its parent makes a new one.
 class CShadowVolumeSceneNode : public IShadowVolumeSceneNode
 {
 public:
@@ -36,6 +38,12 @@ public:
 private:
     void holdMesh(const IMesh* mesh);
     void copyMesh();
+    /// Finds the face edges whose corners lie at one point; true when they differ from the last update's.
+    bool findCoincidentCorners();
+    /// Joins the corners found by `findCoincidentCorners` anew when `rebuild` is set, then names each corner of
+    /// `MeshIndices` by the vertex that stands for it.
+    void joinCoincidentCorners(bool rebuild);
+    bool hasNoArea(u32 face) const;
     void computeNeighbours();
     void buildVolume(const core::vector3df& light);
     u32 buildCapsAndSilhouette(const core::vector3df& light, core::array<core::vector3df>& volume,
@@ -51,6 +59,10 @@ private:
     core::array<u32> EdgeNeighbours;
     core::array<u32> SilhouetteEdges;
     core::array<u8> FaceFlags;
+    /// The edges (3f + k) whose two corners lie at one point, found in the last update.
+    core::array<u32> CoincidentEdges;
+    /// For each vertex, the vertex that stands for it where corners were joined; empty when none were.
+    core::array<u32> JoinedVertex;
     /// Each mesh position pushed away from the current light.
     core::array<core::vector3df> Extruded;
     RefPtr<const IMesh> ShadowMesh;
