@@ -193,11 +193,7 @@ void CGUITabControl::removeTab(s32 index)
 {
     if (index < 0 || index >= s32(tabs_.size()))
         return;
-    if (IGUITab* tab = tabs_[u32(index)].get())
-    {
-        removeChild(tab);
-        return;
-    }
+    // The page stays a child for the caller, who holds the pointer that addTab returned and may remove it.
     eraseEntry(u32(index));
     renumber();
     showActivePage();
@@ -206,13 +202,10 @@ void CGUITabControl::removeTab(s32 index)
 
 void CGUITabControl::clear()
 {
-    const std::vector<RefPtr<IGUITab>> old = std::move(tabs_);
     tabs_.clear();
     activeTab_ = -1;
     firstVisibleTab_ = 0;
-    for (const RefPtr<IGUITab>& tab : old)
-        if (tab && tab->getParent() == this)
-            IGUIElement::removeChild(tab.get());
+    // The pages stay children, as after removeTab.
     updateScrollButtons();
 }
 
