@@ -84,11 +84,21 @@ bool IGUIElement::attach(IGUIElement* child)
         if (child->parent_) // an old parent whose removeChild kept it
             child->parent_->unlinkChild(child);
     }
+    // An element lives in the GUI of the tree it stands in; the one it came from may go first.
+    if (environment_ && child->environment_ != environment_)
+        child->setEnvironment(environment_);
     child->lastParentRect_ = absoluteRect_;
     child->parent_ = this;
     children_.push_back(std::move(held));
     child->positionInParent_ = std::prev(children_.end());
     return true;
+}
+
+void IGUIElement::setEnvironment(IGUIEnvironment* environment)
+{
+    environment_ = environment;
+    for (auto& child : children_)
+        child->setEnvironment(environment);
 }
 
 RefPtr<IGUIElement> IGUIElement::unlinkChild(IGUIElement* child)

@@ -1,7 +1,12 @@
 #include "GUIFixtures.h"
 
 #include "kel/core/SystemRandom.h"
+#include "kel/gui/IGUIButton.h"
+#include "kel/gui/IGUIComboBox.h"
+#include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIElementFactory.h"
+#include "kel/gui/IGUITabControl.h"
+#include "kel/gui/IGUIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,39 @@ TEST(CGUIEnvironment, ClearAndDestructionReleaseTheChildrenLastFirst)
             gui.environment->clear();
         EXPECT_EQ(released, (std::vector<s32>{3, 2, 21, 22, 23, 1})) << destroy;
     }
+}
+
+void expectEnvironmentBelow(const IGUIElement* element, const IGUIEnvironment* environment)
+{
+    EXPECT_EQ(element->getEnvironment(), environment) << element->getTypeName();
+    for (const RefPtr<IGUIElement>& child : element->getChildren())
+        expectEnvironmentBelow(child.get(), environment);
+}
+
+// An element moved into another GUI's tree, or made by one GUI under another's element, works in that GUI with
+// all that it holds, and the GUI it came from may go first.
+TEST(CGUIEnvironment, AnElementInAnotherGUIsTreeTakesThatGUI)
+{
+    Gui from, to;
+    IGUIWindow* window = from.environment->addWindow({10, 10, 300, 200}, false, L"moved");
+    IGUIComboBox* combo = from.environment->addComboBox({10, 30, 100, 50}, window);
+    combo->addItem(L"one");
+    combo->addItem(L"two");
+    from.environment->addTabControl({10, 60, 280, 190}, window)->addTab(L"page");
+    from.environment->addEditBox(L"text", {120, 30, 200, 50}, true, window);
+    IGUIElement* made = from.environment->addButton({0, 0, 20, 20}, to.root());
+    to.root()->addChild(window);
+    from.environment = nullptr;
+
+    expectEnvironmentBelow(to.root(), to.environment.get());
+    EXPECT_EQ(made->getEnvironment(), to.environment.get());
+    for (const core::vector2di at : {core::vector2di(50, 50), core::vector2di(50, 70), core::vector2di(150, 50)})
+    {
+        to.post(mouseEvent(MOUSE_LEFT_PRESSED, at.X, at.Y));
+        to.post(mouseEvent(MOUSE_LEFT_RELEASED, at.X, at.Y));
+        to.environment->drawAll();
+    }
+    expectEnvironmentBelow(to.root(), to.environment.get());
 }
 
 // A modal screen ends itself when it loses its last child; adding that child again must not end it.

@@ -47,7 +47,7 @@ public:
     using ChildList = core::list<RefPtr<IGUIElement>>;
 
     /// Attaches the element at the end of `parent`'s children when `parent` is not null. The environment is
-    /// not held.
+    /// not held; an element in a tree takes the environment of its parent, with its children.
     IGUIElement(EGUIElementType type, IGUIEnvironment* environment, IGUIElement* parent, s32 id,
                 const core::recti& rectangle);
     ~IGUIElement() override;
@@ -58,8 +58,9 @@ public:
     virtual void updateAbsolutePosition();
     /// True inside the absolute clipping rect, borders included.
     virtual bool isPointInside(const core::vector2di& point) const;
-    /// Moves `child` here from wherever it was and places it. Nothing for null; this element itself and its
-    /// ancestors, which would make the tree contain itself, are refused with a logged warning.
+    /// Moves `child` here from wherever it was and places it; from another environment's tree it comes with
+    /// its children into this element's environment. Nothing for null; this element itself and its ancestors,
+    /// which would make the tree contain itself, are refused with a logged warning.
     virtual void addChild(IGUIElement* child);
     /// Detaches and drops `child` (which may destroy it); nothing when it is not a child.
     virtual void removeChild(IGUIElement* child);
@@ -189,6 +190,8 @@ protected:
 private:
     /// The common part of `addChild` and `addChildToEnd`; false when nothing was attached.
     bool attach(IGUIElement* child);
+    /// Gives the element and its subtree `environment`.
+    void setEnvironment(IGUIEnvironment* environment);
 
     /// This element's entry in its parent's children, valid while it has a parent.
     ChildList::iterator positionInParent_;
