@@ -12,8 +12,11 @@ class IGUIEnvironment;
 class CDefaultGUIElementFactory : public IGUIElementFactory
 {
 public:
-    /// The environment owns the factory and is not held.
+    /// The environment owns the factory and is not held; it calls `forgetEnvironment` as it goes.
     explicit CDefaultGUIElementFactory(IGUIEnvironment* environment) : environment_(environment) {}
+
+    /// From now on the factory builds nothing: a factory kept past its environment makes no element.
+    void forgetEnvironment() { environment_ = nullptr; }
 
     IGUIElement* addGUIElement(EGUIElementType type, IGUIElement* parent = nullptr) override;
     IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) override;

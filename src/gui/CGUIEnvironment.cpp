@@ -74,7 +74,8 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
       fileSystem_(fileSystem),
       osServices_(osServices)
 {
-    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
+    defaultFactory_ = adopt(new CDefaultGUIElementFactory(this));
+    registerGUIElementFactory(defaultFactory_.get());
     loadBuiltInFont();
     skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
     environment_ = this;
@@ -93,6 +94,7 @@ CGUIEnvironment::~CGUIEnvironment()
         removeChild(children_.back().get());
     fonts_.clear();
     spriteBanks_.clear();
+    defaultFactory_->forgetEnvironment();
 }
 
 core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }

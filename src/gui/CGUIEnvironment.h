@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CDefaultGUIElementFactory.h"
 #include "NamedRegistry.h"
 #include "kel/core/IOSServices.h"
 #include "kel/core/Registry.h"
@@ -145,6 +146,8 @@ private:
     RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
 
     core::Registry<IGUIElementFactory> factories_;
+    // Told when the environment goes, for an application that keeps it.
+    RefPtr<CDefaultGUIElementFactory> defaultFactory_;
     NamedRegistry<IGUIFont> fonts_;
     IGUIFont* builtInFont_ = nullptr;
     NamedRegistry<IGUISpriteBank> spriteBanks_;

@@ -254,6 +254,24 @@ TEST(CGUIEnvironment, AnElementInAnotherGUIsTreeTakesThatGUI)
     expectEnvironmentBelow(to.root(), to.environment.get());
 }
 
+// The skin and the default factory that an application keeps work, or refuse, after the GUI and its driver are
+// gone.
+TEST(CGUIEnvironment, WhatTheApplicationKeepsOutlivesTheGUIAndItsDriver)
+{
+    auto driver = makeRef<ScreenDriver>();
+    auto environment = adopt(createGUIEnvironment(nullptr, driver.get(), nullptr));
+    const RefPtr<IGUISkin> skin(environment->getSkin());
+    const RefPtr<IGUIElementFactory> factory(environment->getDefaultGUIElementFactory());
+    environment = nullptr;
+    driver = nullptr;
+
+    skin->draw3DSunkenPane(nullptr, video::SColor(255, 10, 20, 30), false, true, {0, 0, 50, 20});
+    skin->draw2DRectangle(nullptr, video::SColor(255, 10, 20, 30), {0, 0, 50, 20});
+    EXPECT_EQ(factory->addGUIElement("button"), nullptr);
+    EXPECT_EQ(factory->addGUIElement(GUI_ELEMENT_WINDOW), nullptr);
+    EXPECT_STREQ(factory->getCreatableTypeName(GUI_ELEMENT_WINDOW), "window");
+}
+
 // A modal screen ends itself when it loses its last child; adding that child again must not end it.
 TEST(CGUIEnvironment, AModalScreensChildAddedAgainStays)
 {
