@@ -2,6 +2,7 @@
 
 #include "BuiltInFont.h"
 #include "CDefaultGUIElementFactory.h"
+#include "CGUIEnvironmentHandle.h"
 #include "CGUIFont.h"
 #include "CGUIImageList.h"
 #include "CGUISkin.h"
@@ -74,11 +75,11 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
       fileSystem_(fileSystem),
       osServices_(osServices)
 {
+    environment_ = makeRef<CGUIEnvironmentHandle>(this);
     defaultFactory_ = adopt(new CDefaultGUIElementFactory(this));
     registerGUIElementFactory(defaultFactory_.get());
     loadBuiltInFont();
     skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
-    environment_ = this;
     setTabGroup(true);
 }
 
@@ -95,6 +96,8 @@ CGUIEnvironment::~CGUIEnvironment()
     fonts_.clear();
     spriteBanks_.clear();
     defaultFactory_->forgetEnvironment();
+    // Elements the application still holds find no environment from here on.
+    environment_->release();
 }
 
 core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }

@@ -1,6 +1,7 @@
 // The edit box under the keyboard and the mouse: the key table, marking, typing within the limit and the
 // clipboard.
 
+#include "gui/ElementEnvironment.h"
 #include "gui/Utf8.h"
 #include "gui/controls/CGUIEditBox.h"
 
@@ -298,7 +299,7 @@ bool CGUIEditBox::processKey(const SEvent::SKeyInput& key)
 
 bool CGUIEditBox::processMouse(const SEvent::SMouseInput& mouse)
 {
-    const bool focus = environment_->hasFocus(this);
+    const bool focus = hasFocus(*this);
     switch (mouse.Event)
     {
     case MOUSE_LEFT_PRESSED:
