@@ -76,8 +76,7 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
       osServices_(osServices)
 {
     environment_ = makeRef<CGUIEnvironmentHandle>(this);
-    defaultFactory_ = adopt(new CDefaultGUIElementFactory(this));
-    registerGUIElementFactory(defaultFactory_.get());
+    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(environment_.get())).get());
     loadBuiltInFont();
     skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
     setTabGroup(true);
@@ -95,8 +94,7 @@ CGUIEnvironment::~CGUIEnvironment()
         removeChild(children_.back().get());
     fonts_.clear();
     spriteBanks_.clear();
-    defaultFactory_->forgetEnvironment();
-    // Elements the application still holds find no environment from here on.
+    // Elements and factories the application still holds find no environment from here on.
     environment_->release();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CDefaultGUIElementFactory.h"
 #include "NamedRegistry.h"
 #include "kel/core/IOSServices.h"
 #include "kel/core/Registry.h"
@@ -146,8 +145,6 @@ private:
     RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
 
     core::Registry<IGUIElementFactory> factories_;
-    // Told when the environment goes, for an application that keeps it.
-    RefPtr<CDefaultGUIElementFactory> defaultFactory_;
     NamedRegistry<IGUIFont> fonts_;
     IGUIFont* builtInFont_ = nullptr;
     NamedRegistry<IGUISpriteBank> spriteBanks_;
