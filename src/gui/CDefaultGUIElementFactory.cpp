@@ -11,9 +11,10 @@ namespace kel::gui
 IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUIElementType type, IGUIElement* parent)
 {
     const GUIElementMaker make = guiElementMaker(type);
-    if (!make || !environment_)
+    IGUIEnvironment* environment = environment_->get();
+    if (!make || !environment)
         return nullptr;
-    return make(*environment_, parent ? parent : environment_->getRootGUIElement());
+    return make(*environment, parent ? parent : environment->getRootGUIElement());
 }
 
 IGUIElement* CDefaultGUIElementFactory::addGUIElement(const c8* typeName, IGUIElement* parent)

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "CGUIEnvironmentHandle.h"
+#include "kel/core/RefPtr.h"
 #include "kel/gui/IGUIElementFactory.h"
 
 namespace kel::gui
 {
-
-class IGUIEnvironment;
 
 /// Builds every standard element type through the environment's add calls with fixed defaults; the
 /// element's real settings come from the attributes read into it afterwards.
 class CDefaultGUIElementFactory : public IGUIElementFactory
 {
 public:
-    /// The environment owns the factory and is not held.
-    explicit CDefaultGUIElementFactory(IGUIEnvironment* environment) : environment_(environment) {}
+    /// The environment owns the factory and is reached through its handle: a factory kept past its
+    /// environment makes no element.
+    explicit CDefaultGUIElementFactory(CGUIEnvironmentHandle* environment) : environment_(environment) {}
 
     IGUIElement* addGUIElement(EGUIElementType type, IGUIElement* parent = nullptr) override;
     IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) override;
@@ -26,7 +27,7 @@ public:
     static EGUIElementType getTypeFromName(const c8* name);
 
 private:
-    IGUIEnvironment* environment_;
+    RefPtr<CGUIEnvironmentHandle> environment_;
 };
 
 } // namespace kel::gui

@@ -2,6 +2,7 @@
 
 #include "BuiltInFont.h"
 #include "CDefaultGUIElementFactory.h"
+#include "CGUIEnvironmentHandle.h"
 #include "CGUIFont.h"
 #include "CGUIImageList.h"
 #include "CGUISkin.h"
@@ -74,10 +75,10 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDrive
       fileSystem_(fileSystem),
       osServices_(osServices)
 {
-    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(this)).get());
+    environment_ = makeRef<CGUIEnvironmentHandle>(this);
+    registerGUIElementFactory(adopt(new CDefaultGUIElementFactory(environment_.get())).get());
     loadBuiltInFont();
     skin_ = adopt(createSkin(GUI_SKIN_WINDOWS_METALLIC));
-    environment_ = this;
     setTabGroup(true);
 }
 
@@ -93,6 +94,8 @@ CGUIEnvironment::~CGUIEnvironment()
         removeChild(children_.back().get());
     fonts_.clear();
     spriteBanks_.clear();
+    // Elements and factories the application still holds find no environment from here on.
+    environment_->release();
 }
 
 core::recti CGUIEnvironment::screenRect() const { return screenRectOf(driver_.get()); }

@@ -16,7 +16,7 @@ namespace kel::gui
 class CGUISkin : public IGUISkin
 {
 public:
-    /// The driver is used, not held: the environment that makes skins holds it.
+    /// Holds the driver, so a skin that the application keeps may draw after its environment is gone.
     CGUISkin(EGUISkinType type, video::IVideoDriver* driver);
 
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
@@ -71,7 +71,7 @@ private:
     std::array<RefPtr<IGUIFont>, GUI_FONT_COUNT> fonts_;
     RefPtr<IGUISpriteBank> spriteBank_;
     std::array<core::stringw, GUI_TEXT_COUNT> texts_;
-    video::IVideoDriver* driver_;
+    RefPtr<video::IVideoDriver> driver_;
     bool useGradient_;
     EGUISkinType type_;
 };

@@ -1,7 +1,9 @@
 #include "kel/gui/IGUIElement.h"
 
+#include "CGUIEnvironmentHandle.h"
 #include "kel/core/Logging.h"
 #include "kel/core/math.h"
+#include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IAttributes.h"
 
 #include <algorithm>
@@ -19,9 +21,11 @@ IGUIElement::IGUIElement(EGUIElementType type, IGUIEnvironment* environment, IGU
       lastParentRect_(0, 0, 0, 0),
       scaleRect_(0, 0, 0, 0),
       id_(id),
-      environment_(environment),
       type_(type)
 {
+    // The root element of an environment holds the environment's own handle.
+    if (IGUIElement* root = environment ? environment->getRootGUIElement() : nullptr)
+        environment_ = root->environment_;
     if (parent)
     {
         parent->addChildToEnd(this);
@@ -84,11 +88,23 @@ bool IGUIElement::attach(IGUIElement* child)
         if (child->parent_) // an old parent whose removeChild kept it
             child->parent_->unlinkChild(child);
     }
+    // An element lives in the GUI of the tree it stands in; the one it came from may go first.
+    if (environment_ && child->environment_ != environment_)
+        child->setEnvironment(environment_);
     child->lastParentRect_ = absoluteRect_;
     child->parent_ = this;
     children_.push_back(std::move(held));
     child->positionInParent_ = std::prev(children_.end());
     return true;
+}
+
+IGUIEnvironment* IGUIElement::getEnvironment() const { return environment_ ? environment_->get() : nullptr; }
+
+void IGUIElement::setEnvironment(const RefPtr<CGUIEnvironmentHandle>& environment)
+{
+    environment_ = environment;
+    for (auto& child : children_)
+        child->setEnvironment(environment);
 }
 
 RefPtr<IGUIElement> IGUIElement::unlinkChild(IGUIElement* child)

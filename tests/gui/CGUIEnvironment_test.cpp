@@ -1,9 +1,34 @@
+#include "DialogFixtures.h"
 #include "GUIFixtures.h"
 
 #include "kel/core/SystemRandom.h"
+#include "kel/gui/IGUIButton.h"
+#include "kel/gui/IGUICheckBox.h"
+#include "kel/gui/IGUIColorSelectDialog.h"
+#include "kel/gui/IGUIComboBox.h"
+#include "kel/gui/IGUIContextMenu.h"
+#include "kel/gui/IGUIEditBox.h"
 #include "kel/gui/IGUIElementFactory.h"
+#include "kel/gui/IGUIFileOpenDialog.h"
+#include "kel/gui/IGUIImage.h"
+#include "kel/gui/IGUIInOutFader.h"
+#include "kel/gui/IGUIListBox.h"
+#include "kel/gui/IGUIMeshViewer.h"
+#include "kel/gui/IGUIScrollBar.h"
+#include "kel/gui/IGUISpinBox.h"
+#include "kel/gui/IGUIStaticText.h"
+#include "kel/gui/IGUITab.h"
+#include "kel/gui/IGUITabControl.h"
+#include "kel/gui/IGUITable.h"
+#include "kel/gui/IGUIToolBar.h"
+#include "kel/gui/IGUITreeView.h"
+#include "kel/gui/IGUIWindow.h"
+#include "kel/io/IAttributes.h"
+#include "kel/io/IFileSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kel;
 using namespace kel::gui;
@@ -214,6 +239,199 @@ TEST(CGUIEnvironment, ClearAndDestructionReleaseTheChildrenLastFirst)
             gui.environment->clear();
         EXPECT_EQ(released, (std::vector<s32>{3, 2, 21, 22, 23, 1})) << destroy;
     }
+}
+
+void expectEnvironmentBelow(const IGUIElement* element, const IGUIEnvironment* environment)
+{
+    EXPECT_EQ(element->getEnvironment(), environment) << element->getTypeName();
+    for (const RefPtr<IGUIElement>& child : element->getChildren())
+        expectEnvironmentBelow(child.get(), environment);
+}
+
+// An element moved into another GUI's tree, or made by one GUI under another's element, works in that GUI with
+// all that it holds, and the GUI it came from may go first.
+TEST(CGUIEnvironment, AnElementInAnotherGUIsTreeTakesThatGUI)
+{
+    Gui from, to;
+    IGUIWindow* window = from.environment->addWindow({10, 10, 300, 200}, false, L"moved");
+    IGUIComboBox* combo = from.environment->addComboBox({10, 30, 100, 50}, window);
+    combo->addItem(L"one");
+    combo->addItem(L"two");
+    from.environment->addTabControl({10, 60, 280, 190}, window)->addTab(L"page");
+    from.environment->addEditBox(L"text", {120, 30, 200, 50}, true, window);
+    IGUIElement* made = from.environment->addButton({0, 0, 20, 20}, to.root());
+    to.root()->addChild(window);
+    from.environment = nullptr;
+
+    expectEnvironmentBelow(to.root(), to.environment.get());
+    EXPECT_EQ(made->getEnvironment(), to.environment.get());
+    for (const core::vector2di at : {core::vector2di(50, 50), core::vector2di(50, 70), core::vector2di(150, 50)})
+    {
+        to.post(mouseEvent(MOUSE_LEFT_PRESSED, at.X, at.Y));
+        to.post(mouseEvent(MOUSE_LEFT_RELEASED, at.X, at.Y));
+        to.environment->drawAll();
+    }
+    expectEnvironmentBelow(to.root(), to.environment.get());
+}
+
+// The skin and the default factory that an application keeps work, or refuse, after the GUI and its driver are
+// gone.
+TEST(CGUIEnvironment, WhatTheApplicationKeepsOutlivesTheGUIAndItsDriver)
+{
+    auto driver = makeRef<ScreenDriver>();
+    auto environment = adopt(createGUIEnvironment(nullptr, driver.get(), nullptr));
+    const RefPtr<IGUISkin> skin(environment->getSkin());
+    const RefPtr<IGUIElementFactory> factory(environment->getDefaultGUIElementFactory());
+    environment = nullptr;
+    driver = nullptr;
+
+    skin->draw3DSunkenPane(nullptr, video::SColor(255, 10, 20, 30), false, true, {0, 0, 50, 20});
+    skin->draw2DRectangle(nullptr, video::SColor(255, 10, 20, 30), {0, 0, 50, 20});
+    EXPECT_EQ(factory->addGUIElement("button"), nullptr);
+    EXPECT_EQ(factory->addGUIElement(GUI_ELEMENT_WINDOW), nullptr);
+    EXPECT_STREQ(factory->getCreatableTypeName(GUI_ELEMENT_WINDOW), "window");
+}
+
+// Every kind of element that the add calls and the default factory make, kept by the application past its GUI
+// and driver: it draws nothing, answers from what it has, refuses what needs its GUI and goes without touching
+// what is gone.
+TEST(CGUIEnvironment, AnElementKeptPastItsGUIAndDriverTouchesNothingFreed)
+{
+    using Make = std::function<IGUIElement*(IGUIEnvironment&)>;
+    const core::recti at(10, 10, 200, 120);
+    std::vector<std::pair<std::string, Make>> kinds = {
+        {"button", [&](IGUIEnvironment& e) { return e.addButton(at, nullptr, -1, L"b", L"tip"); }},
+        {"scrollBar", [&](IGUIEnvironment& e) { return e.addScrollBar(true, at); }},
+        {"image", [&](IGUIEnvironment& e) { return e.addImage(at); }},
+        {"checkBox", [&](IGUIEnvironment& e) { return e.addCheckBox(true, at, nullptr, -1, L"c"); }},
+        {"staticText", [&](IGUIEnvironment& e) { return e.addStaticText(L"some words", at, true, true); }},
+        {"editBox", [&](IGUIEnvironment& e) { return e.addEditBox(L"text", at); }},
+        {"inOutFader", [&](IGUIEnvironment& e) { return e.addInOutFader(&at); }},
+        {"modalScreen",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIElement* screen = e.addModalScreen();
+             e.addButton(at, screen);
+             return screen;
+         }},
+        {"toolBar",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIToolBar* bar = e.addToolBar();
+             bar->addButton(-1, L"tool");
+             return bar;
+         }},
+        {"window", [&](IGUIEnvironment& e) { return e.addWindow(at, false, L"w"); }},
+        {"modalWindow", [&](IGUIEnvironment& e) { return e.addWindow(at, true, L"w"); }},
+        {"messageBox", [&](IGUIEnvironment& e)
+         { return e.addMessageBox(L"caption", L"text", true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL); }},
+        {"colorSelectDialog", [&](IGUIEnvironment& e) { return e.addColorSelectDialog(L"colour"); }},
+        {"fileOpenDialog", [&](IGUIEnvironment& e) { return e.addFileOpenDialog(L"open", false); }},
+        {"listBox",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIListBox* list = e.addListBox(at);
+             list->addItem(L"one");
+             list->setSelected(0);
+             return list;
+         }},
+        {"contextMenu",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIContextMenu* menu = e.addContextMenu(at);
+             menu->addItem(L"item", -1, true, true);
+             return menu;
+         }},
+        {"menu",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIContextMenu* menu = e.addMenu();
+             menu->addItem(L"file", -1, true, true);
+             menu->getSubMenu(0)->addItem(L"open");
+             return menu;
+         }},
+        {"comboBox",
+         [&](IGUIEnvironment& e)
+         {
+             IGUIComboBox* combo = e.addComboBox(at);
+             combo->addItem(L"one");
+             return combo;
+         }},
+        {"spinBox", [&](IGUIEnvironment& e) { return e.addSpinBox(L"1", at); }},
+        {"tabControl",
+         [&](IGUIEnvironment& e)
+         {
+             IGUITabControl* tabs = e.addTabControl(at);
+             tabs->addTab(L"page");
+             return tabs;
+         }},
+        {"tab", [&](IGUIEnvironment& e) { return e.addTab(at); }},
+        {"table",
+         [&](IGUIEnvironment& e)
+         {
+             IGUITable* table = e.addTable(at, nullptr, -1, true);
+             table->addColumn(L"column");
+             table->addRow(0);
+             table->setCellText(0, 0, L"cell");
+             return table;
+         }},
+        {"treeView",
+         [&](IGUIEnvironment& e)
+         {
+             IGUITreeView* tree = e.addTreeView(at, nullptr, -1, true);
+             tree->getRoot()->addChildBack(L"node")->setSelected(true);
+             return tree;
+         }},
+        {"meshViewer", [&](IGUIEnvironment& e) { return e.addMeshViewer(at); }},
+    };
+    // The factory makes every kind before the plain element and the root.
+    for (s32 type = 0; type < GUI_ELEMENT_ELEMENT; ++type)
+        kinds.emplace_back(std::string("factory ") + GUIElementTypeNames[type], [type](IGUIEnvironment& e)
+                           { return e.getDefaultGUIElementFactory()->addGUIElement(EGUIElementType(type)); });
+
+    // Taken out of the tree by the application first, or released from it by the GUI as it goes.
+    for (const auto& [name, make] : kinds)
+        for (const bool takenOut : {false, true})
+        {
+            SCOPED_TRACE(name + (takenOut ? " taken out" : ""));
+            auto fileSystem = adopt(io::createFileSystem());
+            NoPresenter presenter;
+            auto driver = adopt(video::createSoftwareDriver({320, 240}, false, fileSystem.get(), &presenter));
+            auto environment = adopt(createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
+            RefPtr<IGUIElement> kept(make(*environment));
+            ASSERT_TRUE(kept) << name;
+            environment->setFocus(kept.get());
+            environment->drawAll();
+            if (takenOut)
+                kept->remove();
+            environment = nullptr;
+            driver = nullptr;
+
+            EXPECT_EQ(kept->getEnvironment(), nullptr);
+            kept->draw();
+            kept->OnPostRender(100);
+            kept->updateAbsolutePosition();
+            EXPECT_NE(kept->getTypeName(), nullptr);
+            kept->getText();
+            kept->isEnabled();
+            auto attributes = adopt(io::createAttributes());
+            kept->serializeAttributes(attributes.get());
+            kept->deserializeAttributes(attributes.get());
+            for (const SEvent& event : {mouseEvent(MOUSE_LEFT_PRESSED, 20, 20), mouseEvent(MOUSE_LEFT_RELEASED, 20, 20),
+                                        mouseEvent(MOUSE_MOVED, 30, 30), keyEvent(KEY_TAB), keyEvent(KEY_RETURN)})
+                kept->OnEvent(event);
+            // The calls that make parts of an element make them without a GUI.
+            if (auto* menu = dynamic_cast<IGUIContextMenu*>(kept.get()))
+                menu->addItem(L"late", -1, true, true);
+            if (auto* tabs = dynamic_cast<IGUITabControl*>(kept.get()))
+                tabs->addTab(L"late");
+            if (auto* bar = dynamic_cast<IGUIToolBar*>(kept.get()))
+                bar->addButton(-1, L"late");
+            if (auto* combo = dynamic_cast<IGUIComboBox*>(kept.get()))
+                combo->addItem(L"late");
+            kept->draw();
+            kept->remove();
+        }
 }
 
 // A modal screen ends itself when it loses its last child; adding that child again must not end it.

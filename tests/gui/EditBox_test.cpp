@@ -267,33 +267,45 @@ private:
     core::stringc version_;
 };
 
-TEST(EditBox, TheClipboardKeepsCharactersOfTheLocale)
+// The clipboard holds UTF-8 whatever the locale; pasted bytes that form no UTF-8 stand for themselves.
+TEST(EditBox, TheClipboardKeepsEveryCharacterInAnyLocale)
 {
-    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
-        GTEST_SKIP() << "no UTF-8 locale";
-    auto clipboard = makeRef<Clipboard>();
-    auto driver = makeRef<ImageDriver>();
-    auto environment = adopt(createGUIEnvironment(nullptr, driver.get(), clipboard.get()));
-    IGUIEditBox* box = environment->addEditBox(L"caf\u00e9!", {0, 0, 200, 30});
-    environment->setFocus(box);
-    const auto press = [&](EKeyCode code, bool shift = false, bool control = false)
-    { environment->postEventFromUser(keyEvent(code, shift, control)); };
-    press(KEY_END);
-    press(KEY_LEFT);
-    press(KEY_HOME, true, true);
-    press(KEY_X, false, true);
-    EXPECT_EQ(clipboard->held, "caf\xc3\xa9");
-    EXPECT_STREQ(box->getText(), L"!");
-    press(KEY_V, false, true);
-    EXPECT_STREQ(box->getText(), L"caf\u00e9!");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"})
+    {
+        // "C" is always there; the decimal-comma locale is there where the test dependencies are installed.
+        if (!std::setlocale(LC_ALL, locale))
+        {
+            EXPECT_STRNE(locale, "C");
+            continue;
+        }
+        auto clipboard = makeRef<Clipboard>();
+        auto driver = makeRef<ImageDriver>();
+        auto environment = adopt(createGUIEnvironment(nullptr, driver.get(), clipboard.get()));
+        IGUIEditBox* box = environment->addEditBox(L"Gr\u00fc\u00dfe \u65e5\u672c \u03a9 \U0001F600!", {0, 0, 200, 30});
+        environment->setFocus(box);
+        const auto press = [&](EKeyCode code, bool shift = false, bool control = false)
+        { environment->postEventFromUser(keyEvent(code, shift, control)); };
+        const std::string utf8 = "Gr\xc3\xbc\xc3\x9f"
+                                 "e \xe6\x97\xa5\xe6\x9c\xac \xce\xa9 \xf0\x9f\x98\x80";
+        press(KEY_END);
+        press(KEY_LEFT);
+        press(KEY_HOME, true, true);
+        press(KEY_C, false, true);
+        EXPECT_EQ(clipboard->held, utf8) << locale;
+        clipboard->held.clear();
+        press(KEY_X, false, true);
+        EXPECT_EQ(clipboard->held, utf8) << locale;
+        EXPECT_STREQ(box->getText(), L"!") << locale;
+        press(KEY_V, false, true);
+        EXPECT_STREQ(box->getText(), L"Gr\u00fc\u00dfe \u65e5\u672c \u03a9 \U0001F600!") << locale;
 
-    // Where the locale has no form for a character, cutting keeps it.
-    std::setlocale(LC_CTYPE, "C");
-    press(KEY_A, false, true);
-    press(KEY_X, false, true);
-    EXPECT_STREQ(box->getText(), L"caf\u00e9!");
-    std::setlocale(LC_CTYPE, previous.c_str());
+        clipboard->held = "caf\xe9 \xe2\x82\xac \xc0\xaf\xe2";
+        press(KEY_A, false, true);
+        press(KEY_V, false, true);
+        EXPECT_STREQ(box->getText(), L"caf\u00e9 \u20ac \u00c0\u00af\u00e2") << locale;
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 } // namespace

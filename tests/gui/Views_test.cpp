@@ -113,7 +113,8 @@ TEST(TabControl, RemovingAndInsertingKeepTheActivePage)
 
     const RefPtr<IGUITab> held(pages[1]);
     tabs->removeTab(2);
-    EXPECT_EQ(held->getParent(), nullptr) << "the page leaves the control";
+    EXPECT_EQ(held->getParent(), tabs) << "the page stays, for its caller";
+    EXPECT_TRUE(held->isVisible());
     EXPECT_EQ(tabs->getTabCount(), 3);
     EXPECT_EQ(tabs->getActiveTab(), 2) << "the nearest tab, C";
     EXPECT_TRUE(pages[2]->isVisible());
@@ -125,9 +126,44 @@ TEST(TabControl, RemovingAndInsertingKeepTheActivePage)
     tabs->clear();
     EXPECT_EQ(tabs->getActiveTab(), -1);
     EXPECT_EQ(tabs->getTabCount(), 0);
+    for (IGUITab* page : pages)
+        EXPECT_EQ(page->getParent(), tabs);
+    EXPECT_EQ(inserted->getParent(), tabs);
+    EXPECT_TRUE(gui.log->take().empty());
+}
+
+TEST(TabControl, ARemovedPageIsItsCallersToTouchAndRemove)
+{
+    ViewGui gui;
+    IGUITabControl* tabs = gui.environment->addTabControl({0, 0, 300, 100}, gui.log);
+    IGUITab* left = tabs->addTab(L"A");
+    IGUITab* right = tabs->addTab(L"B");
+    // The application drops the page it leaves, from the handler told of the change.
+    gui.log->onEvent = [&](const SEvent& event)
+    {
+        if (event.GUIEvent.EventType != GUI_EVENT_TAB_CHANGED || !left)
+            return;
+        tabs->removeTab(left->getNumber());
+        EXPECT_EQ(left->getParent(), tabs);
+        left->setText(L"gone");
+        left->remove();
+        left = nullptr;
+    };
+    gui.click(50, 10);
+    EXPECT_EQ(gui.log->take(), Log{"20"});
+    ASSERT_EQ(tabs->getTabCount(), 1);
+    EXPECT_EQ(tabs->getTab(0), right);
+    EXPECT_EQ(tabs->getActiveTab(), 0);
+    EXPECT_TRUE(right->isVisible());
+
+    IGUITab* pages[2] = {tabs->addTab(L"C"), tabs->addTab(L"D")};
+    tabs->clear();
+    for (IGUITab* page : pages)
+        page->remove();
+    right->remove();
     for (const RefPtr<IGUIElement>& child : tabs->getChildren())
         EXPECT_TRUE(child->isSubElement()) << "only the scroll buttons stay";
-    EXPECT_TRUE(gui.log->take().empty());
+    gui.environment->drawAll();
 }
 
 TEST(TabControl, ExistingTabsTakeTheirNumbers)

@@ -20,6 +20,7 @@ struct SAttributeReadWriteOptions;
 namespace kel::gui
 {
 
+class CGUIEnvironmentHandle;
 class IGUIEnvironment;
 class IGUIElement;
 
@@ -47,7 +48,8 @@ public:
     using ChildList = core::list<RefPtr<IGUIElement>>;
 
     /// Attaches the element at the end of `parent`'s children when `parent` is not null. The environment is
-    /// not held.
+    /// not held, and an element may outlive it; an element in a tree takes the environment of its parent, with
+    /// its children.
     IGUIElement(EGUIElementType type, IGUIEnvironment* environment, IGUIElement* parent, s32 id,
                 const core::recti& rectangle);
     ~IGUIElement() override;
@@ -58,8 +60,9 @@ public:
     virtual void updateAbsolutePosition();
     /// True inside the absolute clipping rect, borders included.
     virtual bool isPointInside(const core::vector2di& point) const;
-    /// Moves `child` here from wherever it was and places it. Nothing for null; this element itself and its
-    /// ancestors, which would make the tree contain itself, are refused with a logged warning.
+    /// Moves `child` here from wherever it was and places it; from another environment's tree it comes with
+    /// its children into this element's environment. Nothing for null; this element itself and its ancestors,
+    /// which would make the tree contain itself, are refused with a logged warning.
     virtual void addChild(IGUIElement* child);
     /// Detaches and drops `child` (which may destroy it); nothing when it is not a child.
     virtual void removeChild(IGUIElement* child);
@@ -113,7 +116,9 @@ public:
     const core::recti& getAbsolutePosition() const { return absoluteRect_; }
     const core::recti& getAbsoluteClippingRect() const { return absoluteClippingRect_; }
     EGUIElementType getType() const { return type_; }
-    IGUIEnvironment* getEnvironment() const { return environment_; }
+    /// Not held; null once the environment is gone (or when the element was made without one), and then the
+    /// element draws nothing and asks for no focus.
+    IGUIEnvironment* getEnvironment() const;
 
     /// Appends `child` (grabbed) after taking it from its old parent; does not place it. Refuses what
     /// `addChild` refuses.
@@ -183,13 +188,18 @@ protected:
     EGUIAlignment alignRight_ = GUI_ALIGNMENT_UPPER_LEFT;
     EGUIAlignment alignTop_ = GUI_ALIGNMENT_UPPER_LEFT;
     EGUIAlignment alignBottom_ = GUI_ALIGNMENT_UPPER_LEFT;
-    IGUIEnvironment* environment_;
     EGUIElementType type_;
 
 private:
+    friend class CGUIEnvironment;
+
     /// The common part of `addChild` and `addChildToEnd`; false when nothing was attached.
     bool attach(IGUIElement* child);
+    /// Gives the element and its subtree `environment`.
+    void setEnvironment(const RefPtr<CGUIEnvironmentHandle>& environment);
 
+    /// Cleared by the environment as it goes; the root's is that of its own environment.
+    RefPtr<CGUIEnvironmentHandle> environment_;
     /// This element's entry in its parent's children, valid while it has a parent.
     ChildList::iterator positionInParent_;
 };

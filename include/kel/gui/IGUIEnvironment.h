@@ -176,8 +176,8 @@ public:
     virtual IGUIElement* addModalScreen(IGUIElement* parent = nullptr) = 0;
     /// Places itself across the top of the parent, below the bars already there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
-    /// The text is shown as given until the value first changes.
-    /// A modal window is put into a new modal screen under `parent`; the window is returned either way.
+    /// A window with `text` as its caption; a modal one is put into a new modal screen under `parent`, and
+    /// the window is returned either way.
     virtual IGUIWindow* addWindow(const core::recti& rectangle, bool modal = false, const wchar* text = nullptr,
                                   IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// A box sized to its text, icon and the buttons `flags` selects (`EMessageBoxFlag` bits), centred in
@@ -205,6 +205,7 @@ public:
     /// A menu bar across the top of `parent`, as wide as it; it takes the height of the skin's menu font.
     virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIComboBox* addComboBox(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    /// The text is shown as given until the value first changes.
     virtual IGUISpinBox* addSpinBox(const wchar* text, const core::recti& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
     /// A tab control without tabs; add pages with its own `addTab`.

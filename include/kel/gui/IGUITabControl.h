@@ -19,9 +19,11 @@ public:
     virtual IGUITab* addTab(const wchar* caption, s32 id = -1) = 0;
     /// As `addTab`, placed at `index`; null for an index below 0 or above the count.
     virtual IGUITab* insertTab(s32 index, const wchar* caption, s32 id = -1) = 0;
-    /// Takes the tab out of the control and off the screen; nothing for an index outside the list.
+    /// Takes the tab out of the row; its page stays a child of the control, as it was shown or hidden, for the
+    /// caller to remove or reuse. The active index follows its tab, else the nearest one. Nothing for an index
+    /// outside the list.
     virtual void removeTab(s32 index) = 0;
-    /// Removes every tab as `removeTab` does.
+    /// Takes every tab out of the row as `removeTab` does, leaving no tab active; the pages stay children.
     virtual void clear() = 0;
     virtual s32 getTabCount() const = 0;
     /// Null outside the list; entries left empty by `addTab` of a numbered tab are null too.

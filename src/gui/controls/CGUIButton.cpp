@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIButton.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
@@ -42,7 +43,7 @@ IGUIFont* CGUIButton::getActiveFont() const
 {
     if (overrideFont_)
         return overrideFont_.get();
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     return skin ? skin->getFont(GUI_FONT_BUTTON) : nullptr;
 }
 
@@ -181,14 +182,14 @@ std::optional<bool> CGUIButton::onMouse(const SEvent::SMouseInput& mouse)
     {
     case MOUSE_LEFT_PRESSED:
         // A press elsewhere only gives the focus up; the environment then hands it to what lies under it.
-        if (environment_->hasFocus(this) && !inside)
+        if (hasFocus(*this) && !inside)
         {
-            environment_->removeFocus(this);
+            removeFocus(*this);
             return false;
         }
         if (!pushButton_)
             setPressed(true);
-        environment_->setFocus(this);
+        setFocus(*this, this);
         return true;
     case MOUSE_LEFT_RELEASED:
     {
@@ -228,10 +229,12 @@ void CGUIButton::drawSprite(EGUIButtonState state, u32 startTime, const core::ve
 
 void CGUIButton::draw()
 {
-    if (!visible_)
+    // Its own sprite bank would still draw once the environment is gone.
+    IGUIEnvironment* environment = getEnvironment();
+    if (!visible_ || !environment)
         return;
-    IGUISkin* skin = environment_->getSkin();
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    IGUISkin* skin = environment->getSkin();
+    video::IVideoDriver* driver = environment->getVideoDriver();
     const core::vector2di centre((absoluteRect_.UpperLeftCorner.X + absoluteRect_.LowerRightCorner.X) / 2,
                                  (absoluteRect_.UpperLeftCorner.Y + absoluteRect_.LowerRightCorner.Y) / 2);
     const auto drawImage = [&](video::ITexture* texture, const core::recti& source, core::vector2di corner)
@@ -264,10 +267,10 @@ void CGUIButton::draw()
     if (spriteBank_)
     {
         drawSprite(pressed_ ? GUI_BUTTON_STATE_DOWN : GUI_BUTTON_STATE_UP, clickTime_, centre);
-        drawSprite(environment_->hasFocus(this) ? GUI_BUTTON_STATE_FOCUSED : GUI_BUTTON_STATE_NOT_FOCUSED, focusTime_,
+        drawSprite(environment->hasFocus(this) ? GUI_BUTTON_STATE_FOCUSED : GUI_BUTTON_STATE_NOT_FOCUSED, focusTime_,
                    centre);
         if (isEnabled())
-            drawSprite(environment_->getHovered() == this ? GUI_BUTTON_STATE_MOUSE_OVER : GUI_BUTTON_STATE_MOUSE_OFF,
+            drawSprite(environment->getHovered() == this ? GUI_BUTTON_STATE_MOUSE_OVER : GUI_BUTTON_STATE_MOUSE_OFF,
                        hoverTime_, centre);
     }
     if (!text_.empty() && skin)

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUICheckBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
@@ -71,13 +72,13 @@ bool CGUICheckBox::onInput(const SEvent& event)
         {
             pressed_ = true;
             checkTime_ = SystemClock::getTime();
-            environment_->setFocus(this);
+            setFocus(*this, this);
             return true;
         }
         if (event.MouseInput.Event == MOUSE_LEFT_RELEASED)
         {
             const bool wasPressed = pressed_;
-            environment_->removeFocus(this);
+            removeFocus(*this);
             pressed_ = false;
             if (wasPressed && absoluteClippingRect_.isPointInside({event.MouseInput.X, event.MouseInput.Y}))
                 toggle();
@@ -93,7 +94,7 @@ void CGUICheckBox::draw()
 {
     if (!visible_)
         return;
-    if (IGUISkin* skin = environment_->getSkin())
+    if (IGUISkin* skin = skinOf(*this))
     {
         const s32 side = skin->getSize(GUI_SIZE_CHECK_BOX_WIDTH);
         const core::vector2di corner(absoluteRect_.UpperLeftCorner.X,

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIComboBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/IndexedKey.h"
 #include "gui/views/CGUIListBox.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -118,7 +119,7 @@ void CGUIComboBox::openCloseMenu()
     const RefPtr<IGUIElement> self(this);
     if (listBox_)
     {
-        environment_->setFocus(this);
+        setFocus(*this, this);
         const RefPtr<IGUIListBox> list = std::move(listBox_);
         list->remove();
         return;
@@ -126,24 +127,24 @@ void CGUIComboBox::openCloseMenu()
     if (parent_)
         parent_->bringToFront(this);
     const u32 rows = std::max(1u, std::min(maxSelectionRows_, items_.size()));
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     const s32 rowHeight = font ? s32(font->getDimension(L"A").Height) + 4 : 1;
     const s32 height = s32(std::min<s64>(s64(rows) * rowHeight, INT32_MAX / 2));
     const s32 w = absoluteRect_.getWidth(), h = absoluteRect_.getHeight();
-    auto list = adopt(new CGUIListBox(environment_, this, -1, {0, h, w, h + height}, false, true, true));
+    auto list = adopt(new CGUIListBox(getEnvironment(), this, -1, {0, h, w, h + height}, false, true, true));
     list->setSubElement(true);
     list->setNotClipped(true);
     list->updateAbsolutePosition();
     // No room below: the list opens upwards, ending at the box's top edge.
-    if (list->getAbsolutePosition().LowerRightCorner.Y >
-        environment_->getRootGUIElement()->getAbsolutePosition().getHeight())
+    const IGUIElement* root = rootOf(*this);
+    if (root && list->getAbsolutePosition().LowerRightCorner.Y > root->getAbsolutePosition().getHeight())
         list->setRelativePosition({0, -list->getAbsolutePosition().getHeight(), w, 0});
     for (const SComboData& item : items_)
         list->addItem(item.name.chars());
     list->setSelected(selected_);
     listBox_ = list.get();
-    environment_->setFocus(list.get());
+    setFocus(*this, list.get());
 }
 
 bool CGUIComboBox::moveSelection(s32 old, s32 wanted)
@@ -258,7 +259,7 @@ bool CGUIComboBox::onGUIEvent(const SEvent& event)
         openCloseMenu();
         return true;
     case GUI_EVENT_FOCUS_LOST:
-        if (listBox_ && (environment_->hasFocus(listBox_.get()) || (caller && caller->isDescendantOf(listBox_.get()))))
+        if (listBox_ && (hasFocus(*listBox_) || (caller && caller->isDescendantOf(listBox_.get()))))
         {
             const IGUIElement* next = event.GUIEvent.Element;
             if (!next || !(next == this || next->isDescendantOf(this) || next->isDescendantOf(listBox_.get())))
@@ -285,13 +286,13 @@ void CGUIComboBox::draw()
 {
     if (!visible_)
         return;
-    const IGUIElement* focus = environment_->getFocus();
+    const IGUIElement* focus = focusOf(*this);
     if (focus != lastFocus_)
     {
         hasFocus_ = focus && (focus == this || focus->isDescendantOf(this));
         lastFocus_ = focus;
     }
-    if (IGUISkin* skin = environment_->getSkin())
+    if (IGUISkin* skin = skinOf(*this))
     {
         selectedText_->setBackgroundColor(skin->getColor(GUI_COLOR_HIGHLIGHT));
         EGUIDefaultColor text = GUI_COLOR_GRAY_TEXT;

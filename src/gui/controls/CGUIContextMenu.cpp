@@ -1,6 +1,7 @@
 #include "gui/controls/CGUIContextMenu.h"
 
 #include "core/reaches.h"
+#include "gui/ElementEnvironment.h"
 #include "gui/IndexedKey.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
@@ -30,7 +31,7 @@ CGUIContextMenu::CGUIContextMenu(EGUIElementType type, IGUIEnvironment* environm
     // The menu's own layout, also for the base part of a bar.
     CGUIContextMenu::recalculateSize();
     if (getFocus)
-        environment->setFocus(this);
+        setFocus(*this, this);
     setNotClipped(true);
 }
 
@@ -52,7 +53,7 @@ u32 CGUIContextMenu::insertItem(u32 index, const wchar* text, s32 commandId, boo
     item.commandId = commandId;
     if (hasSubMenu)
     {
-        item.subMenu = adopt(new CGUIContextMenu(environment_, this, commandId, {0, 0, 100, 100}, false, false));
+        item.subMenu = adopt(new CGUIContextMenu(getEnvironment(), this, commandId, {0, 0, 100, 100}, false, false));
         item.subMenu->setVisible(false);
     }
     if (index < items_.size())
@@ -177,8 +178,8 @@ void CGUIContextMenu::setSubMenu(u32 index, IGUIContextMenu* menu)
     {
         sub->setVisible(false);
         sub->allowFocus_ = false;
-        if (environment_->getFocus() == sub)
-            environment_->setFocus(this);
+        if (focusOf(*this) == sub)
+            setFocus(*this, this);
     }
     recalculateSize();
 }
@@ -217,7 +218,7 @@ void CGUIContextMenu::setVisible(bool visible)
 
 IGUIFont* CGUIContextMenu::menuFont() const
 {
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     return skin ? skin->getFont(GUI_FONT_MENU) : nullptr;
 }
 
@@ -291,7 +292,7 @@ void CGUIContextMenu::placeSubMenus()
 
 core::vector2di CGUIContextMenu::placement() const
 {
-    const IGUIElement* root = environment_->getRootGUIElement();
+    const IGUIElement* root = rootOf(*this);
     return {absoluteRect_.UpperLeftCorner.X, root ? root->getAbsolutePosition().LowerRightCorner.X : 0};
 }
 
@@ -307,7 +308,7 @@ void CGUIContextMenu::placeSubMenu(SGUIMenuItem& item)
 {
     if (!item.subMenu)
         return;
-    IGUIElement* root = environment_->getRootGUIElement();
+    IGUIElement* root = rootOf(*this);
     const core::recti& sub = item.subMenu->getAbsolutePosition();
     const s32 width = laidOutWidth_, w2 = sub.getWidth(), h2 = sub.getHeight(), y = item.position;
     core::recti place(width - 5, y, width - 5 + w2, y + h2);
@@ -458,12 +459,12 @@ bool CGUIContextMenu::OnEvent(const SEvent& event)
         {
             const RefPtr<IGUIElement> self(this);
             const u32 result = sendClick(point);
-            if (result != 2 && environment_->hasFocus(this))
-                environment_->removeFocus(this);
+            if (result != 2 && hasFocus(*this))
+                removeFocus(*this);
             return true;
         }
         case MOUSE_MOVED:
-            if (environment_->hasFocus(this))
+            if (hasFocus(*this))
                 highlight(point, true);
             return true;
         case MOUSE_LEFT_PRESSED:
@@ -487,7 +488,7 @@ bool CGUIContextMenu::followFont()
 
 void CGUIContextMenu::draw()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!visible_ || !skin)
         return;
     followFont();

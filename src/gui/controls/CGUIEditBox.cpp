@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIEditBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -49,7 +50,7 @@ IGUIFont* CGUIEditBox::getActiveFont() const
 {
     if (overrideFont_)
         return overrideFont_.get();
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     return skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
 }
 
@@ -262,7 +263,7 @@ void CGUIEditBox::breakText()
 void CGUIEditBox::updateTextArea()
 {
     textArea_ = absoluteRect_;
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     if (skin && border_)
     {
         const s32 dx = skin->getSize(GUI_SIZE_TEXT_DISTANCE_X) + 1, dy = skin->getSize(GUI_SIZE_TEXT_DISTANCE_Y) + 1;
@@ -371,7 +372,7 @@ s32 CGUIEditBox::positionFromPoint(s32 x, s32 y)
 
 void CGUIEditBox::scrollToCursor()
 {
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = getActiveFont();
     if (!skin || !font)
         return;
@@ -445,8 +446,8 @@ void CGUIEditBox::draw()
 {
     if (!visible_)
         return;
-    const bool focus = environment_->hasFocus(this);
-    IGUISkin* skin = environment_->getSkin();
+    const bool focus = hasFocus(*this);
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     const EGUIDefaultColor background = !isEnabled() ? GUI_COLOR_GRAY_EDITABLE

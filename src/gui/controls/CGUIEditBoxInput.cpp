@@ -1,13 +1,12 @@
 // The edit box under the keyboard and the mouse: the key table, marking, typing within the limit and the
 // clipboard.
 
+#include "gui/ElementEnvironment.h"
+#include "gui/Utf8.h"
 #include "gui/controls/CGUIEditBox.h"
 
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
-
-#include <cstdlib>
-#include <vector>
 
 namespace kel::gui
 {
@@ -90,17 +89,10 @@ void CGUIEditBox::inputChar(wchar c)
     sendEditEvent(GUI_EVENT_EDITBOX_CHANGED);
 }
 
-// The marking in the 8-bit text of the current locale, as the clipboard takes it; nothing when a character
-// has no such form.
+// The clipboard holds UTF-8, so every character goes there whole whatever the locale.
 void CGUIEditBox::copyMarking() const
 {
-    const core::stringw marked = text_.slice(markStart(), markStop() - markStart());
-    const size_t size = std::wcstombs(nullptr, marked.chars(), 0);
-    if (size == size_t(-1))
-        return;
-    std::vector<char> bytes(size + 1);
-    std::wcstombs(bytes.data(), marked.chars(), bytes.size());
-    osServices_->copyToClipboard(bytes.data());
+    osServices_->copyToClipboard(toUtf8(text_.slice(markStart(), markStop() - markStart())).chars());
 }
 
 bool CGUIEditBox::processControlKey(const SEvent::SKeyInput& key, s32& newBegin, s32& newEnd, bool& changed)
@@ -119,9 +111,6 @@ bool CGUIEditBox::processControlKey(const SEvent::SKeyInput& key, s32& newBegin,
     case KEY_X:
         if (!passwordBox_ && osServices_ && hasMarking())
         {
-            const core::stringw marked = text_.slice(markStart(), markStop() - markStart());
-            if (std::wcstombs(nullptr, marked.chars(), 0) == size_t(-1))
-                return true;
             copyMarking();
             const s32 begin = markStart();
             replace(begin, markStop(), core::stringw());
@@ -135,19 +124,13 @@ bool CGUIEditBox::processControlKey(const SEvent::SKeyInput& key, s32& newBegin,
         {
             if (const c8* pasted = osServices_->getTextFromClipboard())
             {
-                const size_t size = std::mbstowcs(nullptr, pasted, 0);
-                if (size != size_t(-1))
+                const core::stringw insert = fromUtf8(pasted);
+                const s32 begin = hasMarking() ? markStart() : cursor_;
+                const s32 end = hasMarking() ? markStop() : cursor_;
+                if (maxChars_ == 0 || u32(length() - (end - begin) + s32(insert.size())) <= maxChars_)
                 {
-                    std::vector<wchar_t> wide(size + 1);
-                    std::mbstowcs(wide.data(), pasted, wide.size());
-                    const core::stringw insert(wide.data());
-                    const s32 begin = hasMarking() ? markStart() : cursor_;
-                    const s32 end = hasMarking() ? markStop() : cursor_;
-                    if (maxChars_ == 0 || u32(length() - (end - begin) + s32(insert.size())) <= maxChars_)
-                    {
-                        replace(begin, end, insert);
-                        cursor_ = begin + s32(insert.size());
-                    }
+                    replace(begin, end, insert);
+                    cursor_ = begin + s32(insert.size());
                 }
             }
             newBegin = newEnd = 0;
@@ -316,7 +299,7 @@ bool CGUIEditBox::processKey(const SEvent::SKeyInput& key)
 
 bool CGUIEditBox::processMouse(const SEvent::SMouseInput& mouse)
 {
-    const bool focus = environment_->hasFocus(this);
+    const bool focus = hasFocus(*this);
     switch (mouse.Event)
     {
     case MOUSE_LEFT_PRESSED:

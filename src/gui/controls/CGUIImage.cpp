@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIImage.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/io/IAttributes.h"
@@ -17,7 +18,7 @@ void CGUIImage::draw()
 {
     if (!visible_)
         return;
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    video::IVideoDriver* driver = driverOf(*this);
     if (texture_ && driver)
     {
         const auto& size = texture_->getOriginalSize();
@@ -34,7 +35,7 @@ void CGUIImage::draw()
     }
     else if (!texture_)
     {
-        if (IGUISkin* skin = environment_->getSkin())
+        if (IGUISkin* skin = skinOf(*this))
             skin->draw2DRectangle(this, skin->getColor(GUI_COLOR_3D_DARK_SHADOW), absoluteRect_,
                                   &absoluteClippingRect_);
     }

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIInOutFader.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IAttributes.h"
@@ -59,7 +60,7 @@ void CGUIInOutFader::draw()
         action_ = GUI_FADER_NONE;
         return;
     }
-    if (video::IVideoDriver* driver = environment_->getVideoDriver())
+    if (video::IVideoDriver* driver = driverOf(*this))
     {
         f32 d = now > endTime_ ? 0.0f : f32(endTime_ - now) / f32(endTime_ - startTime_);
         f32 inverse = 1.0f - d;

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIMenu.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/gui/IGUIWindow.h"
@@ -27,7 +28,7 @@ void CGUIMenu::updateAbsolutePosition()
 
 void CGUIMenu::recalculateSize()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin || deferLayout_)
         return;
     core::recti edges = relativeRect_;
@@ -84,7 +85,7 @@ core::recti CGUIMenu::getItemHighlightRect(u32 item, const core::recti& absolute
 
 void CGUIMenu::draw()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!visible_ || !skin)
         return;
     followFont();
@@ -149,24 +150,24 @@ bool CGUIMenu::onMouse(const SEvent::SMouseInput& mouse)
     {
     case MOUSE_LEFT_PRESSED:
     {
-        if (!environment_->hasFocus(this))
-            environment_->setFocus(this);
+        if (!hasFocus(*this))
+            setFocus(*this, this);
         if (parent_)
             parent_->bringToFront(this);
         const bool wasOpen = isAnySubMenuVisible();
         highlight(point, true);
         // A second press on the bar closes the menus.
         if (absoluteClippingRect_.isPointInside(point) && wasOpen)
-            environment_->removeFocus(this);
+            removeFocus(*this);
         return true;
     }
     case MOUSE_LEFT_RELEASED:
         if (!absoluteClippingRect_.isPointInside(point))
-            if (const u32 result = sendClick(point); result != 2 && environment_->hasFocus(this))
-                environment_->removeFocus(this);
+            if (const u32 result = sendClick(point); result != 2 && hasFocus(*this))
+                removeFocus(*this);
         return true;
     case MOUSE_MOVED:
-        if (environment_->hasFocus(this) && highlighted_ >= 0)
+        if (hasFocus(*this) && highlighted_ >= 0)
         {
             const s32 old = highlighted_;
             highlight(point, true);

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIModalScreen.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -47,7 +48,7 @@ void CGUIModalScreen::addChild(IGUIElement* child)
     IGUIElement::addChild(child);
     if (child && child->getParent() != this) // refused: the tree would have contained itself
         return;
-    environment_->setFocus(child);
+    setFocus(*this, child);
 }
 
 void CGUIModalScreen::removeChild(IGUIElement* child)
@@ -99,20 +100,21 @@ bool CGUIModalScreen::onGUIEvent(const SEvent::SGUIEvent& gui)
         {
             // A click beside the children: the focus goes back to where it was, and the frames blink.
             const RefPtr<IGUIElement> previous(gui.Element);
-            environment_->removeFocus(nullptr);
-            environment_->setFocus(previous.get());
+            if (IGUIEnvironment* environment = getEnvironment())
+                environment->removeFocus(nullptr);
+            setFocus(*this, previous.get());
             mouseDownTime_ = SystemClock::getTime();
             return true;
         }
         if (!canTakeFocus(gui.Caller))
-            environment_->setFocus(firstChildOrSelf());
+            setFocus(*this, firstChildOrSelf());
         IGUIElement::OnEvent(event);
         return false;
     case GUI_EVENT_FOCUS_LOST:
         if (canTakeFocus(gui.Element))
             return IGUIElement::OnEvent(event);
         if (gui.Caller && gui.Caller->isDescendantOf(this))
-            environment_->setFocus(firstChildOrSelf());
+            setFocus(*this, firstChildOrSelf());
         else
             mouseDownTime_ = SystemClock::getTime();
         return true;
@@ -126,7 +128,7 @@ bool CGUIModalScreen::onGUIEvent(const SEvent::SGUIEvent& gui)
 
 void CGUIModalScreen::draw()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     const u32 now = SystemClock::getTime();

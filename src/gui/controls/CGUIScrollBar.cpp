@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIScrollBar.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/controls/CGUIButton.h"
 #include "kel/core/math.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -69,7 +70,7 @@ s32 CGUIScrollBar::getPosFromMousePos(const core::vector2di& point) const
 void CGUIScrollBar::refreshControls()
 {
     currentIconColor_ = video::SColor(0xFFFFFFFF);
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     IGUISpriteBank* bank = nullptr;
     if (skin)
     {
@@ -95,7 +96,7 @@ void CGUIScrollBar::refreshControls()
     {
         if (!place.button)
         {
-            place.button = adopt<IGUIButton>(new CGUIButton(environment_, this, -1, place.rect, noClip_));
+            place.button = adopt<IGUIButton>(new CGUIButton(getEnvironment(), this, -1, place.rect, noClip_));
             place.button->setSubElement(true);
             place.button->setTabStop(false);
         }
@@ -124,7 +125,7 @@ void CGUIScrollBar::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     if (skin->getColor(isEnabled() ? GUI_COLOR_WINDOW_SYMBOL : GUI_COLOR_GRAY_WINDOW_SYMBOL) != currentIconColor_)
@@ -221,7 +222,7 @@ std::optional<bool> CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
     {
     case MOUSE_WHEEL:
     {
-        if (!environment_->hasFocus(this))
+        if (!hasFocus(*this))
             return std::nullopt;
         s64 step = mouse.Wheel >= 0 ? smallStep_ : -s64(smallStep_);
         moveBy(horizontal_ ? step : -step);
@@ -235,7 +236,7 @@ std::optional<bool> CGUIScrollBar::onMouse(const SEvent::SMouseInput& mouse)
         draggedBySlider_ = sliderRect_.isPointInside(point);
         trayClick_ = !draggedBySlider_;
         desiredPos_ = getPosFromMousePos(point);
-        environment_->setFocus(this);
+        setFocus(*this, this);
         return true;
     case MOUSE_LEFT_RELEASED:
     case MOUSE_MOVED:

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUISpinBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/core/numbers.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -138,7 +139,7 @@ bool CGUISpinBox::OnEvent(const SEvent& event)
 
 void CGUISpinBox::draw()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!isVisible() || !skin)
         return;
     if (skin->getColor(isEnabled() ? GUI_COLOR_WINDOW_SYMBOL : GUI_COLOR_GRAY_WINDOW_SYMBOL) != currentIconColor_)
@@ -148,7 +149,7 @@ void CGUISpinBox::draw()
 
 void CGUISpinBox::updateButtonSprites()
 {
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     IGUISpriteBank* bank = skin ? skin->getSpriteBank() : nullptr;
     if (!bank)
     {

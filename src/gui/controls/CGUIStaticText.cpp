@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIStaticText.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISkin.h"
@@ -43,7 +44,7 @@ IGUIFont* CGUIStaticText::getActiveFont() const
 {
     if (overrideFont_)
         return overrideFont_.get();
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     return skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
 }
 
@@ -131,7 +132,7 @@ void CGUIStaticText::breakText()
     lastBreakFont_ = font;
     s32 width = relativeRect_.getWidth();
     if (border_)
-        if (IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr)
+        if (IGUISkin* skin = skinOf(*this))
             width -= 2 * skin->getSize(GUI_SIZE_TEXT_DISTANCE_X);
     breakLines(*font, width, !rightToLeft_);
 }
@@ -228,10 +229,10 @@ void CGUIStaticText::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    video::IVideoDriver* driver = driverOf(*this);
     core::recti frame = absoluteRect_;
     if (background_)
     {

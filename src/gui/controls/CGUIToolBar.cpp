@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIToolBar.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/controls/CGUIButton.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
@@ -46,7 +47,7 @@ IGUIButton* CGUIToolBar::addButton(s32 id, const wchar* text, const wchar* toolT
         const auto& size = image->getOriginalSize();
         rect = core::recti(x, 2, x + s32(size.Width) + 8, 2 + s32(size.Height) + 6);
     }
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (text && skin)
         if (IGUIFont* font = skin->getFont(GUI_FONT_BUTTON))
         {
@@ -57,7 +58,7 @@ IGUIButton* CGUIToolBar::addButton(s32 id, const wchar* text, const wchar* toolT
                 rect.LowerRightCorner.Y = 2 + size.Height + 6;
         }
     buttonX_ += rect.getWidth();
-    auto button = adopt(new CGUIButton(environment_, this, id, rect));
+    auto button = adopt(new CGUIButton(getEnvironment(), this, id, rect));
     if (text)
         button->setText(text);
     if (toolTipText)
@@ -95,7 +96,7 @@ void CGUIToolBar::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     skin->draw3DToolBar(this, absoluteRect_, &absoluteClippingRect_);

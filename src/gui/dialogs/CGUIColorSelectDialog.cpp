@@ -1,5 +1,6 @@
 #include "gui/dialogs/CGUIColorSelectDialog.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/dialogs/DialogFrame.h"
 #include "kel/core/math.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -96,7 +97,9 @@ CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar* title, IGUIEnvironment
 
 video::ITexture* CGUIColorSelectDialog::createColorRingTexture(core::dimension2du size, u32 supersample)
 {
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    video::IVideoDriver* driver = driverOf(*this);
+    if (!driver)
+        return nullptr;
     const core::dimension2du big(size.Width * supersample, size.Height * supersample);
     RefPtr<video::IImage> image = adopt(driver->createImage(video::A8R8G8B8, big));
     if (!image)
@@ -215,7 +218,7 @@ void CGUIColorSelectDialog::draw()
 {
     if (!visible_)
         return;
-    drawDialogFrame(environment_, this, text_);
+    drawDialogFrame(this, text_);
     IGUIElement::draw();
     if (!ringTexture_ || !isVisible())
         return;
@@ -226,7 +229,8 @@ void CGUIColorSelectDialog::draw()
     const f32 radians = value(SPIN_HUE) * 0.0174533f;
     at.X += s32(std::floor(std::sin(radians) * 44.f + 0.5f));
     at.Y -= s32(std::floor(std::cos(radians) * 44.f + 0.5f));
-    environment_->getVideoDriver()->draw2DPolygon(at, 4.f, video::SColor(255, 255, 255, 255), 4);
+    if (video::IVideoDriver* driver = driverOf(*this))
+        driver->draw2DPolygon(at, 4.f, video::SColor(255, 255, 255, 255), 4);
 }
 
 bool CGUIColorSelectDialog::finish(EGUIEventType type)
@@ -272,8 +276,8 @@ bool CGUIColorSelectDialog::OnEvent(const SEvent& event)
         else if (event.EventType == EVENT_MOUSE_INPUT && drag_.onMouse(this, event.MouseInput, false))
         {
             // Letting go also gives up the focus that the press took.
-            if (event.MouseInput.Event == MOUSE_LEFT_RELEASED && environment_->hasFocus(this))
-                environment_->removeFocus(this);
+            if (event.MouseInput.Event == MOUSE_LEFT_RELEASED && hasFocus(*this))
+                removeFocus(*this);
             return true;
         }
     }

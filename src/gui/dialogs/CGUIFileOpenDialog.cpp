@@ -1,5 +1,6 @@
 #include "gui/dialogs/CGUIFileOpenDialog.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/dialogs/DialogFrame.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -152,7 +153,7 @@ const io::path& CGUIFileOpenDialog::getDirectoryName()
 
 void CGUIFileOpenDialog::fillListBox()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!fileSystem_ || !fileBox_ || !skin)
         return;
     fileBox_->clear();
@@ -288,7 +289,7 @@ void CGUIFileOpenDialog::draw()
 {
     if (!visible_)
         return;
-    drawDialogFrame(environment_, this, text_);
+    drawDialogFrame(this, text_);
     IGUIElement::draw();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/dialogs/CGUIMessageBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/EMessageBoxFlags.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
@@ -37,13 +38,13 @@ CGUIMessageBox::CGUIMessageBox(IGUIEnvironment* environment, const wchar* captio
       messageText_(text ? text : L"")
 {
     type_ = GUI_ELEMENT_MESSAGE_BOX;
-    environment_->setFocus(nullptr);
+    setFocus(*this, nullptr);
     // The fields keep both buttons alive; they are never drawn.
     restoreButton_->remove();
     minimizeButton_->remove();
     if (caption)
         setText(caption);
-    environment_->setFocus(this);
+    setFocus(*this, this);
     refreshControls();
 }
 
@@ -73,7 +74,8 @@ const CGUIMessageBox::SAnswer* CGUIMessageBox::answerForKey(EKeyCode key) const
 
 void CGUIMessageBox::refreshControls()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUIEnvironment* environment = getEnvironment();
+    IGUISkin* skin = environment ? environment->getSkin() : nullptr;
     if (!skin)
         return;
     const s32 bh = skin->getSize(GUI_SIZE_BUTTON_HEIGHT);
@@ -87,7 +89,7 @@ void CGUIMessageBox::refreshControls()
     if (!staticText_)
     {
         staticText_ = RefPtr<IGUIStaticText>(
-            environment_->addStaticText(messageText_.chars(), textArea, false, false, this, -1, false));
+            environment->addStaticText(messageText_.chars(), textArea, false, false, this, -1, false));
         staticText_->setWordWrap(true);
         staticText_->setSubElement(true);
     }
@@ -117,7 +119,7 @@ void CGUIMessageBox::refreshControls()
             at.Y += (textHeight - iconSize.Height) / 2;
         if (!icon_)
         {
-            icon_ = RefPtr<IGUIImage>(environment_->addImage(iconTexture_.get(), at, true, this, -1, nullptr));
+            icon_ = RefPtr<IGUIImage>(environment->addImage(iconTexture_.get(), at, true, this, -1, nullptr));
             icon_->setSubElement(true);
         }
         else
@@ -161,7 +163,7 @@ void CGUIMessageBox::refreshControls()
             const core::recti place(buttonLeft, buttonTop, buttonLeft + bw, buttonTop + bh);
             if (!button)
             {
-                button = RefPtr<IGUIButton>(environment_->addButton(place, this, -1, nullptr, nullptr));
+                button = RefPtr<IGUIButton>(environment->addButton(place, this, -1, nullptr, nullptr));
                 button->setSubElement(true);
             }
             else
@@ -177,15 +179,15 @@ void CGUIMessageBox::refreshControls()
             button = nullptr;
         }
     }
-    if (focusCandidate && environment_->hasFocus(this))
-        environment_->setFocus(focusCandidate);
+    if (focusCandidate && hasFocus(*this))
+        setFocus(*this, focusCandidate);
 }
 
 bool CGUIMessageBox::complete(EGUIEventType type)
 {
     const RefPtr<IGUIElement> self(this);
     setVisible(false);
-    environment_->setFocus(nullptr);
+    setFocus(*this, nullptr);
     sendToParent(type);
     remove();
     return true;

@@ -1,5 +1,6 @@
 #include "gui/dialogs/DialogFrame.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISpriteBank.h"
@@ -61,9 +62,9 @@ RefPtr<IGUIButton> addDialogButton(IGUIEnvironment* environment, IGUIElement* di
     return button;
 }
 
-void drawDialogFrame(IGUIEnvironment* environment, IGUIElement* dialog, const core::stringw& text)
+void drawDialogFrame(IGUIElement* dialog, const core::stringw& text)
 {
-    IGUISkin* skin = environment->getSkin();
+    IGUISkin* skin = skinOf(*dialog);
     if (!skin)
         return;
     const core::recti& clip = dialog->getAbsoluteClippingRect();
@@ -98,7 +99,7 @@ bool SDialogDrag::onMouse(IGUIElement* dialog, const SEvent::SMouseInput& mouse,
     case MOUSE_LEFT_PRESSED:
         start = point;
         active = true;
-        dialog->getEnvironment()->setFocus(dialog);
+        setFocus(*dialog, dialog);
         return true;
     case MOUSE_LEFT_RELEASED:
         active = false;

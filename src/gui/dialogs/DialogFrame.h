@@ -20,8 +20,8 @@ RefPtr<IGUIButton> addDialogCloseButton(IGUIEnvironment* environment, IGUIElemen
 /// A button 70 x 20 at `top`, 10 pixels from `dialog`'s right edge, keeping that distance when resized.
 RefPtr<IGUIButton> addDialogButton(IGUIEnvironment* environment, IGUIElement* dialog, s32 top, EGUIDefaultText text,
                                    const wchar* fallback);
-/// The frame and the title bar with `text`; nothing without a skin.
-void drawDialogFrame(IGUIEnvironment* environment, IGUIElement* dialog, const core::stringw& text);
+/// The frame and the title bar with `text`; nothing without a skin, or once the environment is gone.
+void drawDialogFrame(IGUIElement* dialog, const core::stringw& text);
 /// Moves `dialog` by the way from `dragStart` to `point`, which becomes the new start, unless `point` is not
 /// strictly inside the parent: its border line stops the drag.
 void dragDialog(IGUIElement* dialog, core::vector2di& dragStart, core::vector2di point);

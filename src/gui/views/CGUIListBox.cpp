@@ -1,5 +1,6 @@
 #include "gui/views/CGUIListBox.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/IndexedKey.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -50,7 +51,8 @@ CGUIListBox::CGUIListBox(IGUIEnvironment* environment, IGUIElement* parent, s32 
       drawBackground_(drawBackground),
       moveOverSelect_(moveOverSelect)
 {
-    IGUISkin* skin = environment->getSkin();
+    // A combo box kept past its environment opens its list without one.
+    IGUISkin* skin = skinOf(*this);
     const s32 s = skin ? skin->getSize(GUI_SIZE_SCROLL_BAR_SIZE) : DefaultScrollBarSize;
     const s32 w = relativeRect_.getWidth(), h = relativeRect_.getHeight();
     scrollBar_ = adopt(new CGUIScrollBar(false, environment, this, -1, {w - s, 0, w, h}, !clip));
@@ -169,7 +171,7 @@ video::SColor CGUIListBox::getItemOverrideColor(u32 index, EGUIListBoxColor colo
 
 video::SColor CGUIListBox::getItemDefaultColor(EGUIListBoxColor colorType) const
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     return skin && validType(colorType) ? skin->getColor(DefaultColors[colorType]) : video::SColor(0);
 }
 
@@ -214,7 +216,7 @@ void CGUIListBox::setItemHeight(s32 height)
 
 void CGUIListBox::recalculateItemHeight()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     if (font != font_.get())
     {
@@ -431,7 +433,7 @@ void CGUIListBox::draw()
     if (!isVisible())
         return;
     recalculateItemHeight();
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     const core::recti& box = absoluteRect_;

@@ -1,5 +1,6 @@
 #include "gui/views/CGUIMeshViewer.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/views/SunkenFrame.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -19,8 +20,8 @@ void CGUIMeshViewer::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    IGUISkin* skin = skinOf(*this);
+    video::IVideoDriver* driver = driverOf(*this);
 
     core::recti viewPort(absoluteRect_.UpperLeftCorner.X + 1, absoluteRect_.UpperLeftCorner.Y + 1,
                          absoluteRect_.LowerRightCorner.X - 1, absoluteRect_.LowerRightCorner.Y - 1);

@@ -1,5 +1,6 @@
 #include "gui/views/CGUITabControl.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
@@ -26,7 +27,7 @@ CGUITab::CGUITab(s32 number, IGUIEnvironment* environment, IGUIElement* parent, 
     : IGUITab(GUI_ELEMENT_TAB, environment, parent, id, rectangle),
       number_(number)
 {
-    if (IGUISkin* skin = environment->getSkin())
+    if (IGUISkin* skin = skinOf(*this))
         textColor_ = skin->getColor(GUI_COLOR_BUTTON_TEXT);
 }
 
@@ -38,7 +39,7 @@ void CGUITab::setTextColor(video::SColor color)
 
 void CGUITab::refreshSkinTextColor()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (skin && !overrideTextColorEnabled_)
         textColor_ = skin->getColor(GUI_COLOR_BUTTON_TEXT);
 }
@@ -47,7 +48,7 @@ void CGUITab::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (skin && drawBackground_)
         skin->draw2DRectangle(this, backColor_, absoluteRect_, &absoluteClippingRect_);
     IGUIElement::draw();
@@ -130,7 +131,7 @@ core::recti CGUITabControl::pageRectangle() const
 
 IGUITab* CGUITabControl::makeTab(s32 number, const wchar* caption, s32 id)
 {
-    auto* tab = new CGUITab(number, environment_, this, pageRectangle(), id);
+    auto* tab = new CGUITab(number, getEnvironment(), this, pageRectangle(), id);
     RefPtr<IGUITab> held = adopt<IGUITab>(tab);
     tab->setText(caption ? caption : L"");
     tab->setAlignment(GUI_ALIGNMENT_UPPER_LEFT, GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_UPPER_LEFT,
@@ -193,11 +194,7 @@ void CGUITabControl::removeTab(s32 index)
 {
     if (index < 0 || index >= s32(tabs_.size()))
         return;
-    if (IGUITab* tab = tabs_[u32(index)].get())
-    {
-        removeChild(tab);
-        return;
-    }
+    // The page stays a child for the caller, who holds the pointer that addTab returned and may remove it.
     eraseEntry(u32(index));
     renumber();
     showActivePage();
@@ -206,13 +203,10 @@ void CGUITabControl::removeTab(s32 index)
 
 void CGUITabControl::clear()
 {
-    const std::vector<RefPtr<IGUITab>> old = std::move(tabs_);
     tabs_.clear();
     activeTab_ = -1;
     firstVisibleTab_ = 0;
-    for (const RefPtr<IGUITab>& tab : old)
-        if (tab && tab->getParent() == this)
-            IGUIElement::removeChild(tab.get());
+    // The pages stay children, as after removeTab.
     updateScrollButtons();
 }
 
@@ -289,7 +283,7 @@ void CGUITabControl::addTab(IGUITab* tab)
 
 IGUIFont* CGUITabControl::defaultFont() const
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     return skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
 }
 
@@ -362,7 +356,7 @@ std::vector<CGUITabControl::SButton> CGUITabControl::layoutRow(IGUIFont* font, s
 
 s32 CGUITabControl::getTabAt(s32 x, s32 y) const
 {
-    if (!environment_->getSkin())
+    if (!skinOf(*this))
         return -1;
     const core::recti& a = absoluteRect_;
     const core::recti row = topRow() ? core::recti(a.UpperLeftCorner.X, a.UpperLeftCorner.Y + 2, a.LowerRightCorner.X,
@@ -418,7 +412,7 @@ void CGUITabControl::placeScrollButtons()
 {
     const s32 height = tabHeight_ < 0 ? tabHeight_ : tabHeight_ - 2;
     s32 width = 16, step = 17, offset = 40;
-    if (IGUISkin* skin = environment_->getSkin())
+    if (IGUISkin* skin = skinOf(*this))
     {
         width = std::min(skin->getSize(GUI_SIZE_WINDOW_BUTTON_WIDTH), tabHeight_);
         step = width + 1;
@@ -436,7 +430,7 @@ void CGUITabControl::placeScrollButtons()
 
 void CGUITabControl::refreshSprites()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     const video::SColor color = skin->getColor(isEnabled() ? GUI_COLOR_WINDOW_SYMBOL : GUI_COLOR_GRAY_WINDOW_SYMBOL);
@@ -506,11 +500,11 @@ void CGUITabControl::draw()
 {
     if (!visible_)
         return;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
     IGUIFont* font = skin->getFont(GUI_FONT_DEFAULT);
-    video::IVideoDriver* driver = environment_->getVideoDriver();
+    video::IVideoDriver* driver = driverOf(*this);
     const core::recti* clip = &absoluteClippingRect_;
     const core::recti& a = absoluteRect_;
     const s32 left = a.UpperLeftCorner.X, right = a.LowerRightCorner.X;

@@ -1,5 +1,6 @@
 #include "gui/views/CGUITable.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/io/IAttributes.h"
@@ -243,7 +244,7 @@ void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& 
     {
         c->text = text;
         breakText(c->text, c->brokenText, columns_[columnIndex].width);
-        if (IGUISkin* skin = environment_->getSkin())
+        if (IGUISkin* skin = skinOf(*this))
             c->color = skin->getColor(GUI_COLOR_BUTTON_TEXT);
     }
 }
@@ -308,7 +309,7 @@ void CGUITable::clear()
 void CGUITable::recalculateHeights()
 {
     totalItemHeight_ = 0;
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     if (font != font_.get())
     {
@@ -340,7 +341,7 @@ void CGUITable::refreshControls()
 
 void CGUITable::checkScrollbars()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin || !verticalBar_ || !horizontalBar_)
         return;
     const s32 s = skin->getSize(GUI_SIZE_SCROLL_BAR_SIZE);
@@ -378,7 +379,7 @@ void CGUITable::checkScrollbars()
 
 void CGUITable::breakText(const core::stringw& text, core::stringw& brokenText, u32 cellWidth)
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     if (!font || !font_)
         return;

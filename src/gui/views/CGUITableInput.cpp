@@ -1,5 +1,6 @@
 #include "gui/views/CGUITable.h"
 
+#include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/video/IVideoDriver.h"
@@ -20,8 +21,8 @@ void CGUITable::draw()
 {
     if (!visible_)
         return;
-    video::IVideoDriver* driver = environment_->getVideoDriver();
-    IGUISkin* skin = environment_->getSkin();
+    video::IVideoDriver* driver = driverOf(*this);
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     if (!font || !driver)
         return;
@@ -108,7 +109,7 @@ void CGUITable::draw()
 
 bool CGUITable::offerToScrollBars(const SEvent& event)
 {
-    if (!environment_->hasFocus(this))
+    if (!hasFocus(*this))
         return false;
     const core::vector2di point(event.MouseInput.X, event.MouseInput.Y);
     for (IGUIScrollBar* bar : {verticalBar_.get(), horizontalBar_.get()})
@@ -158,20 +159,20 @@ bool CGUITable::OnEvent(const SEvent& event)
             return true;
         if (resizableColumns_ && inHeader && dragColumnStart(x, y))
         {
-            environment_->setFocus(this);
+            setFocus(*this, this);
             return true;
         }
         if (inHeader && selectColumnHeader(x, y))
             return true;
         selecting_ = true;
-        environment_->setFocus(this);
+        setFocus(*this, this);
         return true;
     case MOUSE_LEFT_RELEASED:
         currentResizedColumn_ = -1;
         selecting_ = false;
         // Giving up the focus here must not take it from another element.
-        if (!absoluteRect_.isPointInside({x, y}) && environment_->hasFocus(this))
-            environment_->removeFocus(this);
+        if (!absoluteRect_.isPointInside({x, y}) && hasFocus(*this))
+            removeFocus(*this);
         if (offerToScrollBars(event))
             return true;
         selectRowAt(y, false);
@@ -184,7 +185,7 @@ bool CGUITable::OnEvent(const SEvent& event)
 
 void CGUITable::selectRowAt(s32 y, bool onlyHover)
 {
-    if (!environment_->getSkin() || y < absoluteRect_.UpperLeftCorner.Y + itemHeight_)
+    if (!skinOf(*this) || y < absoluteRect_.UpperLeftCorner.Y + itemHeight_)
         return;
     const s32 old = selected_;
     if (itemHeight_ != 0)

@@ -1,5 +1,6 @@
 #include "gui/views/CGUITreeView.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/controls/CGUIScrollBar.h"
 #include "gui/views/SunkenFrame.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -81,7 +82,7 @@ void CGUITreeView::setImageList(IGUIImageList* imageList)
 
 void CGUITreeView::recalculateItemHeight()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
     if (font != font_.get())
     {
@@ -182,11 +183,11 @@ bool CGUITreeView::OnEvent(const SEvent& event)
         switch (event.MouseInput.Event)
         {
         case MOUSE_LEFT_PRESSED:
-            if (environment_->hasFocus(this))
+            if (hasFocus(*this))
             {
                 if (!absoluteClippingRect_.isPointInside({x, y}))
                 {
-                    environment_->removeFocus(this);
+                    removeFocus(*this);
                     return false;
                 }
                 if (offerToScrollBars(event))
@@ -194,11 +195,11 @@ bool CGUITreeView::OnEvent(const SEvent& event)
             }
             selecting_ = true;
             selectedAtPress_ = selected_;
-            environment_->setFocus(this);
+            setFocus(*this, this);
             return true;
         case MOUSE_LEFT_RELEASED:
         {
-            if (environment_->hasFocus(this) && offerToScrollBars(event))
+            if (hasFocus(*this) && offerToScrollBars(event))
                 return true;
             // Moves while the button was held changed the selection quietly; the click reports against
             // the selection it started with.
@@ -206,8 +207,8 @@ bool CGUITreeView::OnEvent(const SEvent& event)
             selecting_ = false;
             selectedAtPress_ = nullptr;
             // Giving up the focus here must not take it from another element.
-            if (environment_->hasFocus(this))
-                environment_->removeFocus(this);
+            if (hasFocus(*this))
+                removeFocus(*this);
             mouseAction(x, y, false, old && old->getOwner() == this ? old.get() : nullptr);
             return true;
         }
@@ -234,7 +235,7 @@ void CGUITreeView::draw()
     if (!visible_)
         return;
     recalculateItemHeight();
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!skin)
     {
         IGUIElement::draw();

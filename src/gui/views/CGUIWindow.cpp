@@ -1,5 +1,6 @@
 #include "gui/views/CGUIWindow.h"
 
+#include "gui/ElementEnvironment.h"
 #include "gui/dialogs/DialogFrame.h"
 
 #include "kel/gui/IGUIEnvironment.h"
@@ -59,17 +60,20 @@ void CGUIWindow::setDraggable(bool draggable)
 
 video::SColor CGUIWindow::symbolColor() const
 {
-    return environment_->getSkin()->getColor(isEnabled() ? GUI_COLOR_WINDOW_SYMBOL : GUI_COLOR_GRAY_WINDOW_SYMBOL);
+    const IGUISkin* skin = skinOf(*this);
+    return skin ? skin->getColor(isEnabled() ? GUI_COLOR_WINDOW_SYMBOL : GUI_COLOR_GRAY_WINDOW_SYMBOL)
+                : video::SColor(0);
 }
 
 video::SColor CGUIWindow::borderColor() const
 {
-    return environment_->getSkin()->getColor(active_ ? GUI_COLOR_ACTIVE_BORDER : GUI_COLOR_INACTIVE_BORDER);
+    const IGUISkin* skin = skinOf(*this);
+    return skin ? skin->getColor(active_ ? GUI_COLOR_ACTIVE_BORDER : GUI_COLOR_INACTIVE_BORDER) : video::SColor(0);
 }
 
 void CGUIWindow::updateTitleButtonSprites()
 {
-    IGUISkin* skin = environment_ ? environment_->getSkin() : nullptr;
+    IGUISkin* skin = skinOf(*this);
     IGUISpriteBank* bank = skin ? skin->getSpriteBank() : nullptr;
     if (!bank)
         return;
@@ -87,7 +91,7 @@ void CGUIWindow::updateTitleButtonSprites()
 
 void CGUIWindow::computeClientRect()
 {
-    IGUISkin* skin = environment_->getSkin();
+    IGUISkin* skin = skinOf(*this);
     if (!drawBackground_ || !skin)
     {
         clientRect_ = core::recti(0, 0, absoluteRect_.getWidth(), absoluteRect_.getHeight());
@@ -101,7 +105,7 @@ void CGUIWindow::computeClientRect()
 void CGUIWindow::draw()
 {
     if (visible_)
-        if (IGUISkin* skin = environment_->getSkin())
+        if (IGUISkin* skin = skinOf(*this))
         {
             computeClientRect();
             if (currentIconColor_ != symbolColor())
