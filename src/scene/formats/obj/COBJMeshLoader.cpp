@@ -224,7 +224,7 @@ private:
 } // namespace
 
 COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
@@ -235,6 +235,9 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file || !fileSystem_)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     if (file->getSize() <= 0)
         return refuseMesh("OBJ file is empty", *file);
     std::vector<u8> storage;
@@ -242,12 +245,12 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
     if (!text)
         return refuseMesh("Could not read OBJ file", *file);
 
-    ObjLoad load(manager_, *fileSystem_);
+    ObjLoad load(*manager, *fileSystem_);
     load.addEntry("", "");
-    ObjReader reader(load, manager_, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
+    ObjReader reader(load, *manager, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
     forEachLine(*text, [&](std::string_view line) { reader.line(line); });
 
-    IMeshTools* tools = manager_ ? manager_->getMeshTools() : nullptr;
+    IMeshTools* tools = *manager ? (*manager)->getMeshTools() : nullptr;
     load.builder.forEachBuffer(
         [&](u32 slot, IMeshBuffer& buffer)
         {
