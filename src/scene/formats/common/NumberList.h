@@ -5,6 +5,7 @@
 #include "kel/core/numbers.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace kel::scene
@@ -26,13 +27,37 @@ public:
         return position_ < text_.size();
     }
 
-    /// The next number; 0 at the end, and 0 without moving on at a token that starts no number.
+    /// The next token as a number; 0 at the end. The token is taken whole, so that one which is no number (it
+    /// reads as 0) never shifts the values after it; "nan", "inf" and "infinity" in any case, with a sign, read
+    /// as those values, as the engine's writers put them.
     f32 number()
     {
         skipSeparators();
+        size_t end = position_;
+        while (end < text_.size() && !isSeparator(text_[end]))
+            ++end;
+        const std::string_view token = text_.substr(position_, end - position_);
+        position_ = end;
         f32 value = 0;
-        position_ += core::parseFloat(text_.substr(position_), value);
+        if (core::parseFloat(token, value) < token.size())
+            specialNumber(token, value);
         return value;
+    }
+
+    /// Sets `out` to NaN or an infinity for such a token ("nan", "-inf", "Infinity", ...); else leaves it.
+    static void specialNumber(std::string_view token, f32& out)
+    {
+        const bool negative = !token.empty() && token[0] == '-';
+        const std::string_view word = unsignedPart(token);
+        const auto is = [word](std::string_view name)
+        {
+            return word.size() == name.size() &&
+                   std::equal(word.begin(), word.end(), name.begin(), [](c8 a, c8 b) { return (a | 0x20) == b; });
+        };
+        if (is("nan"))
+            out = negative ? -std::numeric_limits<f32>::quiet_NaN() : std::numeric_limits<f32>::quiet_NaN();
+        else if (is("inf") || is("infinity"))
+            out = negative ? -std::numeric_limits<f32>::infinity() : std::numeric_limits<f32>::infinity();
     }
 
     /// The next number into `out`; false at the end of the text or at a token that starts no number, after
