@@ -1,4 +1,5 @@
 #include "scene/formats/collada/CColladaMeshLoader.h"
+#include "scene/formats/collada/ColladaDocument.h"
 
 #include "../SkinnedArm.h"
 #include "../StaticMeshFixture.h"
@@ -640,6 +641,21 @@ TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
     ASSERT_TRUE(inline_.TextureLayer[0].Texture);
     EXPECT_EQ(inline_.TextureLayer[0].Texture->getSize(), core::dimension2d<u32>(2, 1));
     EXPECT_FALSE(inline_.GouraudShading);
+}
+
+TEST(ColladaUri, AnImageUriNamesItsFileWithoutSchemeOrEscapes)
+{
+    for (const auto& [uri, name] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"file:./wood%20grain.png", "./wood grain.png"},
+             {"FILE:wood%2fgrain.png", "wood/grain.png"},
+             {"file:///home/me/a%25b.png", "/home/me/a%b.png"},
+             {"file://localhost/textures/t.png", "/textures/t.png"},
+             {"file:///C:/textures/t.png", "C:/textures/t.png"},
+             {"plain name.png", "plain name.png"},
+             {"100%.png", "100%.png"},
+             {"a%2", "a%2"},
+             {"a%zz.png", "a%zz.png"}})
+        EXPECT_EQ(fileNameOfUri(uri), name) << uri;
 }
 
 TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)

@@ -88,6 +88,17 @@ TEST_F(Stl, ExtensionsAreStlInAnyCase)
         EXPECT_EQ(loader->isLoadableExtension(name), expected) << name;
 }
 
+TEST_F(Stl, AsciiKeywordsAreReadInAnyCase)
+{
+    const std::string upper = "SOLID PART\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\n"
+                              "ENDLOOP\nENDFACET\nFacet Normal 0 0 1\nOuter Loop\nVertex 1 0 0\nVertex 1 1 0\n"
+                              "Vertex 0 1 0\nEndLoop\nEndFacet\nENDSOLID PART\n";
+    auto mesh = load(upper);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getIndexCount(), 6u);
+}
+
 TEST_F(Stl, AsciiFacetIsMirroredReversedAndGetsItsNormal)
 {
     auto mesh = load("solid cube\n" + asciiFacet("0 0 0") + "endsolid cube\n");
