@@ -33,14 +33,14 @@ public:
     f32 number()
     {
         skipSeparators();
-        size_t end = position_;
-        while (end < text_.size() && !isSeparator(text_[end]))
-            ++end;
-        const std::string_view token = text_.substr(position_, end - position_);
-        position_ = end;
+        const size_t start = position_;
         f32 value = 0;
-        if (core::parseFloat(token, value) < token.size())
-            specialNumber(token, value);
+        position_ += core::parseFloat(text_.substr(start), value);
+        if (position_ == text_.size() || isSeparator(text_[position_]))
+            return value;
+        while (position_ < text_.size() && !isSeparator(text_[position_]))
+            ++position_;
+        specialNumber(text_.substr(start, position_ - start), value);
         return value;
     }
 
