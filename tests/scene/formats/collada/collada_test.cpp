@@ -658,6 +658,22 @@ TEST(ColladaUri, AnImageUriNamesItsFileWithoutSchemeOrEscapes)
         EXPECT_EQ(fileNameOfUri(uri), name) << uri;
 }
 
+TEST_F(Collada, AnImageGivenAsAFileUriIsFound)
+{
+    writePicture("wood grain.png");
+    const std::string library =
+        "<library_images><image id=\"img\"><init_from>file:./wood%20grain.png</init_from></image></library_images>"
+        "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
+        "<texture texture=\"img\"/></diffuse></lambert></technique></profile_COMMON></effect></library_effects>"
+        "<library_materials><material id=\"m\"><instance_effect url=\"#fx\"/></material></library_materials>";
+    auto mesh = read(document(library + "<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "m") +
+                              "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    const video::ITexture* texture = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(std::string(texture->getName().chars()).ends_with("/wood grain.png"));
+}
+
 TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)
 {
     for (const auto& [p, corners] : std::vector<std::pair<std::string, u32>>{

@@ -96,7 +96,13 @@ TEST_F(Stl, AsciiKeywordsAreReadInAnyCase)
     auto mesh = load(upper);
     ASSERT_TRUE(mesh);
     ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
-    EXPECT_EQ(mesh->getMeshBuffer(0)->getIndexCount(), 6u);
+    const std::vector<test::Triangle> triangles = test::trianglesOf(*mesh->getMesh(0));
+    ASSERT_EQ(triangles.size(), 2u);
+    // The file's unit square, mirrored in x.
+    for (const test::Triangle& triangle : triangles)
+        for (const core::vector3df& corner : triangle)
+            EXPECT_TRUE(corner.Z == 0 && (corner.X == 0 || corner.X == -1) && (corner.Y == 0 || corner.Y == 1))
+                << corner.X << " " << corner.Y << " " << corner.Z;
 }
 
 TEST_F(Stl, AsciiFacetIsMirroredReversedAndGetsItsNormal)
