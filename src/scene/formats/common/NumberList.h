@@ -5,6 +5,7 @@
 #include "kel/core/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -44,6 +45,22 @@ public:
         return value;
     }
 
+    /// Reads the token at the cursor as NaN or an infinity into `out` and moves past it; false, without
+    /// moving, for any other token.
+    bool specialToken(f32& out)
+    {
+        size_t end = position_;
+        while (end < text_.size() && !isSeparator(text_[end]))
+            ++end;
+        f32 value = 0;
+        specialNumber(text_.substr(position_, end - position_), value);
+        if (!std::isnan(value) && !std::isinf(value))
+            return false;
+        out = value;
+        position_ = end;
+        return true;
+    }
+
     /// Sets `out` to NaN or an infinity for such a token ("nan", "-inf", "Infinity", ...); else leaves it.
     static void specialNumber(std::string_view token, f32& out)
     {
@@ -61,11 +78,13 @@ public:
     }
 
     /// The next number into `out`; false at the end of the text or at a token that starts no number, after
-    /// which the list counts as ended.
+    /// which the list counts as ended. NaN and the infinities are numbers, in the words `number` reads.
     bool next(f32& out)
     {
         skipSeparators();
         const size_t used = core::parseFloat(text_.substr(position_), out);
+        if (position_ + used < text_.size() && !isSeparator(text_[position_ + used]) && specialToken(out))
+            return true;
         if (used == 0)
         {
             position_ = text_.size();

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 
 using namespace kel;
@@ -601,6 +602,32 @@ TEST_F(Collada, NumberListsReadDigitsAsIntegersAndStopAtAnUnreadableToken)
     EXPECT_EQ(value, 2);
     EXPECT_FALSE(in.nextInteger(value));
     EXPECT_FALSE(in.hasToken()) << "the list ends at x";
+}
+
+TEST_F(Collada, NaNAndInfinitiesInAListAreNumbersAndShiftNothingAfterThem)
+{
+    // As the writer puts them ("nan", "-nan", "inf"), and as XML Schema spells them.
+    NumberListScanner in("1 nan -nan -inf INF NaN -INF 2 x 3");
+    std::vector<f32> values;
+    for (f32 value = 0; in.next(value);)
+        values.push_back(value);
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_TRUE(std::isnan(values[1]) && std::isnan(values[2]) && std::isnan(values[5]));
+    EXPECT_EQ(values[3], -std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[4], std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[6], -std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[7], 2);
+
+    auto mesh = read(
+        document("<library_geometries>" + geometry("tri", "0 0 0 nan 0 0 0 1 0", "0 1 2") + "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getVertexCount(), 3u);
+    bool high = false;
+    for (u32 v = 0; v < 3; ++v)
+        high = high || buffer.getPosition(v).Y == 1;
+    EXPECT_TRUE(high) << "the corner after the NaN keeps its place";
 }
 
 TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
