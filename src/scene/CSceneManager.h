@@ -18,6 +18,7 @@
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 #include <vector>
 
@@ -232,6 +233,9 @@ public:
     /// that is no finite number (speed 0) not at all later.
     static u32 flyCircleStartTime(u32 now, f32 speed, f32 startPosition);
 
+    /// The link that the built-in loaders and writers keep of this manager; cleared as the manager goes.
+    SceneManagerLink* getLink() const { return Link.get(); }
+
 private:
     /// A node listed for a pass, held until the pass has drawn it.
     struct PassEntry
@@ -276,6 +280,7 @@ private:
     RefPtr<IMeshCache> MeshCache;
     RefPtr<io::IAttributes> Parameters;
 
+    RefPtr<SceneManagerLink> Link = makeRef<SceneManagerLink>(this);
     core::Registry<IMeshLoader> MeshLoaders;
     core::Registry<ISceneLoader> SceneLoaders;
     core::Registry<ISceneNodeFactory> NodeFactories;

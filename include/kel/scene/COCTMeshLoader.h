@@ -13,6 +13,7 @@ namespace kel::scene
 
 class ISceneManager;
 class ISceneNode;
+class SceneManagerLink;
 
 /// The loader of OCT levels (extension "oct"): polygons with a texture and a lightmap each, the lightmaps
 /// stored in the file. The lightmaps become driver textures named after the file ("room.oct.lightmap.1" and
@@ -20,8 +21,10 @@ class ISceneNode;
 class COCTMeshLoader final : public IMeshLoader
 {
 public:
-    /// `manager` (not held) gives the video driver and receives the lights; the file system is held.
+    /// `manager` (not held) gives the video driver and receives the lights; the file system is held. Once the
+    /// manager is gone, loads fail and no lights are added.
     COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem);
+    ~COCTMeshLoader() override;
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A mesh of type 9 with one two-coordinate buffer per pair of texture and lightmap; null for a null file
@@ -34,7 +37,7 @@ public:
     void loadLights(io::IReadFile* file, ISceneNode* parent, f32 radius, f32 intensityScale, bool rewind);
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

@@ -6,7 +6,9 @@
 #include "kel/core/Logging.h"
 #include "kel/io/matchFileExtension.h"
 
+#include <algorithm>
 #include <numeric>
+#include <string>
 
 namespace kel::io
 {
@@ -70,9 +72,43 @@ bool isTar(IReadFile& file) { return file.getSize() % blockSize == 0 && checkHea
 // Links, devices, directories and fifos carry no data whatever their size field says; every other kind does.
 bool hasData(u8 type) { return type < '1' || type > '6'; }
 
+// The name that a GNU long-name record ('L') gives the member after it: its data up to the first zero byte.
+std::string longName(std::span<const u8> data)
+{
+    return std::string(data.begin(), std::find(data.begin(), data.end(), 0));
+}
+
+// The "path" of a pax extended header ('x'), whose records read "<length> <key>=<value>\n", the length
+// counting the whole record; empty when it has none. A record that breaks this form ends the reading.
+std::string paxPath(std::span<const u8> data)
+{
+    const std::string_view text(reinterpret_cast<const c8*>(data.data()), data.size());
+    std::string path;
+    for (size_t at = 0; at < text.size();)
+    {
+        size_t length = 0, i = at;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && length <= text.size(); ++i)
+            length = length * 10 + size_t(text[i] - '0');
+        if (i == at || i >= text.size() || text[i] != ' ' || length > text.size() - at || length < i - at + 3 ||
+            text[at + length - 1] != '\n')
+            break;
+        const std::string_view record = text.substr(i + 1, at + length - 1 - (i + 1));
+        const size_t equals = record.find('=');
+        if (equals == std::string_view::npos)
+            break;
+        if (record.substr(0, equals) == "path")
+            path = record.substr(equals + 1);
+        at += length;
+    }
+    return path;
+}
+
 void readHeaders(IReadFile& file, CFileEntryList& entries)
 {
     const u64 size = u64(std::max(file.getSize(), 0));
+    // The names that GNU long-name records and pax extended headers give the next member, which the pax one
+    // takes before the other and both before the header's own.
+    std::string gnuName, paxName;
     for (u64 position = 0; position + headerSize < size;)
     {
         const std::vector<u8> header = readBlock(file, position, headerSize);
@@ -82,9 +118,14 @@ void readHeaders(IReadFile& file, CFileEntryList& entries)
 
         path name;
         name.reserve(255);
-        if (hasUstarMagic(header) && header[magicField + 5] == 0 && header[prefixField] != 0)
-            name.append(core::ByteReader(std::span(header).subspan(prefixField)).fixedString(155)).append('/');
-        name.append(core::ByteReader(header).fixedString(100));
+        if (!paxName.empty() || !gnuName.empty())
+            name = (paxName.empty() ? gnuName : paxName).c_str();
+        else
+        {
+            if (hasUstarMagic(header) && header[magicField + 5] == 0 && header[prefixField] != 0)
+                name.append(core::ByteReader(std::span(header).subspan(prefixField)).fixedString(155)).append('/');
+            name.append(core::ByteReader(header).fixedString(100));
+        }
 
         const u64 dataSize = parseOctal(field(header, sizeField, 12));
         if (dataSize > 0xFFFFFFFF)
@@ -96,6 +137,16 @@ void readHeaders(IReadFile& file, CFileEntryList& entries)
         const bool empty = std::all_of(header.begin(), header.end(), [](u8 byte) { return byte == 0; });
         const bool isFile = type == '0' || (type == 0 && !empty && !name.endsWith("/"));
         const u64 dataPosition = position + blockSize;
+        if (type == 'L' || type == 'x')
+        {
+            const std::vector<u8> data = readBlock(file, dataPosition, dataSize);
+            (type == 'L' ? gnuName : paxName) = type == 'L' ? longName(data) : paxPath(data);
+        }
+        else
+        {
+            gnuName.clear();
+            paxName.clear();
+        }
         if (isFile)
             entries.addEntry(name, u32(dataPosition), u32(dataSize), false);
         position = dataPosition + (hasData(type) ? (dataSize + blockSize - 1) / blockSize * blockSize : 0);

@@ -77,9 +77,8 @@ TEST_F(TarArchive, ReadsWhatGnuTarWrites)
         const char* name;
         std::string longEntry;
     };
-    // Long-name extensions are not read: beyond ustar's prefix a long name is cut at 100 characters.
-    for (const Format& format :
-         {Format{"ustar", longName}, Format{"gnu", longName.substr(0, 100)}, Format{"pax", longName.substr(0, 100)}})
+    // The long name comes whole: from ustar's prefix, GNU's long-name record and pax's "path".
+    for (const Format& format : {Format{"ustar", longName}, Format{"gnu", longName}, Format{"pax", longName}})
     {
         const std::string tarName = std::string((temp / format.name).chars()) + ".tar";
         ASSERT_TRUE(test::run("tar --format=" + std::string(format.name) + " -cf '" + tarName + "' -C '" +
@@ -150,7 +149,38 @@ TEST_F(TarArchive, DataOfOtherHeadersIsNeverReadAsHeaders)
     bytes.resize(bytes.size() + 1024);
     IFileArchive* archive = mount(bytes);
     ASSERT_TRUE(archive);
-    EXPECT_EQ(entryNames(*archive->getFileList()), (std::vector<std::string>{"after.txt", "real.txt"}));
+    // The long-name data up to its first zero byte names the member after it; the pax data holds no record.
+    EXPECT_EQ(entryNames(*archive->getFileList()), (std::vector<std::string>{"after.txt", "posing.txt"}));
+    EXPECT_EQ(member(*archive, "posing.txt"), "real");
+}
+
+TEST_F(TarArchive, LongNameRecordsNameOnlyTheNextMember)
+{
+    const std::string deep = std::string(120, 'p') + "/" + std::string(80, 'q') + ".txt";
+    const auto pax = [](const std::string& records) { return tarHeader("PaxHeaders/x", 'x', records.size()); };
+    struct Case
+    {
+        std::string records;
+        std::string name;
+    };
+    // A record's length counts itself, its blank, key, '=', value and line end. One that breaks the form ends
+    // the reading; the records before it count.
+    const std::string pathRecord = std::to_string(deep.size() + 10) + " path=" + deep + "\n";
+    for (const Case& c : {Case{"20 mtime=1700000000\n" + pathRecord, deep}, Case{pathRecord + "99 size=1\n", deep},
+                          Case{"30 mtime=1700000000\n" + pathRecord, "short.txt"}, Case{"12 path=a.txt\n", "short.txt"},
+                          Case{"12 uid=1000\n", "short.txt"}})
+    {
+        std::vector<u8> bytes;
+        append(bytes, pax(c.records), c.records);
+        append(bytes, tarHeader("short.txt", '0', 2), "ab");
+        append(bytes, tarHeader("next.txt", '0', 1), "n");
+        bytes.resize(bytes.size() + 1024);
+        IFileArchive* archive = mount(bytes);
+        ASSERT_TRUE(archive) << c.records;
+        EXPECT_EQ(member(*archive, c.name.c_str()), "ab") << c.records;
+        EXPECT_EQ(member(*archive, "next.txt"), "n") << c.records;
+        fs->removeArchiveObject(archive);
+    }
 }
 
 TEST_F(TarArchive, ASizeBeyond32BitsEndsTheScan)

@@ -576,7 +576,7 @@ IAnimatedMesh* Load::finish()
 } // namespace
 
 C3DSMeshLoader::C3DSMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
@@ -586,6 +586,9 @@ bool C3DSMeshLoader::isLoadableExtension(const io::path& fileName) const { retur
 IAnimatedMesh* C3DSMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
+        return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
         return nullptr;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
@@ -597,7 +600,7 @@ IAnimatedMesh* C3DSMeshLoader::createMesh(io::IReadFile* file)
     if (!head.ok() || id != ChunkMain)
         return nullptr;
     const size_t end = length < s32(HeaderSize) ? HeaderSize : std::min(bytes->size(), size_t(length));
-    Load load(manager_, fileSystem_.get(), *bytes, file->getFileName());
+    Load load(*manager, fileSystem_.get(), *bytes, file->getFileName());
     load.walkTop(HeaderSize, end);
     return load.finish();
 }

@@ -2,6 +2,7 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::io
 {
@@ -28,7 +29,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

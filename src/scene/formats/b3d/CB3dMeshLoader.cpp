@@ -787,8 +787,11 @@ IAnimatedMesh* CB3dMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     auto mesh = makeRef<CSkinnedMesh>();
-    if (!Reader(*mesh, *file, manager_).read())
+    if (!Reader(*mesh, *file, *manager).read())
         return nullptr;
     mesh->finalize();
     return mesh.release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -17,14 +18,14 @@ class CB3dMeshLoader final : public IMeshLoader
 {
 public:
     /// The scene manager is borrowed; it gives the driver, the file system and the parameters.
-    explicit CB3dMeshLoader(ISceneManager* manager) : manager_(manager) {}
+    explicit CB3dMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A finalized skinned mesh, or null with the reason logged as an error.
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
 };
 
 } // namespace kel::scene

@@ -28,7 +28,7 @@ s32* words(quake3::SLevelParameters& parameters)
 
 CBSPMeshLoader::CBSPMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
     : fileSystem_(fileSystem),
-      sceneManager_(sceneManager)
+      sceneManager_(linkTo(sceneManager))
 {
 }
 
@@ -67,8 +67,11 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
     }
     if (!isLoadableExtension(name))
         return nullptr;
+    const std::optional<ISceneManager*> manager = sceneManager_->forLoad(file);
+    if (!manager)
+        return nullptr;
 
-    auto mesh = adopt(new CBSPLevelMesh(fileSystem_.get(), sceneManager_, loadParam_));
+    auto mesh = adopt(new CBSPLevelMesh(fileSystem_.get(), *manager, loadParam_));
     if (io::matchFileExtension(name, "shader"))
         mesh->parseShaderFile(file);
     else if (io::matchFileExtension(name, "cfg"))

@@ -4,6 +4,7 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IBSPLevelMesh.h"
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -28,7 +29,7 @@ private:
     void readParameters(io::IReadFile& file);
 
     RefPtr<io::IFileSystem> fileSystem_;
-    ISceneManager* sceneManager_;
+    RefPtr<SceneManagerLink> sceneManager_;
     quake3::SLevelParameters loadParam_;
 };
 

@@ -13,7 +13,7 @@ namespace kel::scene
 {
 
 CColladaMeshLoader::CColladaMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
@@ -25,14 +25,15 @@ bool CColladaMeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CColladaMeshLoader::createMesh(io::IReadFile* file)
 {
-    if (!file || !manager_ || !fileSystem_)
+    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    if (!manager || !fileSystem_)
         return nullptr;
     auto reader = adopt(fileSystem_->openXMLReader8FromFile(file));
     if (!reader)
         return nullptr;
-    const io::IAttributes* parameters = manager_->getParameters();
+    const io::IAttributes* parameters = manager->getParameters();
     const bool createInstances = parameters && parameters->getBool("COLLADA_CreateSceneInstances");
-    ColladaReader document(*manager_, fileSystem_, file->getFileName(), createInstances);
+    ColladaReader document(*manager, fileSystem_, file->getFileName(), createInstances);
     return document.read(*reader);
 }
 

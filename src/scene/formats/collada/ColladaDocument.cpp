@@ -3,7 +3,9 @@
 #include "kel/core/Logging.h"
 #include "kel/core/numbers.h"
 #include "kel/io/IXMLReader.h"
+#include "scene/formats/common/NumberList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel::scene
@@ -53,6 +55,39 @@ std::string_view trimBlanks(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string fileNameOfUri(std::string_view uri)
+{
+    const auto lower = [](c8 c) { return c >= 'A' && c <= 'Z' ? c8(c + ('a' - 'A')) : c; };
+    if (uri.size() >= 5 && std::equal(uri.begin(), uri.begin() + 5, "file:", [&](c8 a, c8 b) { return lower(a) == b; }))
+    {
+        uri.remove_prefix(5);
+        if (uri.starts_with("//"))
+        {
+            uri.remove_prefix(2);
+            if (!uri.starts_with("/"))
+                uri.remove_prefix(std::min(uri.find('/'), uri.size()));
+            // "file:///C:/dir" names "C:/dir".
+            if (uri.size() >= 3 && uri[0] == '/' && uri[2] == ':')
+                uri.remove_prefix(1);
+        }
+    }
+    std::string name;
+    name.reserve(uri.size());
+    for (size_t i = 0; i < uri.size(); ++i)
+    {
+        const s32 high = i + 2 < uri.size() && uri[i] == '%' ? NumberListScanner::hexDigit(uri[i + 1]) : -1;
+        const s32 low = high >= 0 ? NumberListScanner::hexDigit(uri[i + 2]) : -1;
+        if (low < 0)
+        {
+            name += uri[i];
+            continue;
+        }
+        name += c8(high * 16 + low);
+        i += 2;
+    }
+    return name;
 }
 
 std::string_view withoutHash(std::string_view reference)

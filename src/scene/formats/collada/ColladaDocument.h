@@ -51,6 +51,10 @@ struct SColladaElement
 
 /// The text without surrounding space, tab, line feed and carriage return.
 std::string_view trimBlanks(std::string_view text);
+/// The file name that an image URI names: without a "file:" scheme (and an empty or local authority after
+/// "file://"), its percent escapes undone ("file:./wood%20grain.png" names "./wood grain.png"). A name without a
+/// scheme is taken as a relative URI.
+std::string fileNameOfUri(std::string_view uri);
 /// The reference without one leading '#'.
 std::string_view withoutHash(std::string_view reference);
 

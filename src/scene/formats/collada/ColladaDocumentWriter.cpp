@@ -55,7 +55,17 @@ core::stringw makeFileUri(const io::path& name)
 {
     const bool relative =
         name.size() >= 2 && name[0] != '/' && name[0] != '\\' && name[1] != ':' && !name.startsWith("./");
-    return relative ? L"./" + core::stringw(name) : core::stringw(name);
+    // A URI: its readers undo percent escapes, so a '%' of the name is escaped itself.
+    core::stringw uri(relative ? L"./" : L"");
+    const core::stringw wide(name);
+    for (const wchar c : wide.view())
+    {
+        if (c == L'%')
+            uri += L"%25";
+        else
+            uri += c;
+    }
+    return uri;
 }
 
 bool hasSecondTexCoords(video::EVertexType type) { return type == video::VERTEX_TWO_COORDS; }

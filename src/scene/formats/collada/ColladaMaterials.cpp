@@ -88,8 +88,9 @@ void ColladaReader::readImageElement(const SColladaElement& image)
                     continue;
                 if (child->is("init_from") || child->is("data"))
                 {
-                    entry.Source = child->trimmedText();
                     entry.SourceIsFileName = child->is("init_from");
+                    entry.Source = entry.SourceIsFileName ? fileNameOfUri(child->trimmedText())
+                                                          : std::string(child->trimmedText());
                     return true;
                 }
                 if (self(*child, self))
@@ -101,7 +102,7 @@ void ColladaReader::readImageElement(const SColladaElement& image)
     }
     else
     {
-        entry.Source = trimBlanks(image.attribute("source"));
+        entry.Source = fileNameOfUri(trimBlanks(image.attribute("source")));
         entry.SourceIsFileName = true;
     }
     imageById_.try_emplace(entry.Id, u32(imageEntries_.size()));

@@ -5,6 +5,8 @@
 #include "kel/core/numbers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace kel::scene
@@ -26,21 +28,63 @@ public:
         return position_ < text_.size();
     }
 
-    /// The next number; 0 at the end, and 0 without moving on at a token that starts no number.
+    /// The next token as a number; 0 at the end. The token is taken whole, so that one which is no number (it
+    /// reads as 0) never shifts the values after it; "nan", "inf" and "infinity" in any case, with a sign, read
+    /// as those values, as the engine's writers put them.
     f32 number()
     {
         skipSeparators();
+        const size_t start = position_;
         f32 value = 0;
-        position_ += core::parseFloat(text_.substr(position_), value);
+        position_ += core::parseFloat(text_.substr(start), value);
+        if (position_ == text_.size() || isSeparator(text_[position_]))
+            return value;
+        while (position_ < text_.size() && !isSeparator(text_[position_]))
+            ++position_;
+        specialNumber(text_.substr(start, position_ - start), value);
         return value;
     }
 
+    /// Reads the token at the cursor as NaN or an infinity into `out` and moves past it; false, without
+    /// moving, for any other token.
+    bool specialToken(f32& out)
+    {
+        size_t end = position_;
+        while (end < text_.size() && !isSeparator(text_[end]))
+            ++end;
+        f32 value = 0;
+        specialNumber(text_.substr(position_, end - position_), value);
+        if (!std::isnan(value) && !std::isinf(value))
+            return false;
+        out = value;
+        position_ = end;
+        return true;
+    }
+
+    /// Sets `out` to NaN or an infinity for such a token ("nan", "-inf", "Infinity", ...); else leaves it.
+    static void specialNumber(std::string_view token, f32& out)
+    {
+        const bool negative = !token.empty() && token[0] == '-';
+        const std::string_view word = unsignedPart(token);
+        const auto is = [word](std::string_view name)
+        {
+            return word.size() == name.size() &&
+                   std::equal(word.begin(), word.end(), name.begin(), [](c8 a, c8 b) { return (a | 0x20) == b; });
+        };
+        if (is("nan"))
+            out = negative ? -std::numeric_limits<f32>::quiet_NaN() : std::numeric_limits<f32>::quiet_NaN();
+        else if (is("inf") || is("infinity"))
+            out = negative ? -std::numeric_limits<f32>::infinity() : std::numeric_limits<f32>::infinity();
+    }
+
     /// The next number into `out`; false at the end of the text or at a token that starts no number, after
-    /// which the list counts as ended.
+    /// which the list counts as ended. NaN and the infinities are numbers, in the words `number` reads.
     bool next(f32& out)
     {
         skipSeparators();
         const size_t used = core::parseFloat(text_.substr(position_), out);
+        if (position_ + used < text_.size() && !isSeparator(text_[position_ + used]) && specialToken(out))
+            return true;
         if (used == 0)
         {
             position_ = text_.size();

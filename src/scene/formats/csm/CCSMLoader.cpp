@@ -146,7 +146,7 @@ void fillSurface(const SCSMSurface& surface, levels::SplitBuffers<Vertex>& buffe
 } // namespace
 
 CCSMLoader::CCSMLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
-    : sceneManager_(sceneManager),
+    : sceneManager_(linkTo(sceneManager)),
       fileSystem_(fileSystem)
 {
 }
@@ -228,7 +228,7 @@ bool CCSMLoader::readLevel(io::IReadFile* file, SCSMLevel& level)
 
 CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath, const io::path& fileName)
 {
-    video::IVideoDriver* driver = sceneManager_->getVideoDriver();
+    video::IVideoDriver* driver = sceneManager_->get()->getVideoDriver();
     std::vector<video::ITexture*> lightMaps;
     for (size_t i = 0; i < level.lightMaps.size(); ++i)
     {
@@ -279,12 +279,12 @@ CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath
 
 IAnimatedMesh* CCSMLoader::createMesh(io::IReadFile* file)
 {
-    if (!file)
+    if (!file || !sceneManager_->forLoad(file))
         return nullptr;
     SCSMLevel level;
     if (!readLevel(file, level))
         return nullptr;
-    const io::path texturePath = sceneManager_->getParameters()->getString("CSM_TexturePath");
+    const io::path texturePath = sceneManager_->get()->getParameters()->getString("CSM_TexturePath");
     auto mesh = adopt(buildMesh(level, texturePath, file->getFileName()));
     level.clear();
     auto result = adopt(new CFrameListMesh(mesh.get(), ANIMATED_MESH_CSM));

@@ -6,6 +6,7 @@
 #include "kel/core/vector3d.h"
 #include "kel/scene/IMeshLoader.h"
 
+#include "scene/formats/common/SceneManagerLink.h"
 #include <vector>
 
 namespace kel
@@ -90,7 +91,7 @@ public:
     CMesh* buildMesh(const SCSMLevel& level, const io::path& texturePath, const io::path& fileName);
 
 private:
-    ISceneManager* sceneManager_;
+    RefPtr<SceneManagerLink> sceneManager_;
     io::IFileSystem* fileSystem_;
 };
 

@@ -96,7 +96,7 @@ video::SColor darken(video::SColor ambient, f32 shadow)
 } // namespace
 
 CDMFMeshLoader::CDMFMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
-    : sceneManager_(sceneManager),
+    : sceneManager_(linkTo(sceneManager)),
       fileSystem_(fileSystem)
 {
 }
@@ -121,10 +121,11 @@ std::array<io::path, 8> CDMFMeshLoader::textureCandidates(bool useMaterialDirect
 
 IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
 {
-    if (!file)
+    ISceneManager* manager = file ? sceneManager_->forLoad(file).value_or(nullptr) : nullptr;
+    if (!manager)
         return nullptr;
-    video::IVideoDriver* driver = sceneManager_->getVideoDriver();
-    io::IAttributes* parameters = sceneManager_->getParameters();
+    video::IVideoDriver* driver = manager->getVideoDriver();
+    io::IAttributes* parameters = manager->getParameters();
     const auto bytes = io::readRest(*file);
     if (!bytes || bytes->empty() || (*bytes)[0] == 0)
     {
@@ -236,7 +237,7 @@ IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
         }
     }
     mesh->recalculateBoundingBox();
-    sceneManager_->setAmbientLight(video::SColorf(header.ambient));
+    manager->setAmbientLight(video::SColorf(header.ambient));
     auto result = adopt(new CFrameListMesh(mesh.get()));
     result->recalculateBoundingBox();
     return result.release();

@@ -4,6 +4,7 @@
 
 #include "kel/core/string.h"
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel
 {
@@ -41,7 +42,7 @@ private:
     std::array<io::path, 8> textureCandidates(bool useMaterialDirectories, const core::stringc& path,
                                               const core::stringc& directory, const core::stringc& name) const;
 
-    ISceneManager* sceneManager_;
+    RefPtr<SceneManagerLink> sceneManager_;
     io::IFileSystem* fileSystem_;
 };
 

@@ -12,8 +12,11 @@ IAnimatedMesh* CMDLMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
+    const std::optional<ISceneManager*> manager = SceneManager->forLoad(file);
+    if (!manager)
+        return nullptr;
     auto mesh = makeRef<CMDLAnimatedMesh>();
-    return mesh->readModel(file, SceneManager) ? mesh.release() : nullptr;
+    return mesh->readModel(file, *manager) ? mesh.release() : nullptr;
 }
 
 } // namespace kel::scene

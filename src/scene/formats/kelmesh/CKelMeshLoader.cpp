@@ -236,7 +236,7 @@ private:
 
 } // namespace
 
-CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(manager) {}
+CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
 
 bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 {
@@ -245,10 +245,11 @@ bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CKelMeshLoader::createMesh(io::IReadFile* file)
 {
-    if (!file)
+    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    if (!manager)
         return nullptr;
     const size_t size = size_t(std::max(file->getSize(), 0));
-    auto reader = adopt(manager_->getFileSystem()->openXMLReaderFromFile(file));
+    auto reader = adopt(manager->getFileSystem()->openXMLReaderFromFile(file));
     if (!reader)
         return nullptr;
     while (reader->read())
@@ -256,7 +257,7 @@ IAnimatedMesh* CKelMeshLoader::createMesh(io::IReadFile* file)
         if (reader->getNodeType() != io::XML_NODE_ELEMENT)
             continue;
         if (named(reader->getNodeName(), "mesh"))
-            return Load(manager_, *reader, size).readMesh();
+            return Load(manager, *reader, size).readMesh();
         if (!reader->isEmptyElement())
             skipSection(*reader);
     }

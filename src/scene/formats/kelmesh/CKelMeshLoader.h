@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -13,7 +14,7 @@ class ISceneManager;
 class CKelMeshLoader final : public IMeshLoader
 {
 public:
-    /// `manager` (not held) gives the file system and the video driver.
+    /// `manager` (not held) gives the file system and the video driver; once it is gone, loads fail.
     explicit CKelMeshLoader(ISceneManager* manager);
 
     bool isLoadableExtension(const io::path& fileName) const override;
@@ -21,7 +22,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
 };
 
 } // namespace kel::scene

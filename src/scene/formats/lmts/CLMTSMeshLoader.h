@@ -4,6 +4,7 @@
 #include "kel/core/string.h"
 #include "kel/core/vector2d.h"
 #include "kel/core/vector3d.h"
+#include "kel/io/IAttributes.h"
 #include "kel/scene/IMeshLoader.h"
 
 #include <vector>
@@ -12,7 +13,6 @@ namespace kel
 {
 namespace io
 {
-class IAttributes;
 class IFileSystem;
 } // namespace io
 namespace video
@@ -66,7 +66,7 @@ struct SLMTSVertexRecord
 class CLMTSMeshLoader final : public IMeshLoader
 {
 public:
-    /// Holds the file system and the driver by a reference; `parameters` must outlive the loader.
+    /// Holds the file system, the driver and the parameters by a reference, so that it works past its scene manager.
     CLMTSMeshLoader(io::IFileSystem* fileSystem, video::IVideoDriver* driver, io::IAttributes* parameters);
 
     bool isLoadableExtension(const io::path& fileName) const override;
@@ -81,7 +81,7 @@ private:
 
     RefPtr<io::IFileSystem> fileSystem_;
     RefPtr<video::IVideoDriver> driver_;
-    io::IAttributes* parameters_;
+    RefPtr<io::IAttributes> parameters_;
 
     SLMTSFileHeader header_;
     std::vector<SLMTSTextureRecord> textures_;

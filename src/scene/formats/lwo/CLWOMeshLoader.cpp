@@ -695,7 +695,7 @@ IAnimatedMesh* Load::finish()
 } // namespace
 
 CLWOMeshLoader::CLWOMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
@@ -706,11 +706,14 @@ IAnimatedMesh* CLWOMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
         return nullptr;
-    Load load(manager_, fileSystem_, *bytes, file->getFileName());
+    Load load(*manager, fileSystem_, *bytes, file->getFileName());
     if (!load.readHeader())
         return nullptr;
     load.readChunks();

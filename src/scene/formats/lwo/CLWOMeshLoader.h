@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/scene/IMeshLoader.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::io
 {
@@ -27,7 +28,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
     io::IFileSystem* fileSystem_;
 };
 

@@ -150,9 +150,12 @@ bool CMD3MeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CMD3MeshLoader::createMesh(io::IReadFile* file)
 {
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     auto mesh = makeRef<CMD3AnimatedMesh>();
-    io::IFileSystem* fileSystem = manager_ ? manager_->getFileSystem() : nullptr;
-    video::IVideoDriver* driver = manager_ ? manager_->getVideoDriver() : nullptr;
+    io::IFileSystem* fileSystem = *manager ? (*manager)->getFileSystem() : nullptr;
+    video::IVideoDriver* driver = *manager ? (*manager)->getVideoDriver() : nullptr;
     return mesh->readModel(0, file, fileSystem, driver) ? mesh.release() : nullptr;
 }
 

@@ -461,7 +461,7 @@ IAnimatedMesh* CMS3DMeshLoader::createMesh(io::IReadFile* file)
     if (!file)
         return nullptr;
     auto mesh = makeRef<CSkinnedMesh>();
-    if (!Reader(*mesh, *file, driver_).read())
+    if (!Reader(*mesh, *file, driver_.get()).read())
         return nullptr;
     mesh->finalize();
     return mesh.release();

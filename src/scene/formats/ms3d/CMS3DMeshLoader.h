@@ -1,11 +1,8 @@
 #pragma once
 
+#include "kel/core/RefPtr.h"
 #include "kel/scene/IMeshLoader.h"
-
-namespace kel::video
-{
-class IVideoDriver;
-} // namespace kel::video
+#include "kel/video/IVideoDriver.h"
 
 namespace kel::scene
 {
@@ -16,7 +13,8 @@ namespace kel::scene
 class CMS3DMeshLoader final : public IMeshLoader
 {
 public:
-    /// `driver` finds the textures; it is borrowed and may be null (no textures then).
+    /// `driver` finds the textures; it is held, so that the loader works past its scene manager, and may be null
+    /// (no textures then).
     explicit CMS3DMeshLoader(video::IVideoDriver* driver) : driver_(driver) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
@@ -24,7 +22,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    video::IVideoDriver* driver_;
+    RefPtr<video::IVideoDriver> driver_;
 };
 
 } // namespace kel::scene

@@ -10,6 +10,7 @@
 #include "kel/scene/IMeshLoader.h"
 #include "kel/video/EMaterialType.h"
 
+#include "scene/formats/common/SceneManagerLink.h"
 #include <vector>
 
 namespace kel
@@ -91,7 +92,7 @@ private:
     bool readMaterial(core::ByteReader& in, u16& id, const core::stringc& directory, const core::stringc& base);
     bool readMesh(core::ByteReader& in);
 
-    ISceneManager* sceneManager_;
+    RefPtr<SceneManagerLink> sceneManager_;
     RefPtr<io::IFileSystem> fileSystem_;
     std::vector<SMy3DMaterialEntry> materials_;
     std::vector<SMy3DMeshBufferEntry> meshBuffers_;

@@ -10,6 +10,7 @@
 #include "scene/formats/obj/ObjLoad.h"
 #include "scene/formats/obj/ObjText.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -177,7 +178,15 @@ private:
         const u32 count = u32(corners_.size());
         if (count < 3 || count > MeshBuilder<video::SVertex>::MaxVertices)
             return;
-        entry.recalculateNormals = entry.recalculateNormals || missingNormal;
+        // A corner without a normal in the file takes the face's own (flat), so that corners of faces facing
+        // other ways stay apart when the vertices are welded.
+        if (missingNormal)
+        {
+            const core::vector3df flat = fanNormal();
+            for (u32 k = 0; k < count; ++k)
+                if (triples_[k].normal == NoIndex)
+                    corners_[k].normal = flat;
+        }
 
         bool begun = false;
         auto& buffer = load_.builder.bufferFor(entry.slot, count, &begun);
@@ -196,7 +205,8 @@ private:
             const SCorner& corner = triples_[k];
             const u64 p = u64(corner.position) + 1, t = u64(corner.texCoord + 1), n = u64(corner.normal + 1);
             const u32 triple[3] = {u32(p), u32(t), u32(n)};
-            const bool fits = p < 0xFFFFFFFF && t < 0xFFFFFFFF && n < 0xFFFFFFFF;
+            // A corner given the face's normal is the same vertex as another only by value.
+            const bool fits = p < 0xFFFFFFFF && t < 0xFFFFFFFF && n < 0xFFFFFFFF && corner.normal != NoIndex;
             indices_.push_back(entry.vertices.vertexFor(fits ? triple : nullptr, corners_[k], buffer.vertices));
         }
         triangulateFan(count,
@@ -206,6 +216,22 @@ private:
                            buffer.indices.push_back(u16(indices_[b]));
                            buffer.indices.push_back(u16(indices_[a]));
                        });
+    }
+
+    // The normal of the face's fan, its triangles weighed by their area, each in the order in which the buffer
+    // holds it (the mesh tools' flat normal for a plane face).
+    core::vector3df fanNormal() const
+    {
+        core::vector3df sum;
+        const core::vector3df& first = corners_[0].position;
+        for (size_t k = 1; k + 1 < corners_.size(); ++k)
+        {
+            const core::vector3df& a = corners_[k + 1].position;
+            sum += (corners_[k].position - a).crossProduct(first - a);
+        }
+        // A face of no area, or of positions beyond the float range, has no direction.
+        sum.normalize();
+        return std::isfinite(sum.X) && std::isfinite(sum.Y) && std::isfinite(sum.Z) ? sum : core::vector3df();
     }
 
     ObjLoad& load_;
@@ -224,7 +250,7 @@ private:
 } // namespace
 
 COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
@@ -235,6 +261,9 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file || !fileSystem_)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     if (file->getSize() <= 0)
         return refuseMesh("OBJ file is empty", *file);
     std::vector<u8> storage;
@@ -242,19 +271,12 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
     if (!text)
         return refuseMesh("Could not read OBJ file", *file);
 
-    ObjLoad load(manager_, *fileSystem_);
+    ObjLoad load(*manager, *fileSystem_);
     load.addEntry("", "");
-    ObjReader reader(load, manager_, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
+    ObjReader reader(load, *manager, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
     forEachLine(*text, [&](std::string_view line) { reader.line(line); });
 
-    IMeshTools* tools = manager_ ? manager_->getMeshTools() : nullptr;
-    load.builder.forEachBuffer(
-        [&](u32 slot, IMeshBuffer& buffer)
-        {
-            // Slots are made in entry order, one each.
-            if (tools && load.entries[slot].recalculateNormals && buffer.getIndexCount() > 0)
-                tools->recalculateNormals(&buffer, false, false);
-        });
+    IMeshTools* tools = *manager ? (*manager)->getMeshTools() : nullptr;
     const RefPtr<CMesh> built = load.builder.takeMesh();
     auto mesh = makeRef<CMesh>();
     for (u32 b = 0; b < built->getMeshBufferCount(); ++b)

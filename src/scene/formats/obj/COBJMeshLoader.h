@@ -4,6 +4,7 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -22,7 +23,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

@@ -88,6 +88,16 @@ EMapKind mapKind(std::string_view keyword)
 
 bool startsWithDigit(std::string_view word) { return !word.empty() && core::TextScanner::isDigit(word[0]); }
 
+// A value of an option: a number, which may be negative ("-0.5", ".5", "+2").
+bool startsANumber(std::string_view word)
+{
+    if (!word.empty() && (word[0] == '-' || word[0] == '+'))
+        word.remove_prefix(1);
+    if (!word.empty() && word[0] == '.')
+        word.remove_prefix(1);
+    return startsWithDigit(word);
+}
+
 } // namespace
 
 void ObjLoad::remember(u32 entry)
@@ -229,10 +239,10 @@ void ObjLoad::readTextureMapLine(std::string_view line, u32 entry, const io::pat
             // One to three values: the second and third only when they begin with a digit.
             words.wordInLine();
             word = words.wordInLine();
-            if (startsWithDigit(word))
+            if (startsANumber(word))
             {
                 word = words.wordInLine();
-                if (startsWithDigit(word))
+                if (startsANumber(word))
                     word = words.wordInLine();
             }
             continue;
@@ -249,7 +259,11 @@ void ObjLoad::readTextureMapLine(std::string_view line, u32 entry, const io::pat
             layer.TextureWrapU = layer.TextureWrapV = video::TEXTURE_CLAMP_CLAMP;
     if (word.empty())
         return;
-    std::string nameText(word);
+    // The name is the rest of the line after the options, blanks inside it kept ("oak grain.png").
+    std::string_view rest = line.substr(size_t(word.data() - line.data()));
+    while (!rest.empty() && core::TextScanner::isSpace(rest.back()))
+        rest.remove_suffix(1);
+    std::string nameText(rest);
     std::replace(nameText.begin(), nameText.end(), '\\', '/');
     const io::path name(nameText);
 

@@ -32,8 +32,6 @@ struct SObjMaterialEntry
     /// The vertices of the current buffer, and the colour of the corners that its triples were read with.
     VertexDictionary vertices;
     video::SColor cornerColour;
-    /// A corner without a normal went into this entry: its buffers get flat normals.
-    bool recalculateNormals = false;
     /// A "map_Kd" line set layer 0, which other colour maps then leave alone.
     bool hasDiffuseMap = false;
 };

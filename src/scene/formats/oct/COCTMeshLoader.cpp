@@ -1,5 +1,6 @@
 #include "kel/scene/COCTMeshLoader.h"
 #include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
@@ -95,16 +96,19 @@ u32 slotOf(s32 index, u32 count)
 } // namespace
 
 COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(manager),
+    : manager_(linkTo(manager)),
       fileSystem_(fileSystem)
 {
 }
+
+COCTMeshLoader::~COCTMeshLoader() = default;
 
 bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const { return hasExtension(fileName, "oct"); }
 
 IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 {
-    if (!file)
+    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    if (!manager)
         return nullptr;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
@@ -112,7 +116,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
     if (!bytes || !readTables(*bytes, t))
         return nullptr;
     const SOCTHeader& h = t.header;
-    video::IVideoDriver* driver = manager_->getVideoDriver();
+    video::IVideoDriver* driver = manager->getVideoDriver();
 
     // Textures by slot (0: none), found by their name or beside the file.
     std::vector<video::ITexture*> textures(size_t(h.textures) + 1, nullptr);
@@ -235,7 +239,8 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 
 void COCTMeshLoader::loadLights(io::IReadFile* file, ISceneNode* parent, f32 radius, f32 intensityScale, bool rewind)
 {
-    if (!file || (rewind && !file->seek(0)))
+    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    if (!manager || (rewind && !file->seek(0)))
         return;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
@@ -248,8 +253,8 @@ void COCTMeshLoader::loadLights(io::IReadFile* file, ISceneNode* parent, f32 rad
         const f32 x = light.f32le(), z = light.f32le(), y = light.f32le();
         const f32 red = light.f32le(), green = light.f32le(), blue = light.f32le();
         const f32 scale = f32(light.u32le()) * intensityScale;
-        manager_->addLightSceneNode(parent, {x, y, z}, video::SColorf(red * scale, green * scale, blue * scale, 1.0f),
-                                    radius, -1);
+        manager->addLightSceneNode(parent, {x, y, z}, video::SColorf(red * scale, green * scale, blue * scale, 1.0f),
+                                   radius, -1);
     }
 }
 

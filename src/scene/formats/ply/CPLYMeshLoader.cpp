@@ -237,6 +237,9 @@ IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
@@ -290,8 +293,8 @@ IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
             for (size_t c = 0; c < 3; ++c)
                 indices.push_back(triangles[t + c]);
     buffer->recalculateBoundingBox();
-    if (!allNormals && manager_ && manager_->getMeshTools())
-        manager_->getMeshTools()->recalculateNormals(buffer.get(), false, false);
+    if (!allNormals && *manager && (*manager)->getMeshTools())
+        (*manager)->getMeshTools()->recalculateNormals(buffer.get(), false, false);
 
     auto mesh = makeRef<CMesh>();
     mesh->addMeshBuffer(buffer.get());

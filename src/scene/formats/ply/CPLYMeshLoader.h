@@ -2,6 +2,7 @@
 
 #include "kel/scene/IMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -14,13 +15,13 @@ class CPLYMeshLoader : public IMeshLoader
 {
 public:
     /// The manager is borrowed and must outlive the loader.
-    explicit CPLYMeshLoader(ISceneManager* manager) : manager_(manager) {}
+    explicit CPLYMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    ISceneManager* manager_;
+    RefPtr<SceneManagerLink> manager_;
 };
 
 } // namespace kel::scene

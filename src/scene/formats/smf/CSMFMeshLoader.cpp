@@ -194,7 +194,7 @@ IAnimatedMesh* CSMFMeshLoader::createMesh(io::IReadFile* file)
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
         return nullptr;
-    Load load(driver_, *bytes);
+    Load load(driver_.get(), *bytes);
     return load.readLimbs() ? load.finish() : nullptr;
 }
 

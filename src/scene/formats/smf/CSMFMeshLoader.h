@@ -1,11 +1,8 @@
 #pragma once
 
+#include "kel/core/RefPtr.h"
 #include "kel/scene/IMeshLoader.h"
-
-namespace kel::video
-{
-class IVideoDriver;
-} // namespace kel::video
+#include "kel/video/IVideoDriver.h"
 
 namespace kel::scene
 {
@@ -16,7 +13,7 @@ namespace kel::scene
 class CSMFMeshLoader final : public IMeshLoader
 {
 public:
-    /// The driver (not held) gives the textures.
+    /// The driver gives the textures; it is held, so that the loader works past its scene manager.
     explicit CSMFMeshLoader(video::IVideoDriver* driver);
 
     bool isLoadableExtension(const io::path& fileName) const override;
@@ -24,7 +21,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    video::IVideoDriver* driver_;
+    RefPtr<video::IVideoDriver> driver_;
 };
 
 } // namespace kel::scene

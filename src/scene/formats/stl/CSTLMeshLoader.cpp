@@ -72,6 +72,14 @@ core::vector3df readTextVector(core::TextScanner& in)
     return {-x, y, z};
 }
 
+// A keyword in any case, as CAD programs write "FACET NORMAL"; `keyword` is given in lower case.
+bool isKeyword(std::string_view word, std::string_view keyword)
+{
+    return word.size() == keyword.size() &&
+           std::equal(word.begin(), word.end(), keyword.begin(),
+                      [](c8 a, c8 b) { return (a >= 'A' && a <= 'Z' ? c8(a + ('a' - 'A')) : a) == b; });
+}
+
 // Each facet is the same fixed run of keywords; "endsolid" or the end of the text ends the solid.
 bool readText(core::TextScanner& in, MeshBuilder<video::SVertex>& builder)
 {
@@ -79,21 +87,21 @@ bool readText(core::TextScanner& in, MeshBuilder<video::SVertex>& builder)
     for (;;)
     {
         const std::string_view start = in.word();
-        if (start == "endsolid" || (start.empty() && in.atEnd()))
+        if (isKeyword(start, "endsolid") || (start.empty() && in.atEnd()))
             return true;
-        if (start != "facet" || in.word() != "normal")
+        if (!isKeyword(start, "facet") || !isKeyword(in.word(), "normal"))
             return false;
         const core::vector3df normal = readTextVector(in);
-        if (in.word() != "outer" || in.word() != "loop")
+        if (!isKeyword(in.word(), "outer") || !isKeyword(in.word(), "loop"))
             return false;
         core::vector3df p[3];
         for (core::vector3df& corner : p)
         {
-            if (in.word() != "vertex")
+            if (!isKeyword(in.word(), "vertex"))
                 return false;
             corner = readTextVector(in);
         }
-        if (in.word() != "endloop" || in.word() != "endfacet")
+        if (!isKeyword(in.word(), "endloop") || !isKeyword(in.word(), "endfacet"))
             return false;
         addFacet(builder, normal, p, White);
     }
@@ -124,7 +132,7 @@ IAnimatedMesh* CSTLMeshLoader::createMesh(io::IReadFile* file)
     // at the end of the file.
     const size_t first = std::min(text.find_first_not_of(StlWhitespace), text.size());
     const std::string_view start = text.substr(first);
-    const bool ascii = !sizeFitsCount && start.starts_with("solid") &&
+    const bool ascii = !sizeFitsCount && isKeyword(start.substr(0, 5), "solid") &&
                        (start.size() == 5 || StlWhitespace.find(start[5]) != std::string_view::npos);
 
     MeshBuilder<video::SVertex> builder;

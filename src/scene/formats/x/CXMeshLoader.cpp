@@ -32,6 +32,9 @@ IAnimatedMesh* CXMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
+    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    if (!manager)
+        return nullptr;
     std::vector<u8> storage;
     const std::optional<std::span<const u8>> bytes = io::viewRest(*file, storage);
     if (!bytes)
@@ -45,7 +48,7 @@ IAnimatedMesh* CXMeshLoader::createMesh(io::IReadFile* file)
         directory = fileSystem_->getDirectoryPart(file->getFileName());
     directory += "/";
     auto mesh = makeRef<CSkinnedMesh>();
-    x::XFileParser parser(*mesh, manager_, fileSystem_, directory);
+    x::XFileParser parser(*mesh, *manager, fileSystem_, directory);
     if (!parser.open(*bytes))
         return nullptr;
     const bool complete = parser.parse();

@@ -1,4 +1,5 @@
 #include "scene/formats/collada/CColladaMeshLoader.h"
+#include "scene/formats/collada/ColladaDocument.h"
 
 #include "../SkinnedArm.h"
 #include "../StaticMeshFixture.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 
 using namespace kel;
@@ -602,6 +604,32 @@ TEST_F(Collada, NumberListsReadDigitsAsIntegersAndStopAtAnUnreadableToken)
     EXPECT_FALSE(in.hasToken()) << "the list ends at x";
 }
 
+TEST_F(Collada, NaNAndInfinitiesInAListAreNumbersAndShiftNothingAfterThem)
+{
+    // As the writer puts them ("nan", "-nan", "inf"), and as XML Schema spells them.
+    NumberListScanner in("1 nan -nan -inf INF NaN -INF 2 x 3");
+    std::vector<f32> values;
+    for (f32 value = 0; in.next(value);)
+        values.push_back(value);
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_TRUE(std::isnan(values[1]) && std::isnan(values[2]) && std::isnan(values[5]));
+    EXPECT_EQ(values[3], -std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[4], std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[6], -std::numeric_limits<f32>::infinity());
+    EXPECT_EQ(values[7], 2);
+
+    auto mesh = read(
+        document("<library_geometries>" + geometry("tri", "0 0 0 nan 0 0 0 1 0", "0 1 2") + "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    const IMeshBuffer& buffer = *mesh->getMesh(0)->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getVertexCount(), 3u);
+    bool high = false;
+    for (u32 v = 0; v < 3; ++v)
+        high = high || buffer.getPosition(v).Y == 1;
+    EXPECT_TRUE(high) << "the corner after the NaN keeps its place";
+}
+
 TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
 {
     writePicture("tex.png");
@@ -640,6 +668,37 @@ TEST_F(Collada, MaterialsReachTheirTexturesThroughSamplersAndInlinePixels)
     ASSERT_TRUE(inline_.TextureLayer[0].Texture);
     EXPECT_EQ(inline_.TextureLayer[0].Texture->getSize(), core::dimension2d<u32>(2, 1));
     EXPECT_FALSE(inline_.GouraudShading);
+}
+
+TEST(ColladaUri, AnImageUriNamesItsFileWithoutSchemeOrEscapes)
+{
+    for (const auto& [uri, name] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"file:./wood%20grain.png", "./wood grain.png"},
+             {"FILE:wood%2fgrain.png", "wood/grain.png"},
+             {"file:///home/me/a%25b.png", "/home/me/a%b.png"},
+             {"file://localhost/textures/t.png", "/textures/t.png"},
+             {"file:///C:/textures/t.png", "C:/textures/t.png"},
+             {"plain name.png", "plain name.png"},
+             {"100%.png", "100%.png"},
+             {"a%2", "a%2"},
+             {"a%zz.png", "a%zz.png"}})
+        EXPECT_EQ(fileNameOfUri(uri), name) << uri;
+}
+
+TEST_F(Collada, AnImageGivenAsAFileUriIsFound)
+{
+    writePicture("wood grain.png");
+    const std::string library =
+        "<library_images><image id=\"img\"><init_from>file:./wood%20grain.png</init_from></image></library_images>"
+        "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
+        "<texture texture=\"img\"/></diffuse></lambert></technique></profile_COMMON></effect></library_effects>"
+        "<library_materials><material id=\"m\"><instance_effect url=\"#fx\"/></material></library_materials>";
+    auto mesh = read(document(library + "<library_geometries>" + geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "m") +
+                              "</library_geometries>"));
+    ASSERT_TRUE(mesh);
+    const video::ITexture* texture = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(std::string(texture->getName().chars()).ends_with("/wood grain.png"));
 }
 
 TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sstream>
 
 using namespace kel;
@@ -210,6 +212,47 @@ TEST_F(KelMesh, TheReaderFindsTheMeshElementAndSkipsTheRest)
     EXPECT_EQ(mesh->getMeshBuffer(0)->getPosition(0), core::vector3df(1, 2, 3));
     EXPECT_EQ(static_cast<const video::SVertex*>(mesh->getMeshBuffer(0)->getVertices())->color,
               video::SColor(0, 0, 0, 255));
+}
+
+TEST_F(KelMesh, NaNAndInfinitiesComeBackAndShiftNothingAfterThem)
+{
+    // As levels hold them: a NaN lightmap coordinate, between vertices that hold none.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    const video::SVertex standard({1.5f, -2.25f, 3}, {0, 1, 0}, video::SColor(0xFF102030), {0.125f, 0.5f});
+    auto buffer = triangleBuffer(video::SVertexTwoCoords(standard, {0.25f, 0.75f}));
+    buffer->vertices[0].texCoords2 = {nan, -nan};
+    buffer->vertices[1].normal = {inf, -inf, 0};
+    auto mesh = makeRef<CMesh>();
+    mesh->addMeshBuffer(buffer.get());
+    mesh->recalculateBoundingBox();
+    auto back = load(*loader, write(*mesh), "back.kelmesh");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getMeshBufferCount(), 1u);
+    const auto* copy = static_cast<const video::SVertexTwoCoords*>(back->getMeshBuffer(0)->getVertices());
+    ASSERT_EQ(back->getMeshBuffer(0)->getVertexCount(), 3u);
+    EXPECT_TRUE(std::isnan(copy[0].texCoords2.X) && std::isnan(copy[0].texCoords2.Y));
+    EXPECT_EQ(copy[1].normal, core::vector3df(inf, -inf, 0));
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(copy[i].position, buffer->vertices[i].position) << i;
+        EXPECT_EQ(copy[i].color, buffer->vertices[i].color) << i;
+        EXPECT_EQ(copy[i].texCoords, buffer->vertices[i].texCoords) << i;
+    }
+    EXPECT_EQ(copy[2].texCoords2, buffer->vertices[2].texCoords2);
+
+    // Words of other writers, and a token that is no number (it reads as 0), leave the values after them.
+    auto words = read("<mesh><buffer><vertices type=\"standard\" vertexCount=\"2\">"
+                      "-nan NaN -Infinity x 1.5y 2 ffffffff 3 4 "
+                      "5 6 7 8 9 10 ffffffff 11 12</vertices></buffer></mesh>");
+    ASSERT_NE(words, nullptr);
+    ASSERT_EQ(words->getMeshBuffer(0)->getVertexCount(), 2u);
+    const auto* v = static_cast<const video::SVertex*>(words->getMeshBuffer(0)->getVertices());
+    EXPECT_TRUE(std::isnan(v[0].position.X) && std::isnan(v[0].position.Y));
+    EXPECT_EQ(v[0].position.Z, -inf);
+    EXPECT_EQ(v[0].normal, core::vector3df(0, 1.5f, 2));
+    EXPECT_EQ(v[0].texCoords, core::vector2df(3, 4));
+    EXPECT_EQ(v[1].position, core::vector3df(5, 6, 7));
+    EXPECT_EQ(v[1].texCoords, core::vector2df(11, 12));
 }
 
 TEST_F(KelMesh, ListsTakeTheItemsPresentUpToTheirCounts)

@@ -434,4 +434,17 @@ TEST(MS3D, ALargeModelContinuesInAFurtherBufferWithItsWeights)
 }
 
 } // namespace
+TEST(MS3D, ALoaderKeptPastItsDriverLoadsAndLooksForTexturesInTheDriverItHolds)
+{
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
+    auto loader = makeRef<CMS3DMeshLoader>(driver.get());
+    driver = nullptr;
+    Ms3dModel model = arm();
+    model.materials[0].texture = "wood.png";
+    auto mesh = adopt(loader->createMesh(test::readFile(model.bytes(), "arm.ms3d").get()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 2u);
+}
+
 } // namespace kel::scene

@@ -119,7 +119,9 @@ TEST_F(Obj, FaceCornerForms)
         // just beyond it is not.
         {"f 1 2 3\nv 1.0000004 0 0\nf 5 3 4\n", {2, 1, 0, 3, 2, 1}, 4},
         {"f 1 2 3\nv 1.000003 0 0\nf 5 3 4\n", {2, 1, 0, 4, 2, 3}, 5},
-        {"f 1 2 3\nv 1e39 0 0\nv 1e39 0 0\nf 5 6 3\n", {2, 1, 0, 2, 3, 3}, 4},
+        // Both overflowing positions are one vertex; the corner of 3 is another than the first face's, as this
+        // face has no direction to light it by.
+        {"f 1 2 3\nv 1e39 0 0\nv 1e39 0 0\nf 5 6 3\n", {2, 1, 0, 4, 3, 3}, 5},
     };
     for (const Case& c : cases)
     {
@@ -311,6 +313,49 @@ TEST_F(Obj, TextureMapLines)
     auto again = load(std::string(Square) + "mtllib lib.mtl\n" + faces);
     ASSERT_TRUE(again);
     EXPECT_EQ(driver->normalMaps, 1u);
+}
+
+TEST_F(Obj, AMapNameIsTheRestOfItsLineAndOptionValuesMayBeNegative)
+{
+    for (const c8* name : {"wood textures/oak grain.png", "fuze uv.jpg", "wood.png"})
+        writeImage(name);
+    const std::string library = "newmtl spaced\nmap_Kd wood textures/oak grain.png  \t\r\n"
+                                "newmtl optioned\nmap_Kd -s 1 1 1 fuze uv.jpg\n"
+                                "newmtl negative\nmap_Kd -o -0.5 -0.5 0 -s -.5 +2 wood.png\n";
+    auto mesh = load(std::string(Square) + "mtllib lib.mtl\nusemtl spaced\nf 1 2 3\nusemtl optioned\nf 1 2 3\n"
+                                           "usemtl negative\nf 1 2 3\n",
+                     {{"lib.mtl", library}});
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 3u);
+    for (const auto& [buffer, name] : {std::pair{0u, "oak grain.png"}, {1u, "fuze uv.jpg"}, {2u, "wood.png"}})
+    {
+        const video::ITexture* texture = mesh->getMeshBuffer(buffer)->getMaterial().TextureLayer[0].Texture;
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(std::filesystem::path(texture->getName().chars()).filename().string(), name);
+    }
+}
+
+TEST_F(Obj, EachTriangleOfACubeWithoutNormalsIsLitByItsOwnFace)
+{
+    const std::string cube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                             "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+    auto mesh = load(cube);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    const IMeshBuffer& buffer = *mesh->getMeshBuffer(0);
+    ASSERT_EQ(buffer.getIndexCount(), 36u);
+    EXPECT_EQ(buffer.getVertexCount(), 24u); // four corners a face: none is shared by faces of other directions
+    const u16* indices = static_cast<const u16*>(buffer.getIndices());
+    for (u32 t = 0; t < 12; ++t)
+    {
+        const core::vector3df a = buffer.getPosition(indices[3 * t]), b = buffer.getPosition(indices[3 * t + 1]),
+                              c = buffer.getPosition(indices[3 * t + 2]);
+        const core::vector3df face = (b - a).crossProduct(c - a).normalize();
+        // Outwards: from the cube's centre to the triangle.
+        EXPECT_GT(face.dotProduct((a + b + c) / 3 - core::vector3df(-0.5f, 0.5f, 0.5f)), 0) << t;
+        for (u32 k = 0; k < 3; ++k)
+            EXPECT_EQ(buffer.getNormal(indices[3 * t + k]), face) << t << " " << k;
+    }
 }
 
 TEST_F(Obj, WriterText)

@@ -154,3 +154,19 @@ TEST_F(LoaderSMF, DeepTreesAndFullBuffers)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(LoaderSMFLifetime, KeptPastItsDriverItLoadsAndLooksForTexturesInTheDriverItHolds)
+{
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
+    auto loader = makeRef<CSMFMeshLoader>(driver.get());
+    driver = nullptr;
+    auto mesh = adopt(loader->createMesh(test::readFile(smf({point({}, "wood")}), "m.smf").get()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 1u);
+}
+
+} // namespace

@@ -88,6 +88,23 @@ TEST_F(Stl, ExtensionsAreStlInAnyCase)
         EXPECT_EQ(loader->isLoadableExtension(name), expected) << name;
 }
 
+TEST_F(Stl, AsciiKeywordsAreReadInAnyCase)
+{
+    const std::string upper = "SOLID PART\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\n"
+                              "ENDLOOP\nENDFACET\nFacet Normal 0 0 1\nOuter Loop\nVertex 1 0 0\nVertex 1 1 0\n"
+                              "Vertex 0 1 0\nEndLoop\nEndFacet\nENDSOLID PART\n";
+    auto mesh = load(upper);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    const std::vector<test::Triangle> triangles = test::trianglesOf(*mesh->getMesh(0));
+    ASSERT_EQ(triangles.size(), 2u);
+    // The file's unit square, mirrored in x.
+    for (const test::Triangle& triangle : triangles)
+        for (const core::vector3df& corner : triangle)
+            EXPECT_TRUE(corner.Z == 0 && (corner.X == 0 || corner.X == -1) && (corner.Y == 0 || corner.Y == 1))
+                << corner.X << " " << corner.Y << " " << corner.Z;
+}
+
 TEST_F(Stl, AsciiFacetIsMirroredReversedAndGetsItsNormal)
 {
     auto mesh = load("solid cube\n" + asciiFacet("0 0 0") + "endsolid cube\n");
