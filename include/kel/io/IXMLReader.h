@@ -45,7 +45,7 @@ enum ETextFormat : u8
 /// (`T`: 8-bit `c8` or 32-bit `wchar`): UTF-8 is not decoded, and the 8-bit reader keeps the low 8 bits of
 /// wider units. Every text it hands out stays valid until the next `read` or the reader's destruction.
 template <class T>
-class IXMLReaderOf : public IReferenceCounted
+class IXMLReaderOf : public virtual IReferenceCounted
 {
 public:
     using char_type = T;
