@@ -244,6 +244,14 @@ const SRegistryKind RegistryKinds[] = {
          return d.getFileSystem()->addArchiveFromFile(
              memoryFile(d, std::string(pak.begin(), pak.end()), "a" + std::to_string(n) + ".pak"));
      }},
+    {"archive loader, by type",
+     adding<DecliningArchiveLoader>(+[](IDevice& d, io::IArchiveLoader* e) { d.getFileSystem()->addArchiveLoader(e); }),
+     [](IDevice& d, int n)
+     {
+         const std::vector<u8> pak = test::makePak({{"member.txt", "member"}});
+         return d.getFileSystem()->addArchiveFromFile(
+             memoryFile(d, std::string(pak.begin(), pak.end()), "t" + std::to_string(n)), true, true, io::ARCHIVE_PAK);
+     }},
 };
 
 } // namespace
