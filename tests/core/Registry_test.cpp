@@ -202,29 +202,29 @@ std::string bitmapBytes(IDevice& device)
 }
 
 const SRegistryKind RegistryKinds[] = {
-    {"mesh loader",
+    {"MeshLoader",
      adding<DecliningMeshLoader>(+[](IDevice& d, scene::IMeshLoader* e) { d.getSceneManager()->addMeshLoader(e); }),
      [](IDevice& d, int n)
      {
          auto file = memoryFile(d, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "m" + std::to_string(n) + ".obj");
          return d.getSceneManager()->getMesh(file) != nullptr;
      }},
-    {"image loader",
+    {"ImageLoader",
      adding<DecliningImageLoader>(+[](IDevice& d, video::IImageLoader* e) { d.getVideoDriver()->addImageLoader(e); }),
      [](IDevice& d, int)
      { return adopt(d.getVideoDriver()->createImageFromFile(memoryFile(d, bitmapBytes(d), "p.bmp"))) != nullptr; }},
-    {"image writer",
+    {"ImageWriter",
      adding<DecliningImageWriter>(+[](IDevice& d, video::IImageWriter* e) { d.getVideoDriver()->addImageWriter(e); }),
      [](IDevice& d, int) { return !bitmapBytes(d).empty(); }},
-    {"scene loader",
+    {"SceneLoader",
      adding<DecliningSceneLoader>(+[](IDevice& d, scene::ISceneLoader* e) { d.getSceneManager()->addSceneLoader(e); }),
      [](IDevice& d, int)
      { return d.getSceneManager()->loadScene(memoryFile(d, "<kel_scene></kel_scene>", "s.kelscene")); }},
-    {"scene node factory", adding<DecliningNodeFactory>(+[](IDevice& d, scene::ISceneNodeFactory* e) {
+    {"SceneNodeFactory", adding<DecliningNodeFactory>(+[](IDevice& d, scene::ISceneNodeFactory* e) {
          d.getSceneManager()->registerSceneNodeFactory(e);
      }),
      [](IDevice& d, int) { return d.getSceneManager()->addSceneNode("empty") != nullptr; }},
-    {"animator factory", adding<DecliningAnimatorFactory>(+[](IDevice& d, scene::ISceneNodeAnimatorFactory* e) {
+    {"AnimatorFactory", adding<DecliningAnimatorFactory>(+[](IDevice& d, scene::ISceneNodeAnimatorFactory* e) {
          d.getSceneManager()->registerAnimatorFactory(e);
      }),
      [](IDevice& d, int)
@@ -232,11 +232,11 @@ const SRegistryKind RegistryKinds[] = {
          scene::ISceneNode* node = d.getSceneManager()->addEmptySceneNode();
          return adopt(d.getSceneManager()->createSceneNodeAnimator("rotation", node)) != nullptr;
      }},
-    {"GUI element factory", adding<DecliningElementFactory>(+[](IDevice& d, gui::IGUIElementFactory* e) {
+    {"GUIElementFactory", adding<DecliningElementFactory>(+[](IDevice& d, gui::IGUIElementFactory* e) {
          d.getGUIEnvironment()->registerGUIElementFactory(e);
      }),
      [](IDevice& d, int) { return d.getGUIEnvironment()->addGUIElement("button") != nullptr; }},
-    {"archive loader",
+    {"ArchiveLoader",
      adding<DecliningArchiveLoader>(+[](IDevice& d, io::IArchiveLoader* e) { d.getFileSystem()->addArchiveLoader(e); }),
      [](IDevice& d, int n)
      {
@@ -244,7 +244,7 @@ const SRegistryKind RegistryKinds[] = {
          return d.getFileSystem()->addArchiveFromFile(
              memoryFile(d, std::string(pak.begin(), pak.end()), "a" + std::to_string(n) + ".pak"));
      }},
-    {"archive loader, by type",
+    {"ArchiveLoaderByType",
      adding<DecliningArchiveLoader>(+[](IDevice& d, io::IArchiveLoader* e) { d.getFileSystem()->addArchiveLoader(e); }),
      [](IDevice& d, int n)
      {
@@ -256,29 +256,34 @@ const SRegistryKind RegistryKinds[] = {
 
 } // namespace
 
+class RegistryKind : public ::testing::TestWithParam<SRegistryKind>
+{
+};
+
 // An entry that registers more of its kind while the engine asks it (enough to move the storage): the search
 // goes on with the older entries, the new ones are asked from the next search on.
-TEST(Registry, EntriesAddedWhileAskedWaitForTheNextSearch)
+TEST_P(RegistryKind, EntriesAddedWhileAskedWaitForTheNextSearch)
 {
     constexpr int Added = 40;
-    for (const SRegistryKind& kind : RegistryKinds)
+    const SRegistryKind& kind = GetParam();
+    auto device = adopt(createDevice(video::DRIVER_NULL));
+    ASSERT_TRUE(device);
+    SProbe probe;
+    kind.add(*device, probe);
+    probe.whenFirstAsked = [&]
     {
-        SCOPED_TRACE(kind.name);
-        auto device = adopt(createDevice(video::DRIVER_NULL));
-        ASSERT_TRUE(device);
-        SProbe probe;
-        kind.add(*device, probe);
-        probe.whenFirstAsked = [&]
-        {
-            for (int i = 0; i < Added; ++i)
-                kind.add(*device, probe);
-        };
-        EXPECT_TRUE(kind.ask(*device, 0));
-        EXPECT_EQ(probe.asked.size(), 1u);
-        EXPECT_FALSE(probe.whenFirstAsked);
+        for (int i = 0; i < Added; ++i)
+            kind.add(*device, probe);
+    };
+    EXPECT_TRUE(kind.ask(*device, 0));
+    EXPECT_EQ(probe.asked.size(), 1u);
+    EXPECT_FALSE(probe.whenFirstAsked);
 
-        probe.asked.clear();
-        EXPECT_TRUE(kind.ask(*device, 1));
-        EXPECT_EQ(probe.asked.size(), size_t(Added + 1));
-    }
+    probe.asked.clear();
+    EXPECT_TRUE(kind.ask(*device, 1));
+    EXPECT_EQ(probe.asked.size(), size_t(Added + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RegistryKind, ::testing::ValuesIn(RegistryKinds),
+                         [](const ::testing::TestParamInfo<SRegistryKind>& kind)
+                         { return std::string(kind.param.name); });
