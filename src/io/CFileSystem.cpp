@@ -34,14 +34,14 @@ IReadFile* CFileSystem::openFile(const path& filename)
 {
     // By position, each archive held for its call: an archive may mount archives (asked in this walk too) or
     // remove itself or others meanwhile.
-    for (u32 i = 0; i < fileArchives_.size(); ++i)
+    for (u32 i = 0; i < fileArchives_.size();)
     {
         const RefPtr<IFileArchive> archive = fileArchives_[i];
         if (IReadFile* file = archive->openEntry(filename))
             return file;
-        // It, or one before it, went: the next one stands at its place now.
-        if (i >= fileArchives_.size() || fileArchives_[i] != archive)
-            --i;
+        // When it, or one before it, went, the next one stands at its place now.
+        if (i < fileArchives_.size() && fileArchives_[i] == archive)
+            ++i;
     }
     // Such a name opens exactly when its absolute form does, so it is resolved only once the disk has it.
     if (paths::flattensAsTheDiskReads(filename))

@@ -107,11 +107,13 @@ TEST_F(FileSystem, ArchivesThatMountOrRemoveArchivesWhileAsked)
         fs->removeArchive(0);
     auto removeItself = [&](Changing& self) { EXPECT_TRUE(fs->removeArchiveObject(&self)); };
     auto removeFirst = [&](Changing&) { EXPECT_TRUE(fs->removeArchive(0)); };
-    ASSERT_TRUE(fs->addArchiveObject(new Changing(nullptr)));
+    auto staying = makeRef<Changing>(nullptr);
     ASSERT_TRUE(fs->addArchiveObject(new Changing(removeItself)));
+    ASSERT_TRUE(fs->addArchiveObject(RefPtr<IFileArchive>(staying).release()));
     ASSERT_TRUE(fs->addArchiveObject(new Changing(removeFirst)));
     ASSERT_TRUE(fs->addArchive("one.pak"));
     EXPECT_EQ(open("same.txt"), "from one");
+    EXPECT_EQ(staying->asked, 1);
     EXPECT_EQ(fs->getArchiveCount(), 2u);
 }
 
