@@ -25,16 +25,24 @@ CFileSystem::CFileSystem()
     getWorkingDirectory();
     // Oldest first; the newest is asked first.
     for (const SArchiveFormat* format : {&pakArchiveFormat, &npkArchiveFormat, &tarArchiveFormat, &wadArchiveFormat})
-        archiveLoaders_.push_back(adopt<IArchiveLoader>(new CArchiveLoader(this, *format)));
-    archiveLoaders_.push_back(adopt<IArchiveLoader>(new CFolderArchiveLoader(this)));
-    archiveLoaders_.push_back(adopt<IArchiveLoader>(new CArchiveLoader(this, zipArchiveFormat)));
+        archiveLoaders_.add(adopt<IArchiveLoader>(new CArchiveLoader(this, *format)).get());
+    archiveLoaders_.add(adopt<IArchiveLoader>(new CFolderArchiveLoader(this)).get());
+    archiveLoaders_.add(adopt<IArchiveLoader>(new CArchiveLoader(this, zipArchiveFormat)).get());
 }
 
 IReadFile* CFileSystem::openFile(const path& filename)
 {
-    for (const RefPtr<IFileArchive>& archive : fileArchives_)
+    // By position, each archive held for its call: an archive may mount archives (asked in this walk too) or
+    // remove itself or others meanwhile.
+    for (u32 i = 0; i < fileArchives_.size();)
+    {
+        const RefPtr<IFileArchive> archive = fileArchives_[i];
         if (IReadFile* file = archive->openEntry(filename))
             return file;
+        // When it, or one before it, went, the next one stands at its place now.
+        if (i < fileArchives_.size() && fileArchives_[i] == archive)
+            ++i;
+    }
     // Such a name opens exactly when its absolute form does, so it is resolved only once the disk has it.
     if (paths::flattensAsTheDiskReads(filename))
         return createReadFile(filename, [&] { return getAbsolutePath(filename); });
@@ -91,8 +99,8 @@ bool CFileSystem::useMountedArchive(const path& name, const core::stringc& passw
 
 RefPtr<IFileArchive> CFileSystem::firstArchive(const std::function<IFileArchive*(const IArchiveLoader&)>& create) const
 {
-    for (u32 i = archiveLoaders_.size(); i-- > 0;)
-        if (auto archive = adopt(create(*archiveLoaders_[i])))
+    for (const IArchiveLoader* loader : archiveLoaders_)
+        if (auto archive = adopt(create(*loader)))
             return archive;
     return nullptr;
 }
@@ -145,9 +153,8 @@ bool CFileSystem::addArchive(const path& filename, bool ignoreCase, bool ignoreP
         type = ARCHIVE_UNKNOWN;
     }
     const bool someLoaderTakesType =
-        type == ARCHIVE_UNKNOWN ||
-        std::any_of(archiveLoaders_.begin(), archiveLoaders_.end(),
-                    [&](const RefPtr<IArchiveLoader>& loader) { return loader->isLoadableType(type); });
+        type == ARCHIVE_UNKNOWN || archiveLoaders_.findNewest([&](const IArchiveLoader* loader)
+                                                              { return loader->isLoadableType(type); }) != nullptr;
     if (!created && someLoaderTakesType)
     {
         // Opened through the mounted archives too, so an archive may lie inside another.
@@ -224,16 +231,9 @@ IFileArchive* CFileSystem::getArchive(u32 index)
     return index < fileArchives_.size() ? fileArchives_[index].get() : nullptr;
 }
 
-void CFileSystem::addArchiveLoader(IArchiveLoader* loader)
-{
-    if (loader)
-        archiveLoaders_.push_back(RefPtr<IArchiveLoader>(loader));
-}
+void CFileSystem::addArchiveLoader(IArchiveLoader* loader) { archiveLoaders_.add(loader); }
 
-IArchiveLoader* CFileSystem::getArchiveLoader(u32 index) const
-{
-    return index < archiveLoaders_.size() ? archiveLoaders_[index].get() : nullptr;
-}
+IArchiveLoader* CFileSystem::getArchiveLoader(u32 index) const { return archiveLoaders_.get(index); }
 
 bool CFileSystem::addZipArchive(const c8* filename, bool ignoreCase, bool ignorePaths)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/core/RefPtr.h"
+#include "kel/core/Registry.h"
 #include "kel/core/array.h"
 #include "kel/io/IFileSystem.h"
 
@@ -37,7 +38,7 @@ public:
     IFileArchive* getArchive(u32 index) override;
 
     void addArchiveLoader(IArchiveLoader* loader) override;
-    u32 getArchiveLoaderCount() const override { return archiveLoaders_.size(); }
+    u32 getArchiveLoaderCount() const override { return archiveLoaders_.count(); }
     IArchiveLoader* getArchiveLoader(u32 index) const override;
     bool addZipArchive(const c8* filename, bool ignoreCase, bool ignorePaths) override;
     bool addFolderArchive(const c8* filename, bool ignoreCase, bool ignorePaths) override;
@@ -80,7 +81,7 @@ private:
     EFileListMode fileListMode_ = FILE_LIST_NATIVE;
     path nativeWorkingDirectory_;
     path virtualWorkingDirectory_;
-    core::array<RefPtr<IArchiveLoader>> archiveLoaders_;
+    core::Registry<IArchiveLoader> archiveLoaders_;
     core::array<RefPtr<IFileArchive>> fileArchives_;
 };
 

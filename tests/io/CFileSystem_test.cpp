@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 using namespace kel;
 using namespace kel::io;
@@ -66,7 +68,54 @@ struct Claiming : IArchiveLoader
     mutable int asked = 0;
 };
 
+/// An archive that holds nothing and, when first asked for a file, runs `whenAsked`.
+struct Changing final : IFileArchive
+{
+    explicit Changing(std::function<void(Changing&)> hook) : whenAsked(std::move(hook)) {}
+    IReadFile* openEntry(const path&) override
+    {
+        ++asked;
+        if (auto hook = std::exchange(whenAsked, nullptr))
+            hook(*this);
+        return nullptr;
+    }
+    IReadFile* openEntryByIndex(u32) override { return nullptr; }
+    const IFileEntryList* getFileList() const override { return nullptr; }
+    std::function<void(Changing&)> whenAsked;
+    int asked = 0;
+};
+
 } // namespace
+
+// An archive asked for a file may mount archives (enough to move the storage) or remove itself or others: the
+// walk touches nothing freed, skips none that stays and asks those mounted meanwhile too.
+TEST_F(FileSystem, ArchivesThatMountOrRemoveArchivesWhileAsked)
+{
+    auto declining = makeRef<Changing>(nullptr);
+    auto mountMany = [&](Changing&)
+    {
+        for (int i = 0; i < 40; ++i)
+            fs->addArchiveObject(new Changing(nullptr));
+        fs->addArchiveObject(RefPtr<IFileArchive>(declining).release());
+    };
+    ASSERT_TRUE(fs->addArchiveObject(new Changing(mountMany)));
+    EXPECT_EQ(open("disk.txt"), "on disk");
+    EXPECT_EQ(declining->asked, 1);
+    EXPECT_EQ(fs->getArchiveCount(), 42u);
+
+    for (u32 count = fs->getArchiveCount(); count > 0; --count)
+        fs->removeArchive(0);
+    auto removeItself = [&](Changing& self) { EXPECT_TRUE(fs->removeArchiveObject(&self)); };
+    auto removeFirst = [&](Changing&) { EXPECT_TRUE(fs->removeArchive(0)); };
+    auto staying = makeRef<Changing>(nullptr);
+    ASSERT_TRUE(fs->addArchiveObject(new Changing(removeItself)));
+    ASSERT_TRUE(fs->addArchiveObject(RefPtr<IFileArchive>(staying).release()));
+    ASSERT_TRUE(fs->addArchiveObject(new Changing(removeFirst)));
+    ASSERT_TRUE(fs->addArchive("one.pak"));
+    EXPECT_EQ(open("same.txt"), "from one");
+    EXPECT_EQ(staying->asked, 1);
+    EXPECT_EQ(fs->getArchiveCount(), 2u);
+}
 
 TEST_F(FileSystem, BuiltInLoadersOldestFirst)
 {

@@ -227,6 +227,15 @@ TEST(AttributeXML, ReadingElements)
     EXPECT_STREQ(attributes->getAttributeName(0), "A");
 }
 
+// A file written by hand in UTF-8, without a mark, as editors save it by default.
+TEST(AttributeXML, TextOfAHandWrittenUTF8File)
+{
+    auto attributes = adopt(createAttributes());
+    ASSERT_TRUE(attributes->read(readerOf("<attributes><string name=\"Caption\" value=\"Gr\xC3\xBC\xC3\x9F"
+                                          "e \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9 \xF0\x9F\x98\x80\"/></attributes>")));
+    EXPECT_EQ(attributes->getStringW("Caption"), L"Gr\u00FC\u00DFe \u65E5\u672C \u03A9 \U0001F600");
+}
+
 TEST(AttributeXML, StringArrays)
 {
     auto attributes = adopt(createAttributes());

@@ -219,8 +219,8 @@ TEST(XMLReader, AttributeValuesAsNumbers)
 
 TEST(XMLReader, EncodingsAndWidths)
 {
-    // Code units are taken one to one: UTF-8 is not decoded, the 8-bit reader keeps the low byte.
-    EXPECT_EQ(walkWide("\xEF\xBB\xBF<a>\xC3\xA9</a>"), L"<a>\nT:\u00C3\u00A9\n</a>\n");
+    // The wide reader decodes UTF-8; the 8-bit reader takes code units one to one and keeps the low byte.
+    EXPECT_EQ(walkWide("\xEF\xBB\xBF<a>\xC3\xA9</a>"), L"<a>\nT:\u00E9\n</a>\n");
     EXPECT_EQ(walk8("<a>\xC3\xA9</a>"), L"<a>\nT:\u00C3\u00A9\n</a>\n");
     EXPECT_EQ(walk8(utf16(u"<a>\u0141</a>", false)), L"<a>\nT:A\n</a>\n");
     EXPECT_EQ(walkWide(utf16(u"<a>\u0141</a>", true)), L"<a>\nT:\u0141\n</a>\n");
@@ -318,8 +318,59 @@ TEST(XMLReader, OneDocumentInEveryEncoding)
         EXPECT_EQ(walkWide(bytes), decoded) << encoding;
         EXPECT_EQ(walk8(bytes), lowBytes) << encoding;
     }
-    // UTF-8 bytes are handed out one by one, by both readers alike.
-    const std::wstring fromUtf8 = walkWide(document);
-    EXPECT_EQ(walk8(document), fromUtf8);
-    EXPECT_NE(fromUtf8.find(L"<scene name='\u00C5\u0081"), std::wstring::npos);
+    // The wide reader decodes UTF-8 alike; the 8-bit reader hands its bytes out one by one.
+    EXPECT_EQ(walkWide(document), decoded);
+    EXPECT_NE(walk8(document).find(L"<scene name='\u00C5\u0081"), std::wstring::npos);
+}
+
+TEST(XMLReader, TheWideReaderReadsUTF8WhereTheBytesFormIt)
+{
+    struct Case
+    {
+        const char* bytes; // the text of an element, in a file without a mark
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         L"Gr\u00FC\u00DFe"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9", L"\u65E5\u672C \u03A9"},
+        {"\xF0\x9F\x98\x80!", L"\U0001F600!"},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
+        // Bytes that form no UTF-8 character each stand for themselves, as Latin-1 text does.
+        {"caf\xE9", L"caf\u00E9"},
+        {"\x80\xBF", L"\u0080\u00BF"},
+        {"\xC3x", L"\u00C3x"},
+        {"\xC0\xAF", L"\u00C0\u00AF"}, // a longer form than the shortest
+        {"\xE0\x80\xAF", L"\u00E0\u0080\u00AF"},
+        {"\xED\xA0\x80", L"\u00ED\u00A0\u0080"},           // a surrogate
+        {"\xF4\x90\x80\x80", L"\u00F4\u0090\u0080\u0080"}, // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", L"\u00F8\u0088\u0080\u0080\u0080"},
+        {"\xE6\x97", L"\u00E6\u0097"}, // cut short by the tag
+        {"\xE6\x97\xA5\xE6", L"\u65E5\u00E6"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string element = std::string("<a>") + c.bytes + "</a>";
+        EXPECT_EQ(walkWide(element), L"<a>\nT:" + c.text + L"\n</a>\n") << c.bytes;
+    }
+    // Names and values decode alike.
+    EXPECT_EQ(walkWide("<gr\xC3\xBC\xC3\x9F"
+                       "e caf\xC3\xA9='\xE2\x82\xAC'/>"),
+              L"<gr\u00FC\u00DFe caf\u00E9='\u20AC'/>\n");
+}
+
+TEST(XMLReader, TheWideReaderJoinsSurrogatePairs)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        EXPECT_EQ(walkWide(utf16(u"<a v=\"\U0001F600\">x\U00010348\U0010FFFF</a>", bigEndian)),
+                  L"<a v='\U0001F600'>\nT:x\U00010348\U0010FFFF\n</a>\n");
+        // A half without its other half stays as it is.
+        const char16_t halves[] = {u'<', u'a', u'>', 0xD83D, u'x', 0xDE00, 0xDE00, 0xD83D, u'<', u'/', u'a', u'>', 0};
+        EXPECT_EQ(walkWide(utf16(halves, bigEndian)), L"<a>\nT:\xD83Dx\xDE00\xDE00\xD83D\n</a>\n");
+    }
+    // The 8-bit reader keeps the low byte of each half (U+1F601 is D83D DE01).
+    EXPECT_EQ(walk8(utf16(u"<a>\U0001F601</a>", false)), L"<a>\nT:=\x01\n</a>\n");
 }

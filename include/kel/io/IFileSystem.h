@@ -38,7 +38,8 @@ class IFileSystem : public virtual IReferenceCounted
 {
 public:
     /// Opens a file from the first mounted archive that has it (ASCII case ignored), else the regular disk
-    /// file of that name. Null when none has it.
+    /// file of that name. Null when none has it. An archive asked may mount archives, which are asked too, or
+    /// remove archives, which are not.
     virtual IReadFile* openFile(const path& filename) = 0;
     /// A file over `length` bytes at `memory`, freed with delete[] on the last drop when
     /// `deleteMemoryWhenDropped`. Null for null memory.
@@ -80,7 +81,8 @@ public:
     /// The mounted archive at `index`, or null; no reference for the caller.
     virtual IFileArchive* getArchive(u32 index) = 0;
 
-    /// Adds a loader, which is then asked before all others. The file system grabs it; null is ignored.
+    /// Adds a loader, which is then asked before all others. The file system grabs it; null is ignored. A
+    /// loader added while the loaders are asked is asked from the next search on.
     virtual void addArchiveLoader(IArchiveLoader* loader) = 0;
     virtual u32 getArchiveLoaderCount() const = 0;
     /// The loader at `index` (0 is the oldest), or null; no reference for the caller.

@@ -41,11 +41,13 @@ enum ETextFormat : u8
 
 /// A pull parser over a whole XML text: each `read` advances to the next node.
 ///
-/// It validates nothing and reports no error. Code units convert one to one into the reader's characters
-/// (`T`: 8-bit `c8` or 32-bit `wchar`): UTF-8 is not decoded, and the 8-bit reader keeps the low 8 bits of
-/// wider units. Every text it hands out stays valid until the next `read` or the reader's destruction.
+/// It validates nothing and reports no error. The wide reader (`T` 32-bit `wchar`) reads 8-bit text as UTF-8
+/// where its bytes form UTF-8 (any other byte stands for the character of its value, so ASCII and Latin-1 text
+/// read as written) and joins the surrogate pairs of UTF-16. The 8-bit reader (`T` `c8`) takes code units one
+/// to one, keeping the low 8 bits of wider units. Every text it hands out stays valid until the next `read` or the
+/// reader's destruction.
 template <class T>
-class IXMLReaderOf : public IReferenceCounted
+class IXMLReaderOf : public virtual IReferenceCounted
 {
 public:
     using char_type = T;

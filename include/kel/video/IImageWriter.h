@@ -9,7 +9,7 @@ namespace kel::video
 {
 
 /// Writes one image file format. Holds no state; the driver asks its writers newest first.
-class IImageWriter : public IReferenceCounted
+class IImageWriter : public virtual IReferenceCounted
 {
 public:
     /// True when the text after the name's last '.' is an extension this writer produces (ASCII case ignored).
