@@ -1,6 +1,7 @@
 #include "device/CSDLDevice.h"
 
 #include "core/COSServices.h"
+#include "core/Utf8.h"
 #include "device/CSDLCursorControl.h"
 #include "device/SDLInputTables.h"
 #include "kel/core/Logging.h"
@@ -14,7 +15,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace kel
 {
@@ -48,32 +48,6 @@ SDL_Rect toSDLRect(const core::rect<s32>& area)
     auto extent = [](s32 value) { return Uint16(std::clamp<s32>(value, 0, UINT16_MAX)); };
     return {coordinate(area.UpperLeftCorner.X), coordinate(area.UpperLeftCorner.Y), extent(area.getWidth()),
             extent(area.getHeight())};
-}
-
-/// The text in UTF-8, which SDL takes for captions (null gives an empty text). A value that stands for no
-/// character (half of a UTF-16 pair, or beyond U+10FFFF) becomes U+FFFD, the replacement character.
-std::string toUTF8(const wchar* text)
-{
-    std::string bytes;
-    for (; text && *text; ++text)
-    {
-        u32 c = u32(*text);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-        {
-            bytes += char(c);
-            continue;
-        }
-        // The lead byte marks how many bytes follow and holds the top of the value; each following byte holds
-        // six bits more.
-        constexpr std::array<u32, 4> LeadMarks = {0x00, 0xC0, 0xE0, 0xF0};
-        const u32 following = c < 0x800 ? 1 : (c < 0x10000 ? 2 : 3);
-        bytes += char(LeadMarks[following] | c >> (6 * following));
-        for (u32 i = following; i-- > 0;)
-            bytes += char(0x80u | (c >> (6 * i) & 0x3Fu));
-    }
-    return bytes;
 }
 
 /// SDL has one window: the device that opened it last.
@@ -555,8 +529,9 @@ void CSDLDevice::setWindowCaption(const wchar* text)
 {
     if (!sdlRunning_)
         return;
-    const std::string caption = toUTF8(text);
-    SDL_WM_SetCaption(caption.c_str(), caption.c_str());
+    // SDL takes captions in UTF-8.
+    const core::stringc caption = core::toUtf8(text);
+    SDL_WM_SetCaption(caption.chars(), caption.chars());
 }
 
 bool CSDLDevice::isWindowActive() const

@@ -1,8 +1,8 @@
 // The edit box under the keyboard and the mouse: the key table, marking, typing within the limit and the
 // clipboard.
 
+#include "core/Utf8.h"
 #include "gui/ElementEnvironment.h"
-#include "gui/Utf8.h"
 #include "gui/controls/CGUIEditBox.h"
 
 #include "kel/core/SystemClock.h"
@@ -92,7 +92,7 @@ void CGUIEditBox::inputChar(wchar c)
 // The clipboard holds UTF-8, so every character goes there whole whatever the locale.
 void CGUIEditBox::copyMarking() const
 {
-    osServices_->copyToClipboard(toUtf8(text_.slice(markStart(), markStop() - markStart())).chars());
+    osServices_->copyToClipboard(core::toUtf8(text_.slice(markStart(), markStop() - markStart())).chars());
 }
 
 bool CGUIEditBox::processControlKey(const SEvent::SKeyInput& key, s32& newBegin, s32& newEnd, bool& changed)
@@ -124,7 +124,7 @@ bool CGUIEditBox::processControlKey(const SEvent::SKeyInput& key, s32& newBegin,
         {
             if (const c8* pasted = osServices_->getTextFromClipboard())
             {
-                const core::stringw insert = fromUtf8(pasted);
+                const core::stringw insert = core::fromUtf8(pasted);
                 const s32 begin = hasMarking() ? markStart() : cursor_;
                 const s32 end = hasMarking() ? markStop() : cursor_;
                 if (maxChars_ == 0 || u32(length() - (end - begin) + s32(insert.size())) <= maxChars_)

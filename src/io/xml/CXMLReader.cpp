@@ -1,5 +1,7 @@
 #include "io/xml/CXMLReader.h"
 
+#include "core/Utf8.h"
+
 #include "kel/core/numbers.h"
 #include "kel/io/IReadFile.h"
 
@@ -468,37 +470,6 @@ std::vector<wchar> wideUnits(const SText& text)
     return units;
 }
 
-/// The length of the UTF-8 character that starts at `at` (at most `count` bytes there), or 0 when its bytes
-/// do not form one: a shortest form of a character up to U+10FFFF that is not a surrogate.
-u32 utf8Length(const u8* at, size_t count)
-{
-    const u8 lead = at[0];
-    u32 length;
-    u8 low = 0x80, high = 0xBF; // what the second byte may be
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (count < length || at[1] < low || at[1] > high)
-        return 0;
-    for (u32 i = 2; i < length; ++i)
-        if (at[i] < 0x80 || at[i] > 0xBF)
-            return 0;
-    return length;
-}
-
 /// The characters of 8-bit text behind its mark, ending in a zero: each run of bytes that forms a UTF-8
 /// character is that character, and any other byte stands for the character of its value.
 std::vector<wchar> charactersOfBytes(const SText& text)
@@ -507,24 +478,12 @@ std::vector<wchar> charactersOfBytes(const SText& text)
     const u8* end = reinterpret_cast<const u8*>(text.bytes.data()) + text.bytes.size();
     std::vector<wchar> characters;
     characters.reserve(size_t(end - data) + 1);
-    for (const u8* at = data; at != end && *at; ++at)
+    for (const u8* at = data; at != end && *at;)
     {
-        if (*at < 0x80)
-        {
-            characters.push_back(wchar(*at));
-            continue;
-        }
-        const u32 length = utf8Length(at, size_t(end - at));
-        if (length == 0)
-        {
-            characters.push_back(wchar(*at));
-            continue;
-        }
-        u32 c = *at & (0xFFu >> (length + 1));
-        for (u32 i = 1; i < length; ++i)
-            c = (c << 6) | (at[i] & 0x3Fu);
-        characters.push_back(wchar(c));
-        at += length - 1;
+        u32 value = 0;
+        const u32 length = core::decodeUtf8(at, size_t(end - at), value);
+        characters.push_back(wchar(length ? value : *at));
+        at += length ? length : 1;
     }
     characters.push_back(0);
     return characters;
