@@ -1,7 +1,8 @@
 #pragma once
 
-#include "CGUIEnvironmentHandle.h"
+#include "core/COwnerHandle.h"
 #include "kel/core/RefPtr.h"
+#include "kel/gui/IGUIElement.h"
 #include "kel/gui/IGUIElementFactory.h"
 
 namespace kel::gui

@@ -2,7 +2,6 @@
 
 #include "BuiltInFont.h"
 #include "CDefaultGUIElementFactory.h"
-#include "CGUIEnvironmentHandle.h"
 #include "CGUIFont.h"
 #include "CGUIImageList.h"
 #include "CGUISkin.h"
@@ -20,6 +19,7 @@
 #include "controls/CGUISpinBox.h"
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
+#include "core/COwnerHandle.h"
 #include "dialogs/CGUIColorSelectDialog.h"
 #include "dialogs/CGUIFileOpenDialog.h"
 #include "dialogs/CGUIMessageBox.h"

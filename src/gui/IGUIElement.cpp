@@ -1,6 +1,6 @@
 #include "kel/gui/IGUIElement.h"
 
-#include "CGUIEnvironmentHandle.h"
+#include "core/COwnerHandle.h"
 #include "kel/core/Logging.h"
 #include "kel/core/math.h"
 #include "kel/gui/IGUIEnvironment.h"

@@ -17,12 +17,19 @@ class IAttributes;
 struct SAttributeReadWriteOptions;
 } // namespace kel::io
 
+namespace kel::core
+{
+template <class T>
+class COwnerHandle;
+} // namespace kel::core
+
 namespace kel::gui
 {
 
-class CGUIEnvironmentHandle;
 class IGUIEnvironment;
 class IGUIElement;
+/// What every element holds of its environment: the environment while it is there, null once it is gone.
+using CGUIEnvironmentHandle = core::COwnerHandle<IGUIEnvironment>;
 
 /// A GUI event record of `type` from `caller` about `other` (null when none).
 inline SEvent makeGUIEvent(IGUIElement* caller, IGUIElement* other, EGUIEventType type)
