@@ -531,6 +531,44 @@ TEST(SceneFiles, LoadingUnderANodeKeepsItVisibleAndTellsItOnce)
     EXPECT_FALSE(rootless.loaded);
 }
 
+TEST(SceneFiles, AReceiverMayClearTheSceneWhileItIsRead)
+{
+    // An application's logger that empties the scene when a mesh of the file is missing.
+    class Clearing : public test::CapturingLogger
+    {
+    public:
+        explicit Clearing(ISceneManager& scene) : scene_(scene) {}
+        void log(std::string_view text, ELogLevel level) override
+        {
+            test::CapturingLogger::log(text, level);
+            if (text.find("Could not load mesh") != std::string_view::npos)
+                scene_.clear();
+        }
+        using test::CapturingLogger::log;
+
+    private:
+        ISceneManager& scene_;
+    };
+    for (const char* type : {"animatedMesh", "mesh", "octree", "waterSurface"})
+    {
+        SCOPED_TRACE(type);
+        NullScene s;
+        test::TempDirectory folder;
+        const io::path file = folder.write(
+            "clear.kel", std::string("<kel_scene><node type=\"") + type +
+                             "\"><attributes><string name=\"Name\" value=\"a\"/>"
+                             "<string name=\"Mesh\" value=\"missing.obj\"/><bool name=\"Visible\" value=\"true\"/>"
+                             "</attributes><materials><attributes/></materials><animators><attributes>"
+                             "<string name=\"Type\" value=\"rotation\"/></attributes></animators>"
+                             "<node type=\"empty\"/></node><node type=\"empty\"/></kel_scene>");
+        const Clearing logger(*s.scene);
+        EXPECT_TRUE(s.scene->loadScene(file));
+        EXPECT_TRUE(logger.saw("Could not load mesh"));
+        // The node that was read when the scene was cleared went with it; what came after stands.
+        EXPECT_EQ(s.scene->getRootSceneNode()->getChildren().size(), 1u);
+    }
+}
+
 TEST(SceneFiles, UnknownKindsAndNamesAreSkipped)
 {
     test::CapturingLogger log;
