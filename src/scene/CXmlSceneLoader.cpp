@@ -279,6 +279,11 @@ bool CXmlSceneLoader::loadScene(io::IReadFile* file, ISceneUserDataCallback* use
         Logging::log("Unable to open scene file", LOG_ERROR);
         return false;
     }
+    if (!Manager)
+    {
+        Logging::log("Unable to load scene: its scene manager is gone", file->getFileName(), LOG_ERROR);
+        return false;
+    }
     auto reader = adopt(FileSystem ? FileSystem->openXMLReaderFromFile(file) : nullptr);
     if (!reader)
     {

@@ -159,7 +159,7 @@ void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
 
 ISceneNodeAnimator* CCollisionResponseAnimator::createClone(ISceneNode* node, ISceneManager* newManager)
 {
-    auto* copy = new CCollisionResponseAnimator(newManager ? newManager : SceneManager, World.get(),
+    auto* copy = new CCollisionResponseAnimator(newManager ? newManager : SceneManager.get(), World.get(),
                                                 node ? node : Object.get(), Radius, Gravity, Translation, SlidingSpeed);
     copy->AnimateCameraTarget = AnimateCameraTarget;
     copy->Callback = Callback;

@@ -2,8 +2,8 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/scene/ICollisionResponseAnimator.h"
+#include "kel/scene/ISceneNode.h"
 #include "kel/scene/ITriangleSelector.h"
-#include "scene/CSceneNodeLink.h"
 
 namespace kel::scene
 {
@@ -60,7 +60,7 @@ private:
     core::triangle3df RefTriangle;
     RefPtr<ITriangleSelector> World;
     CSceneNodeLink Object;
-    ISceneManager* SceneManager;
+    CSceneManagerLink SceneManager;
     u32 LastTime;
     f32 SlidingSpeed;
     core::vector3df CollisionPoint;
