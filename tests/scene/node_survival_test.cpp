@@ -158,6 +158,8 @@ TEST(NodesAndAnimators, KeptPastTheirManagerReachNothingOfIt)
         f.frame(1010);
     }
     f.frame(1020);
+    f.scene->postEventFromUser(f.cursor->move(core::vector2df(0.7f, 0.5f)));
+    f.frame(1030);
     collisionManager = f.scene->getCollisionManager();
     nodeFactory = f.scene->getDefaultSceneNodeFactory();
     animatorFactory = f.scene->getDefaultAnimatorFactory();

@@ -388,7 +388,9 @@ public:
     virtual bool saveScene(io::IXMLWriter* writer, const io::path& directory,
                            ISceneUserDataCallback* userDataCallback = nullptr, ISceneNode* node = nullptr) = 0;
     /// Reads a scene file into the scene, under `rootNode` (null: the root). False, with a logged reason, when
-    /// no scene loader reads it; the nodes read up to a failure stay.
+    /// no scene loader reads it; the nodes read up to a failure stay. What the reading calls (the callback, a
+    /// logger hearing of a missing mesh) may change the scene: the reader goes on filling the nodes it has made,
+    /// held, which stay outside the scene when they were removed meanwhile.
     virtual bool loadScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback = nullptr,
                            ISceneNode* rootNode = nullptr) = 0;
     /// The same from an open file, which stays the caller's.
