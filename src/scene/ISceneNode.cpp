@@ -150,8 +150,8 @@ ISceneNode::ISceneNode(ISceneNode* parent, ISceneManager* manager, s32 id, const
     : RelativePosition(position),
       RelativeRotation(rotation),
       RelativeScale(scale),
-      SceneManager(manager),
-      Id(id)
+      Id(id),
+      SceneManager(manager)
 {
     if (parent)
         parent->addChild(this);

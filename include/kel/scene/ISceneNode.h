@@ -216,14 +216,14 @@ protected:
     /// Degrees about X, Y and Z.
     core::vector3df RelativeRotation;
     core::vector3df RelativeScale;
-    /// Not held: the scene manager holds the tree. Null once that manager is destroyed, for a node kept longer.
-    CSceneManagerLink SceneManager;
     RefPtr<ITriangleSelector> TriangleSelector;
     s32 Id = -1;
     u32 AutomaticCulling = CULLING_BOX;
     u32 DebugDataVisible = DEBUG_OFF;
     bool Visible = true;
     bool IsDebugObject = false;
+    /// Not held: the scene manager holds the tree. Null once that manager is destroyed, for a node kept longer.
+    CSceneManagerLink SceneManager;
 
 private:
     /// A walk over one of the node's lists in progress. Removing an entry moves every walk over that list
