@@ -64,7 +64,8 @@ static_assert(std::size(AnimatorTypes) == ANIMATOR_COUNT);
 
 ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(EAnimatorType type, ISceneNode* target)
 {
-    if (u32(type) >= ANIMATOR_COUNT)
+    // A factory kept past its scene manager makes nothing.
+    if (u32(type) >= ANIMATOR_COUNT || !Manager)
         return nullptr;
     ISceneNodeAnimator* animator = AnimatorTypes[type].create(*Manager, CursorControl.get(), target);
     if (animator && target)

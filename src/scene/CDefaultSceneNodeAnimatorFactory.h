@@ -2,6 +2,7 @@
 
 #include "kel/core/ICursorControl.h"
 #include "kel/core/RefPtr.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 
 namespace kel::scene
@@ -32,7 +33,7 @@ public:
     static EAnimatorType getTypeFromName(const c8* name);
 
 private:
-    ISceneManager* Manager;
+    CSceneManagerLink Manager;
     RefPtr<ICursorControl> CursorControl;
 };
 

@@ -110,6 +110,9 @@ constexpr u32 NodeTypeCount = u32(std::size(NodeTypes));
 
 ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESceneNodeType type, ISceneNode* parent)
 {
+    // A factory kept past its scene manager makes nothing.
+    if (!Manager)
+        return nullptr;
     for (const SNodeTypeEntry& entry : NodeTypes)
         if (entry.Type == type)
             return entry.create ? entry.create(*Manager, parent) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ISceneNodeFactory.h"
 
 namespace kel::scene
@@ -26,7 +27,7 @@ public:
     static ESceneNodeType getTypeFromName(const c8* name);
 
 private:
-    ISceneManager* Manager;
+    CSceneManagerLink Manager;
 };
 
 } // namespace kel::scene

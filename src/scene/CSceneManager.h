@@ -149,7 +149,7 @@ public:
     ISceneNodeAnimator* createDeletionAnimator(u32 timeMs) override;
     ICollisionResponseAnimator* createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,
                                                                 const core::vector3df& ellipsoidRadius,
-                                                                const core::vector3df& gravityPerSecond,
+                                                                const core::vector3df& gravity,
                                                                 const core::vector3df& ellipsoidTranslation,
                                                                 f32 slidingValue) override;
     ISceneNodeAnimator* createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points, f32 speed,

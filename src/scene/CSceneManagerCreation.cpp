@@ -397,11 +397,11 @@ ISceneNodeAnimator* CSceneManager::createDeletionAnimator(u32 timeMs)
 
 ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,
                                                                            const core::vector3df& ellipsoidRadius,
-                                                                           const core::vector3df& gravityPerSecond,
+                                                                           const core::vector3df& gravity,
                                                                            const core::vector3df& ellipsoidTranslation,
                                                                            f32 slidingValue)
 {
-    return new CCollisionResponseAnimator(this, world, node, ellipsoidRadius, gravityPerSecond, ellipsoidTranslation,
+    return new CCollisionResponseAnimator(this, world, node, ellipsoidRadius, gravity, ellipsoidTranslation,
                                           slidingValue);
 }
 

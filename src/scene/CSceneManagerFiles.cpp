@@ -8,6 +8,9 @@
 #include "kel/scene/ISceneUserDataCallback.h"
 #include "scene/CSceneManager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kel::scene
 {
 
@@ -34,8 +37,9 @@ public:
 
     /// The "kel_scene" element: the scene's attributes, the root's animators and user data, then `start` (the
     /// whole scene when it is the root). False when a write failed.
-    bool writeScene(ISceneNode* start)
+    bool writeScene(ISceneNode* given)
     {
+        const RefPtr<ISceneNode> start = given;
         writer_.writeElement(L"kel_scene");
         writer_.writeLineBreak();
         ISceneNode* root = manager_.getRootSceneNode();
@@ -43,7 +47,7 @@ public:
         if (start == root)
             writeChildren(root);
         else
-            writeNode(start);
+            writeNode(start.get());
         writer_.writeClosingTag(L"kel_scene");
         writer_.writeLineBreak();
         writer_.writeLineBreak();
@@ -64,11 +68,15 @@ private:
         writer_.writeLineBreak();
     }
 
+    // The user data callback, and the nodes and animators asked to serialize, may change the scene while it is
+    // written: each list is walked as it was when its turn came, held, and an entry that has left it before it is
+    // reached is not written.
     void writeChildren(ISceneNode* node)
     {
-        for (ISceneNode* child : node->getChildren())
-            if (!child->isDebugObject())
-                writeNode(child);
+        const std::vector<RefPtr<ISceneNode>> children(node->getChildren().begin(), node->getChildren().end());
+        for (const RefPtr<ISceneNode>& child : children)
+            if (child->getParent() == node && !child->isDebugObject())
+                writeNode(child.get());
     }
 
     void writeBlock(io::IAttributes& block) { ok_ = block.write(&writer_) && ok_; }
@@ -100,8 +108,12 @@ private:
         {
             writer_.writeElement(L"animators");
             writer_.writeLineBreak();
-            for (ISceneNodeAnimator* animator : subject->getAnimators())
+            const ISceneNode::AnimatorList& list = subject->getAnimators();
+            const std::vector<RefPtr<ISceneNodeAnimator>> animators(list.begin(), list.end());
+            for (const RefPtr<ISceneNodeAnimator>& animator : animators)
             {
+                if (std::find(list.begin(), list.end(), animator) == list.end())
+                    continue;
                 attributes_->clear();
                 const c8* typeName = manager_.getAnimatorTypeName(animator->getType());
                 attributes_->addString("Type", typeName ? typeName : "");

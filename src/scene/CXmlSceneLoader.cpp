@@ -137,8 +137,10 @@ private:
     void readScene(ISceneNode* given)
     {
         sawScene_ = true;
-        ISceneNode* parent = given ? given : manager_.getRootSceneNode();
-        readContent(parent, Element::Scene);
+        // Held, as is every node read: what the reader calls (a log receiver, a user data callback) may clear
+        // the scene meanwhile, and the reader goes on with the nodes it has, outside the scene then.
+        const RefPtr<ISceneNode> parent = given ? given : manager_.getRootSceneNode();
+        readContent(parent.get(), Element::Scene);
         if (callback_)
             callback_->nodeRead(parent);
     }
@@ -146,7 +148,7 @@ private:
     void readNode(ISceneNode* parent)
     {
         sawNode_ = true;
-        ISceneNode* node = nullptr;
+        RefPtr<ISceneNode> node;
         if (parent)
         {
             const core::stringc type(reader_.getAttributeValueOrEmpty(TypeAttribute));
@@ -154,7 +156,7 @@ private:
             if (!node)
                 Logging::log("Could not create scene node of unknown type", type, LOG_INFORMATION);
         }
-        readContent(node, Element::Node);
+        readContent(node.get(), Element::Node);
         if (node && callback_)
             callback_->nodeRead(node);
     }
@@ -275,6 +277,11 @@ bool CXmlSceneLoader::loadScene(io::IReadFile* file, ISceneUserDataCallback* use
     if (!file)
     {
         Logging::log("Unable to open scene file", LOG_ERROR);
+        return false;
+    }
+    if (!Manager)
+    {
+        Logging::log("Unable to load scene: its scene manager is gone", file->getFileName(), LOG_ERROR);
         return false;
     }
     auto reader = adopt(FileSystem ? FileSystem->openXMLReaderFromFile(file) : nullptr);

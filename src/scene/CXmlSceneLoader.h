@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ISceneLoader.h"
 
 namespace kel::io
@@ -28,7 +29,7 @@ public:
     bool loadScene(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode) override;
 
 private:
-    ISceneManager* Manager;
+    CSceneManagerLink Manager;
     io::IFileSystem* FileSystem;
 };
 

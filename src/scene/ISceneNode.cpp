@@ -1,9 +1,9 @@
 #include "kel/scene/ISceneNode.h"
 
 #include "kel/io/IAttributes.h"
+#include "kel/scene/CSceneNodeLink.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/SMaterial.h"
-#include "scene/CSceneNodeLink.h"
 
 #include <cstring>
 #include <type_traits>
@@ -102,13 +102,56 @@ void ISceneNode::clear(core::list<T>& entries, Walk<T>*& walks)
     dropped.clear();
 }
 
+void CSceneNodeLink::attach(ISceneNode* node)
+{
+    node_ = node;
+    if (!node)
+        return;
+    next_ = node->Links;
+    if (next_)
+        next_->previous_ = this;
+    node->Links = this;
+}
+
+void CSceneNodeLink::detach()
+{
+    if (!node_)
+        return;
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        node_->Links = next_;
+    if (next_)
+        next_->previous_ = previous_;
+    node_ = nullptr;
+    previous_ = next_ = nullptr;
+}
+
+void CSceneNodeLink::releaseAll(ISceneNode& node)
+{
+    for (CSceneNodeLink* link = node.Links; link;)
+    {
+        CSceneNodeLink* next = link->next_;
+        link->node_ = nullptr;
+        link->previous_ = link->next_ = nullptr;
+        link = next;
+    }
+    node.Links = nullptr;
+}
+
+void CSceneManagerLink::reset(ISceneManager* manager)
+{
+    manager_ = manager;
+    root_.reset(manager ? manager->getRootSceneNode() : nullptr);
+}
+
 ISceneNode::ISceneNode(ISceneNode* parent, ISceneManager* manager, s32 id, const core::vector3df& position,
                        const core::vector3df& rotation, const core::vector3df& scale)
     : RelativePosition(position),
       RelativeRotation(rotation),
       RelativeScale(scale),
-      SceneManager(manager),
-      Id(id)
+      Id(id),
+      SceneManager(manager)
 {
     if (parent)
         parent->addChild(this);
@@ -345,7 +388,7 @@ void ISceneNode::copyMembersFrom(const ISceneNode* source, ISceneManager* newMan
     DebugDataVisible = source->DebugDataVisible;
     Visible = source->Visible;
     IsDebugObject = source->IsDebugObject;
-    SceneManager = newManager ? newManager : source->SceneManager;
+    SceneManager = newManager ? newManager : source->SceneManager.get();
 
     BeingFilled = true;
     for (ISceneNode* child : source->Children)

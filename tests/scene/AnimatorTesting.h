@@ -96,12 +96,13 @@ public:
         lineWorlds.push_back(transforms[video::TRANSFORM_WORLD]);
     }
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
-                                 video::EVertexType, video::EPrimitiveType, video::EIndexType) override
+                                 video::EVertexType, video::EPrimitiveType type, video::EIndexType) override
     {
         const auto* v = static_cast<const video::SVertex*>(vertices);
         quads.emplace_back(v, v + vertexCount);
         const auto* i = static_cast<const u16*>(indices);
-        quadIndices.assign(i, i + 3 * primitiveCount);
+        const bool joined = type == video::PRIMITIVE_TRIANGLE_FAN || type == video::PRIMITIVE_TRIANGLE_STRIP;
+        quadIndices.assign(i, i + (joined ? primitiveCount + 2 : 3 * primitiveCount));
     }
     const core::dimension2d<u32>& getScreenSize() const override { return screen; }
 

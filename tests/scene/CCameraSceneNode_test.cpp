@@ -185,6 +185,23 @@ TEST(Camera, AttributesKeepInputAndOrthogonalWhenAbsent)
     EXPECT_FALSE(copy->isInputEnabled());
 }
 
+TEST(Camera, ACameraReadFromAttributesGivesItsRayBeforeItsFirstRender)
+{
+    test::SceneFixture f;
+    ICameraSceneNode* camera =
+        f.scene->addCameraSceneNode(nullptr, core::vector3df(10, 5, 10), core::vector3df(0, 5, 0));
+    auto attributes = adopt(f.fileSystem->createAttributes());
+    camera->serializeAttributes(attributes.get());
+    ICameraSceneNode* copy = f.scene->addCameraSceneNode();
+    copy->deserializeAttributes(attributes.get());
+    // The ray through the middle of the screen, as picking takes it from the frustum.
+    const SViewFrustum& frustum = copy->getViewFrustum();
+    const core::vector3df middle = (frustum.getFarTopLeft() + frustum.getFarBottomRight()) * 0.5f;
+    EXPECT_TRUE(
+        test::near((middle - frustum.cameraPosition).normalize(), core::vector3df(-1, 0, -1).normalize(), 1e-3f));
+    EXPECT_EQ(frustum.cameraPosition, core::vector3df(10, 5, 10));
+}
+
 TEST(Camera, CloneKeepsParentManagerAndView)
 {
     test::SceneFixture f;

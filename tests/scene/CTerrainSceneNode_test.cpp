@@ -158,9 +158,12 @@ TEST(TerrainHeightmap, SizesPatchesAndIndexWidth)
         SCOPED_TRACE(c.size);
         TerrainScene s;
         ITerrainSceneNode* terrain = s.empty(c.maxLOD, c.patchSize);
+        test::CapturingLogger log;
         ASSERT_TRUE(terrain->loadHeightmapRaw(rawGrid(s32(c.size), [](s32, s32) { return u8(0); }).get(), 8));
         core::array<s32> lods;
         EXPECT_EQ(terrain->getPatchLODs(lods), c.patches);
+        // A terrain that draws nothing says so.
+        EXPECT_EQ(log.saw("smaller than a patch"), c.patches == 0);
         EXPECT_TRUE(terrain->setLODDistance(c.lods - 1, 1000));
         EXPECT_FALSE(terrain->setLODDistance(c.lods, 1000));
         EXPECT_EQ(terrain->getDrawBuffer()->getIndexType(), c.indexType);

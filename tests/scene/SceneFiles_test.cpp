@@ -1,4 +1,5 @@
 #include "CapturingLogger.h"
+#include "MemoryFiles.h"
 #include "SceneTesting.h"
 #include "TempDirectory.h"
 #include "io/RelativeFileNames.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -529,6 +531,106 @@ TEST(SceneFiles, LoadingUnderANodeKeepsItVisibleAndTellsItOnce)
     EXPECT_TRUE(bare.loaded);
     LoadedText rootless("<node type=\"test\"/>");
     EXPECT_FALSE(rootless.loaded);
+}
+
+TEST(SceneFiles, AReceiverMayClearTheSceneWhileItIsRead)
+{
+    // An application's logger that empties the scene when a mesh of the file is missing.
+    class Clearing : public test::CapturingLogger
+    {
+    public:
+        explicit Clearing(ISceneManager& scene) : scene_(scene) {}
+        void log(std::string_view text, ELogLevel level) override
+        {
+            test::CapturingLogger::log(text, level);
+            if (text.find("Could not load mesh") != std::string_view::npos)
+                scene_.clear();
+        }
+        using test::CapturingLogger::log;
+
+    private:
+        ISceneManager& scene_;
+    };
+    for (const char* type : {"animatedMesh", "mesh", "octree", "waterSurface"})
+    {
+        SCOPED_TRACE(type);
+        NullScene s;
+        test::TempDirectory folder;
+        const io::path file = folder.write(
+            "clear.kel", std::string("<kel_scene><node type=\"") + type +
+                             "\"><attributes><string name=\"Name\" value=\"a\"/>"
+                             "<string name=\"Mesh\" value=\"missing.obj\"/><bool name=\"Visible\" value=\"true\"/>"
+                             "</attributes><materials><attributes/></materials><animators><attributes>"
+                             "<string name=\"Type\" value=\"rotation\"/></attributes></animators>"
+                             "<node type=\"empty\"/></node><node type=\"empty\"/></kel_scene>");
+        const Clearing logger(*s.scene);
+        EXPECT_TRUE(s.scene->loadScene(file));
+        EXPECT_TRUE(logger.saw("Could not load mesh"));
+        // The node that was read when the scene was cleared went with it; what came after stands.
+        EXPECT_EQ(s.scene->getRootSceneNode()->getChildren().size(), 1u);
+    }
+}
+
+TEST(SceneFiles, AUserDataCallbackMayChangeTheSceneWhileItIsWritten)
+{
+    // The callback changes the scene when it is asked about one node: entries removed before their turn are not
+    // written.
+    class Changing : public ISceneUserDataCallback
+    {
+    public:
+        void nodeRead(ISceneNode*) override {}
+        void readUserData(ISceneNode*, io::IAttributes*) override {}
+        io::IAttributes* createUserData(ISceneNode* node) override
+        {
+            if (node->getId() == actor)
+                if (auto act = std::exchange(action, nullptr))
+                    act();
+            return nullptr;
+        }
+        s32 actor = 0;
+        std::function<void()> action;
+    };
+    struct Case
+    {
+        const char* what;
+        s32 actor;
+        std::function<void(ISceneManager&)> act;
+        size_t nodes, animators;
+    };
+    const Case cases[] = {
+        {"removes itself", 1, [](ISceneManager& s) { s.findSceneNodeById(1)->remove(); }, 6, 6},
+        {"removes the next", 1, [](ISceneManager& s) { s.findSceneNodeById(2)->remove(); }, 4, 4},
+        {"removes a later node's animators", 11, [](ISceneManager& s) { s.findSceneNodeById(2)->removeAnimators(); }, 6,
+         4},
+        {"clears the scene", 1, [](ISceneManager& s) { s.clear(); }, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NullScene s;
+        for (s32 id = 1; id <= 3; ++id)
+        {
+            ISceneNode* node = s.scene->addEmptySceneNode(nullptr, id);
+            s.scene->addEmptySceneNode(node, id * 10 + 1);
+            node->addAnimator(adopt(s.scene->createRotationAnimator(core::vector3df(0, 1, 0))).get());
+            node->addAnimator(adopt(s.scene->createDeletionAnimator(1000)).get());
+        }
+        Changing callback;
+        callback.actor = c.actor;
+        callback.action = [&] { c.act(*s.scene); };
+        test::BufferWriteFile file("changed.kel");
+        EXPECT_TRUE(s.scene->saveScene(&file, &callback));
+        const std::wstring text = wideText(std::string(file.bytes.begin(), file.bytes.end()));
+        auto count = [&text](const std::wstring& part)
+        {
+            size_t found = 0;
+            for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(count(L"<node type=\"empty\""), c.nodes);
+        EXPECT_EQ(count(L"name=\"Type\""), c.animators);
+    }
 }
 
 TEST(SceneFiles, UnknownKindsAndNamesAreSkipped)

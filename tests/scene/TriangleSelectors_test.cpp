@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace kel::scene
 {
@@ -485,6 +488,92 @@ TEST(TriangleSelectors, CompositeFillsMemberByMemberAndNamesEachTrianglesNode)
     EXPECT_FALSE(composite->removeSelector(outer.get()));
     composite->removeAllSelectors();
     EXPECT_EQ(composite->getSelectorCount(), 0u);
+}
+
+/// A member of one triangle, made from its number, that does what the test asks of it when it is first asked.
+class ActingSelector : public ITriangleSelector
+{
+public:
+    explicit ActingSelector(int number) : triangle_(core::vector3df(f32(number), 0, 0), {0, 1, 0}, {0, 0, 1}) {}
+    s32 getTriangleCount() const override { return 1; }
+    void getTriangles(core::triangle3df* out, s32 room, s32& count, const core::matrix4*) const override
+    {
+        count = 0;
+        if (auto act = std::exchange(action, nullptr))
+            act();
+        if (room > 0)
+            out[count++] = triangle_;
+    }
+    void getTriangles(core::triangle3df* out, s32 room, s32& count, const core::box3df&,
+                      const core::matrix4* transform) const override
+    {
+        getTriangles(out, room, count, transform);
+    }
+    void getTriangles(core::triangle3df* out, s32 room, s32& count, const core::line3df&,
+                      const core::matrix4* transform) const override
+    {
+        getTriangles(out, room, count, transform);
+    }
+    ISceneNode* getSceneNodeForTriangle(u32) const override { return nullptr; }
+    u32 getSelectorCount() const override { return 1; }
+    ITriangleSelector* getSelector(u32 index) override { return index == 0 ? this : nullptr; }
+    const ITriangleSelector* getSelector(u32 index) const override { return index == 0 ? this : nullptr; }
+
+    mutable std::function<void()> action;
+    core::triangle3df triangle_;
+};
+
+TEST(TriangleSelectors, MembersMayChangeTheirCompositeWhileItAsksThem)
+{
+    // The first member acts when it is asked; the query goes on with the members after it that remain.
+    struct Case
+    {
+        const char* what;
+        std::function<void(ICompositeTriangleSelector&, ITriangleSelector* self)> act;
+        std::vector<f32> firstQuery, secondQuery;
+    };
+    const Case cases[] = {
+        {"removes itself", [](auto& composite, auto* self) { composite.removeSelector(self); }, {0, 1, 2}, {1, 2}},
+        {"removes all", [](auto& composite, auto*) { composite.removeAllSelectors(); }, {0}, {}},
+        {"removes the next",
+         [](auto& composite, auto*) { composite.removeSelector(composite.getSelector(1)); },
+         {0, 2},
+         {0, 2}},
+        {"adds one",
+         [](auto& composite, auto*) { composite.addSelector(adopt(new ActingSelector(7)).get()); },
+         {0, 1, 2},
+         {0, 1, 2, 7}},
+    };
+    for (const Case& c : cases)
+        for (int query = 0; query < 3; ++query)
+        {
+            SCOPED_TRACE(std::string(c.what) + " in query " + std::to_string(query));
+            test::SceneFixture f;
+            auto composite = adopt(f.scene->createCompositeTriangleSelector());
+            for (int i = 0; i < 3; ++i)
+            {
+                // The composite holds the only reference on each member.
+                auto* member = new ActingSelector(i);
+                if (i == 0)
+                    member->action = [&c, &composite, member] { c.act(*composite, member); };
+                composite->addSelector(member);
+                member->drop();
+            }
+            auto xs = [&]
+            {
+                const Triangles found =
+                    query == 0 ? all(*composite)
+                    : query == 1
+                        ? inBox(*composite, core::box3df(-9, -9, -9, 9, 9, 9))
+                        : alongLine(*composite, core::line3df(core::vector3df(-9, 0, 0), core::vector3df(9, 0, 0)));
+                std::vector<f32> out;
+                for (const auto& t : found)
+                    out.push_back(t.A.X);
+                return out;
+            };
+            EXPECT_EQ(xs(), c.firstQuery);
+            EXPECT_EQ(xs(), c.secondQuery);
+        }
 }
 
 TEST(TriangleSelectors, CompositeRefusesWhatWouldContainItself)

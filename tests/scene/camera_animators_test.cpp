@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace kel::scene
 {
@@ -319,6 +320,58 @@ TEST(CollisionResponse, ACallbackThatConsumesTheHitKeepsTheNodeInPlace)
     f.run(1);
     EXPECT_NEAR(camera->getPosition().Z, 95, 0.01f);
     EXPECT_NEAR(camera->getTarget().Z, 50 - (200 - camera->getPosition().Z), 0.01f);
+}
+
+TEST(CollisionResponse, ACallbackMayChangeTheAnimatorItIsCalledFrom)
+{
+    // The callback acts once; a step whose target it changed moves neither node.
+    struct Case
+    {
+        const char* what;
+        std::function<void(ICollisionResponseAnimator&, ISceneNode& other)> act;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"no target", [](ICollisionResponseAnimator& a, ISceneNode&) { a.setTargetNode(nullptr); }, false},
+        {"another target", [](ICollisionResponseAnimator& a, ISceneNode& other) { a.setTargetNode(&other); }, false},
+        {"no callback", [](ICollisionResponseAnimator& a, ISceneNode&) { a.setCollisionCallback(nullptr); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WalkFixture f;
+        ICameraSceneNode* camera =
+            f.scene->addCameraSceneNode(nullptr, vector3df(0, 10.2f, 0), vector3df(0, 10, 50), -1, false);
+        ISceneNode* other = f.scene->addEmptySceneNode(nullptr);
+        other->setPosition(vector3df(1, 2, 3));
+        auto collision = adopt(f.scene->createCollisionResponseAnimator(
+            f.world.get(), camera, vector3df(5, 10, 5), vector3df(0, 0, 0), vector3df(0, 0, 0), 0.0005f));
+        camera->addAnimator(collision.get());
+        class Acting : public ICollisionCallback
+        {
+        public:
+            bool onCollision(const ICollisionResponseAnimator& animator) override
+            {
+                if (auto act = std::exchange(action, nullptr))
+                    act(const_cast<ICollisionResponseAnimator&>(animator));
+                ++calls;
+                return false;
+            }
+            std::function<void(ICollisionResponseAnimator&)> action;
+            u32 calls = 0;
+        };
+        // The animator holds the only reference on the callback.
+        auto* callback = new Acting;
+        callback->action = [&](ICollisionResponseAnimator& a) { c.act(a, *other); };
+        collision->setCollisionCallback(callback);
+        callback->drop();
+        f.run(3);
+        camera->setPosition(vector3df(0, 10.2f, 200)); // through the wall
+        f.run(1);
+        EXPECT_TRUE(collision->collisionOccurred());
+        EXPECT_EQ(camera->getPosition().Z < 100, c.moved);
+        EXPECT_EQ(other->getPosition(), vector3df(1, 2, 3));
+    }
 }
 
 TEST(CollisionResponse, SwitchedOffItMovesNothingWhileFallingSpeedGrows)

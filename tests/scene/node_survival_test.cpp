@@ -1,9 +1,16 @@
 #include "AnimatorTesting.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/IBillboardSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/ICollisionManager.h"
 #include "kel/scene/ICollisionResponseAnimator.h"
 #include "kel/scene/IDummyTransformationSceneNode.h"
 #include "kel/scene/ILightSceneNode.h"
+#include "kel/scene/IMeshGenerator.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/ISceneLoader.h"
+#include "kel/scene/ISceneNodeAnimatorFactory.h"
+#include "kel/scene/ISceneNodeFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +115,77 @@ TEST(NodesAndAnimators, SurviveAClone)
             b.push_back(portrait(*child));
         EXPECT_EQ(b, a) << original->getType();
     }
+}
+
+/// Every node kind that the default factory makes, and the mesh nodes with a mesh, each with an animator.
+std::vector<RefPtr<ISceneNode>> everyKind(ISceneManager& scene)
+{
+    std::vector<RefPtr<ISceneNode>> nodes;
+    ISceneNodeFactory* factory = scene.getDefaultSceneNodeFactory();
+    for (u32 i = 0; i < factory->getCreatableSceneNodeTypeCount(); ++i)
+        if (factory->getCreatableSceneNodeType(i) != SCENE_NODE_SHADOW_VOLUME)
+            if (ISceneNode* node = scene.addSceneNode(factory->getCreatableSceneNodeTypeName(i)))
+                nodes.emplace_back(node);
+    IAnimatedMesh* hill = scene.addHillPlaneMesh("hill", core::dimension2df(10, 10), core::dimension2du(4, 4));
+    nodes.emplace_back(scene.addAnimatedMeshSceneNode(hill));
+    nodes.emplace_back(scene.addMeshSceneNode(hill->getMesh(0)));
+    nodes.emplace_back(scene.addOctreeSceneNode(hill));
+    nodes.emplace_back(scene.addWaterSurfaceSceneNode(hill->getMesh(0)));
+    for (const auto& node : nodes)
+    {
+        auto selector = adopt(scene.createTriangleSelectorFromBoundingBox(node.get()));
+        auto collision = adopt(scene.createCollisionResponseAnimator(selector.get(), node.get()));
+        node->addAnimator(collision.get());
+        node->addAnimator(adopt(scene.createDeletionAnimator(100000)).get());
+    }
+    return nodes;
+}
+
+TEST(NodesAndAnimators, KeptPastTheirManagerReachNothingOfIt)
+{
+    std::vector<RefPtr<ISceneNode>> kept;
+    RefPtr<ICollisionManager> collisionManager;
+    RefPtr<ISceneNodeFactory> nodeFactory;
+    RefPtr<ISceneNodeAnimatorFactory> animatorFactory;
+    RefPtr<ISceneLoader> sceneLoader;
+    test::LightFixture f;
+    {
+        // A camera of another manager, active in this one, outlives its own manager.
+        kept = everyKind(*f.scene);
+        auto other = adopt(f.scene->createNewSceneManager());
+        f.scene->setActiveCamera(other->addCameraSceneNodeFPS());
+        f.frame(1000);
+        f.frame(1010);
+    }
+    f.frame(1020);
+    f.scene->postEventFromUser(f.cursor->move(core::vector2df(0.7f, 0.5f)));
+    f.frame(1030);
+    collisionManager = f.scene->getCollisionManager();
+    nodeFactory = f.scene->getDefaultSceneNodeFactory();
+    animatorFactory = f.scene->getDefaultAnimatorFactory();
+    sceneLoader = f.scene->getSceneLoader(0);
+    test::BufferWriteFile file("kept.kelscene");
+    ASSERT_TRUE(f.scene->saveScene(&file));
+    f.scene = nullptr;
+
+    for (const auto& node : kept)
+    {
+        SCOPED_TRACE(node->getType());
+        EXPECT_EQ(node->getSceneManager(), nullptr);
+        auto attributes = test::attributesOf(*node);
+        node->deserializeAttributes(attributes.get());
+        node->animate(1030);
+        node->registerForRendering();
+        node->render();
+        auto copy = adopt(node->clone(nullptr, nullptr));
+        for (const auto& animator : node->getAnimators())
+            animator->animateNode(node.get(), 1040);
+    }
+    EXPECT_EQ(collisionManager->getNodeFromScreenByBox(core::vector2d<s32>(10, 10)), nullptr);
+    EXPECT_EQ(collisionManager->getRayFromScreenCoordinates(core::vector2d<s32>(10, 10)).getLength(), 0);
+    EXPECT_EQ(nodeFactory->addSceneNode("empty"), nullptr);
+    EXPECT_EQ(animatorFactory->createSceneNodeAnimator("rotation", nullptr), nullptr);
+    EXPECT_FALSE(sceneLoader->loadScene(test::readFile(file.bytes, "kept.kelscene").get(), nullptr, nullptr));
 }
 
 } // namespace

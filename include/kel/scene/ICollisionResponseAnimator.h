@@ -28,7 +28,10 @@ public:
     /// Radii of the ellipsoid on X, Y and Z; the next step starts afresh.
     virtual void setEllipsoidRadius(const core::vector3df& radius) = 0;
     virtual core::vector3df getEllipsoidRadius() const = 0;
-    /// Added to the falling velocity per second; the next step starts afresh.
+    /// Each step adds gravity times the step's seconds to the falling velocity, and moves the node by that whole
+    /// velocity: a displacement per step, not per second, so a fall depends on the frame rate (with (0, -100, 0)
+    /// a node falls 5,050 units in one second of 10 ms frames, 1,050 of 50 ms frames). The next step starts
+    /// afresh.
     virtual void setGravity(const core::vector3df& gravity) = 0;
     virtual core::vector3df getGravity() const = 0;
     /// Starts a jump against the direction of gravity.
@@ -42,7 +45,7 @@ public:
     /// The world's triangles (null: none, and the animator does nothing); held.
     virtual void setWorld(ITriangleSelector* world) = 0;
     virtual ITriangleSelector* getWorld() const = 0;
-    /// The node to move; not held, it must outlive the animator or be replaced.
+    /// The node to move; not held: once it is destroyed the animator has none.
     virtual void setTargetNode(ISceneNode* node) = 0;
     virtual ISceneNode* getTargetNode() const = 0;
     /// Whether the last step hit a triangle.
@@ -51,9 +54,10 @@ public:
     virtual const core::triangle3df& getCollisionTriangle() const = 0;
     /// Where the last step's query put the node.
     virtual const core::vector3df& getCollisionResultPosition() const = 0;
-    /// The node whose triangle the last step hit, or null; no reference.
+    /// The node whose triangle the last step hit, or null (also once it is destroyed); no reference.
     virtual ISceneNode* getCollisionNode() const = 0;
-    /// Held; null removes the callback.
+    /// Held; null removes the callback. A callback that sets another target node, or none, ends that step: neither
+    /// node is moved by it.
     virtual void setCollisionCallback(ICollisionCallback* callback) = 0;
 };
 

@@ -49,7 +49,8 @@ public:
     virtual void setEmitter(IParticleEmitter* emitter) = 0;
     /// Holds `affector` and runs it after those added before; null is ignored.
     virtual void addAffector(IParticleAffector* affector) = 0;
-    /// The affectors, which the caller may change.
+    /// The affectors, which the caller may change. An affector may change the list from its `affect`: one added
+    /// then runs from the next update on, and one removed before its turn in the update is not called.
     virtual AffectorList& getAffectors() = 0;
     virtual void removeAllAffectors() = 0;
 

@@ -294,11 +294,14 @@ public:
                                                       s32 timePerFrame = 250, bool loop = true) = 0;
     /// Queues the node for deletion after `timeMs` milliseconds.
     virtual ISceneNodeAnimator* createDeletionAnimator(u32 timeMs = 5000) = 0;
-    /// Moves `node`'s ellipsoid through the triangles of `world` with sliding and gravity (units per second).
+    /// Moves `node`'s ellipsoid through the triangles of `world` with sliding and gravity. Each step adds
+    /// `gravity` times the step's seconds to a falling velocity and moves the node by that whole velocity, so a
+    /// fall depends on the frame rate: with (0, -100, 0) a node falls 5,050 units in one second of 10 ms frames
+    /// and 1,050 of 50 ms frames.
     virtual ICollisionResponseAnimator*
     createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,
                                     const core::vector3df& ellipsoidRadius = core::vector3df(30, 60, 30),
-                                    const core::vector3df& gravityPerSecond = core::vector3df(0, -10, 0),
+                                    const core::vector3df& gravity = core::vector3df(0, -10, 0),
                                     const core::vector3df& ellipsoidTranslation = core::vector3df(0, 0, 0),
                                     f32 slidingValue = 0.0005f) = 0;
     /// Moves the node along a spline through `points` from `startTime` on; `speed` in points per second.
@@ -385,7 +388,9 @@ public:
     virtual bool saveScene(io::IXMLWriter* writer, const io::path& directory,
                            ISceneUserDataCallback* userDataCallback = nullptr, ISceneNode* node = nullptr) = 0;
     /// Reads a scene file into the scene, under `rootNode` (null: the root). False, with a logged reason, when
-    /// no scene loader reads it; the nodes read up to a failure stay.
+    /// no scene loader reads it; the nodes read up to a failure stay. What the reading calls (the callback, a
+    /// logger hearing of a missing mesh) may change the scene: the reader goes on filling the nodes it has made,
+    /// held, which stay outside the scene when they were removed meanwhile.
     virtual bool loadScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback = nullptr,
                            ISceneNode* rootNode = nullptr) = 0;
     /// The same from an open file, which stays the caller's.

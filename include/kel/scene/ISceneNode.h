@@ -7,6 +7,7 @@
 #include "kel/core/matrix4.h"
 #include "kel/core/string.h"
 #include "kel/core/vector3d.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ECullingMode.h"
 #include "kel/scene/EDebugDataFlag.h"
 #include "kel/scene/ESceneNodeType.h"
@@ -27,7 +28,6 @@ struct SMaterial;
 namespace kel::scene
 {
 
-class CSceneNodeLink;
 class ISceneManager;
 
 /// The base of every scene node: its place in the scene tree, its transformation relative to the parent and
@@ -156,7 +156,7 @@ public:
     /// override it cannot be copied.
     virtual ISceneNode* clone(ISceneNode* newParent = nullptr, ISceneManager* newManager = nullptr);
 
-    /// The owning scene manager, or null; no reference is held.
+    /// The owning scene manager, or null (also once it is destroyed); no reference is held.
     virtual ISceneManager* getSceneManager() const { return SceneManager; }
 
     /// The parent, or null; no reference is held for it.
@@ -193,7 +193,7 @@ protected:
     template <class Node, class Create, class CopyOwn>
     Node* cloneWith(ISceneNode* newParent, ISceneManager* newManager, Create create, CopyOwn copyOwn) const
     {
-        ISceneManager* manager = newManager ? newManager : SceneManager;
+        ISceneManager* manager = newManager ? newManager : SceneManager.get();
         ISceneNode* parent = newParent ? newParent : copyParent(manager);
         // A node in a tree has its parent's manager.
         if (parent && parent->getSceneManager())
@@ -216,14 +216,14 @@ protected:
     /// Degrees about X, Y and Z.
     core::vector3df RelativeRotation;
     core::vector3df RelativeScale;
-    /// Not held: the scene manager holds the tree.
-    ISceneManager* SceneManager = nullptr;
     RefPtr<ITriangleSelector> TriangleSelector;
     s32 Id = -1;
     u32 AutomaticCulling = CULLING_BOX;
     u32 DebugDataVisible = DEBUG_OFF;
     bool Visible = true;
     bool IsDebugObject = false;
+    /// Not held: the scene manager holds the tree. Null once that manager is destroyed, for a node kept longer.
+    CSceneManagerLink SceneManager;
 
 private:
     /// A walk over one of the node's lists in progress. Removing an entry moves every walk over that list

@@ -24,7 +24,8 @@ public:
     /// Receives each attribute block of a node's "userData" element.
     virtual void readUserData(ISceneNode* node, io::IAttributes* userData) = 0;
     /// The data to write for `node`: a new container with one reference (which the writer drops), or null for
-    /// none.
+    /// none. It may change the scene: the writer goes on with the nodes and animators that were there when their
+    /// list's turn came, less those removed before they are reached.
     virtual io::IAttributes* createUserData(ISceneNode* node) = 0;
 };
 

@@ -16,7 +16,9 @@ class CDynamicMeshBuffer;
 class IMesh;
 
 /// The patch sizes (vertices a side) that limit the number of levels of detail: 9 allows 3, 17 allows 4, 33
-/// allows 5, 65 allows 6 and 129 allows 7. Other sizes work too and impose no limit.
+/// allows 5, 65 allows 6 and 129 allows 7. Other sizes work too and impose no limit. A heightmap of fewer
+/// vertices a side than the patch size holds no whole patch: its terrain draws nothing, and loading it logs a
+/// warning.
 enum ETerrainPatchSize : s32
 {
     TERRAIN_PATCH_SIZE_9 = 9,

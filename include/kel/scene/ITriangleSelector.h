@@ -49,7 +49,9 @@ public:
     virtual const ITriangleSelector* getSelector(u32 index) const = 0;
 };
 
-/// A selector that answers for several member selectors, asking them in the order they were added.
+/// A selector that answers for several member selectors, asking them in the order they were added. A member may
+/// add or remove members, itself among them, while it is asked: the query goes on with the members after it that
+/// remain, and members added meanwhile are asked from the next query on.
 class ICompositeTriangleSelector : public ITriangleSelector
 {
 public:

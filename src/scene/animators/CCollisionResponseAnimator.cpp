@@ -58,7 +58,7 @@ void CCollisionResponseAnimator::setWorld(ITriangleSelector* world)
 
 void CCollisionResponseAnimator::setTargetNode(ISceneNode* node)
 {
-    Object = node;
+    Object.reset(node);
     if (node)
     {
         LastPosition = node->getPosition();
@@ -80,9 +80,9 @@ void CCollisionResponseAnimator::jump(f32 jumpSpeed)
 void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
 {
     CollisionOccurred = false;
-    if (node != Object)
+    if (node != Object.get())
         setTargetNode(node);
-    if (!Object || !World)
+    if (!Object.get() || !World)
         return;
 
     if (timeMs == 0)
@@ -93,7 +93,7 @@ void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
     u32 elapsed = 0;
     if (FirstUpdate)
     {
-        LastPosition = Object->getPosition();
+        LastPosition = Object.get()->getPosition();
         FallingVelocity = core::vector3df(0, 0, 0);
         Falling = false;
         FirstUpdate = false;
@@ -105,7 +105,7 @@ void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
         LastTime = timeMs;
     }
 
-    const core::vector3df movement = Object->getPosition() - LastPosition;
+    const core::vector3df movement = Object.get()->getPosition() - LastPosition;
     const f32 seconds = f32(elapsed);
     FallingVelocity.X += seconds * Gravity.X * 0.001f;
     FallingVelocity.Y += seconds * Gravity.Y * 0.001f;
@@ -114,21 +114,23 @@ void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
     CollisionTriangle = RefTriangle;
     CollisionPoint = core::vector3df(0, 0, 0);
     CollisionResultPosition = core::vector3df(0, 0, 0);
-    CollisionNode = nullptr;
+    CollisionNode.reset(nullptr);
 
     // Switched off, the animator leaves the node alone altogether.
     ICollisionManager* collision = SceneManager ? SceneManager->getCollisionManager() : nullptr;
     if (!AnimateCameraTarget || !collision)
     {
-        LastPosition = Object->getPosition();
+        LastPosition = Object.get()->getPosition();
         return;
     }
 
     bool falling = false;
+    ISceneNode* hit = nullptr;
     CollisionResultPosition =
         collision->collideEllipsoid(World.get(), LastPosition - Translation, Radius, movement, CollisionTriangle,
-                                    CollisionPoint, falling, CollisionNode, SlidingSpeed, FallingVelocity) +
+                                    CollisionPoint, falling, hit, SlidingSpeed, FallingVelocity) +
         Translation;
+    CollisionNode.reset(hit);
 
     auto differs = [](const core::vector3df& a, const core::vector3df& b) { return !a.equals(b, 1e-6f); };
     CollisionOccurred = differs(CollisionTriangle.A, RefTriangle.A) || differs(CollisionTriangle.B, RefTriangle.B) ||
@@ -138,22 +140,27 @@ void CCollisionResponseAnimator::animateNode(ISceneNode* node, u32 timeMs)
     if (!Falling)
         FallingVelocity = core::vector3df(0, 0, 0);
 
-    // The callback may drop the last reference to the node's animators, this one among them.
-    RefPtr<ISceneNodeAnimator> self(this);
-    const bool consumed = CollisionOccurred && Callback && Callback->onCollision(*this);
+    // The callback may drop the last reference to the node's animators, this one among them, and to itself.
+    const RefPtr<ISceneNodeAnimator> self(this);
+    const RefPtr<ICollisionCallback> callback = Callback;
+    const bool consumed = CollisionOccurred && callback && callback->onCollision(*this);
+    // A callback that gave the animator another node, or none, or destroyed the node, ends the step: its result
+    // was for the node that is gone.
+    if (Object.get() != node)
+        return;
     if (!consumed)
-        Object->setPosition(CollisionResultPosition);
+        node->setPosition(CollisionResultPosition);
 
     if (IsCamera)
-        if (ICameraSceneNode* camera = asCamera(Object))
-            camera->setTarget(camera->getTarget() + (Object->getPosition() - LastPosition) - movement);
-    LastPosition = Object->getPosition();
+        if (ICameraSceneNode* camera = asCamera(node))
+            camera->setTarget(camera->getTarget() + (node->getPosition() - LastPosition) - movement);
+    LastPosition = node->getPosition();
 }
 
 ISceneNodeAnimator* CCollisionResponseAnimator::createClone(ISceneNode* node, ISceneManager* newManager)
 {
-    auto* copy = new CCollisionResponseAnimator(newManager ? newManager : SceneManager, World.get(),
-                                                node ? node : Object, Radius, Gravity, Translation, SlidingSpeed);
+    auto* copy = new CCollisionResponseAnimator(newManager ? newManager : SceneManager.get(), World.get(),
+                                                node ? node : Object.get(), Radius, Gravity, Translation, SlidingSpeed);
     copy->AnimateCameraTarget = AnimateCameraTarget;
     copy->Callback = Callback;
     return copy;

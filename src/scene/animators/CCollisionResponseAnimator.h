@@ -2,6 +2,7 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/scene/ICollisionResponseAnimator.h"
+#include "kel/scene/ISceneNode.h"
 #include "kel/scene/ITriangleSelector.h"
 
 namespace kel::scene
@@ -13,7 +14,8 @@ namespace kel::scene
 class CCollisionResponseAnimator : public ICollisionResponseAnimator
 {
 public:
-    /// `world` is held; `node` and `manager` are not and must outlive the animator. `gravity` per second.
+    /// `world` is held; `node` and `manager` are not, and the animator lets go of each when it is destroyed.
+    /// `gravity` is added to the falling velocity per second of each step.
     CCollisionResponseAnimator(ISceneManager* manager, ITriangleSelector* world, ISceneNode* node,
                                const core::vector3df& ellipsoidRadius, const core::vector3df& gravity,
                                const core::vector3df& ellipsoidTranslation, f32 slidingSpeed);
@@ -40,12 +42,12 @@ public:
     void setWorld(ITriangleSelector* world) override;
     ITriangleSelector* getWorld() const override { return World.get(); }
     void setTargetNode(ISceneNode* node) override;
-    ISceneNode* getTargetNode() const override { return Object; }
+    ISceneNode* getTargetNode() const override { return Object.get(); }
     bool collisionOccurred() const override { return CollisionOccurred; }
     const core::vector3df& getCollisionPoint() const override { return CollisionPoint; }
     const core::triangle3df& getCollisionTriangle() const override { return CollisionTriangle; }
     const core::vector3df& getCollisionResultPosition() const override { return CollisionResultPosition; }
-    ISceneNode* getCollisionNode() const override { return CollisionNode; }
+    ISceneNode* getCollisionNode() const override { return CollisionNode.get(); }
     void setCollisionCallback(ICollisionCallback* callback) override { Callback = callback; }
 
 private:
@@ -57,14 +59,14 @@ private:
     core::vector3df LastPosition;
     core::triangle3df RefTriangle;
     RefPtr<ITriangleSelector> World;
-    ISceneNode* Object;
-    ISceneManager* SceneManager;
+    CSceneNodeLink Object;
+    CSceneManagerLink SceneManager;
     u32 LastTime;
     f32 SlidingSpeed;
     core::vector3df CollisionPoint;
     core::triangle3df CollisionTriangle;
     core::vector3df CollisionResultPosition;
-    ISceneNode* CollisionNode = nullptr;
+    CSceneNodeLink CollisionNode;
     RefPtr<ICollisionCallback> Callback;
     bool Falling = false;
     bool IsCamera = false;

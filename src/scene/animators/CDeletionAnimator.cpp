@@ -20,7 +20,7 @@ void CDeletionAnimator::animateNode(ISceneNode* node, u32 timeMs)
 
 ISceneNodeAnimator* CDeletionAnimator::createClone(ISceneNode*, ISceneManager* newManager)
 {
-    return new CDeletionAnimator(newManager ? newManager : SceneManager, FinishTime);
+    return new CDeletionAnimator(newManager ? newManager : SceneManager.get(), FinishTime);
 }
 
 } // namespace kel::scene

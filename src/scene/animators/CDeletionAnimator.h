@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ISceneNodeAnimatorFinishing.h"
 
 namespace kel::scene
@@ -23,7 +24,7 @@ public:
     EAnimatorType getType() const override { return ANIMATOR_DELETION; }
 
 private:
-    ISceneManager* SceneManager;
+    CSceneManagerLink SceneManager;
 };
 
 } // namespace kel::scene

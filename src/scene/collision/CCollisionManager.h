@@ -2,6 +2,7 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/core/array.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/ICollisionManager.h"
 #include "kel/video/IVideoDriver.h"
 
@@ -60,7 +61,7 @@ private:
 
     ICameraSceneNode* cameraOr(ICameraSceneNode* camera) const;
 
-    ISceneManager* SceneManager;
+    CSceneManagerLink SceneManager;
     RefPtr<video::IVideoDriver> Driver;
     core::array<core::triangle3df> Triangles;
     /// For each simple selector of the last fetch: the end of its run in `Triangles`, and the selector.

@@ -23,11 +23,31 @@ bool standsFor(const ITriangleSelector* selector, const ITriangleSelector* targe
 
 } // namespace
 
+template <class Visit>
+void CCompositeTriangleSelector::walk(Visit visit) const
+{
+    // Held: a member may drop the last other reference on the composite too.
+    const RefPtr<const CCompositeTriangleSelector> self(this);
+    Walk cursor{0, Selectors.size(), Walks};
+    Walks = &cursor;
+    while (cursor.next < cursor.end)
+    {
+        const RefPtr<ITriangleSelector> member = Selectors[cursor.next++];
+        if (visit(*member))
+            break;
+    }
+    Walks = cursor.outer;
+}
+
 s32 CCompositeTriangleSelector::getTriangleCount() const
 {
     s32 count = 0;
-    for (const RefPtr<ITriangleSelector>& selector : Selectors)
-        count += selector->getTriangleCount();
+    walk(
+        [&](const ITriangleSelector& member)
+        {
+            count += member.getTriangleCount();
+            return false;
+        });
     return count;
 }
 
@@ -36,14 +56,16 @@ void CCompositeTriangleSelector::fill(core::triangle3df* triangles, s32 arraySiz
                                       Query query) const
 {
     s32 written = 0;
-    for (const RefPtr<ITriangleSelector>& selector : Selectors)
-    {
-        if (written >= arraySize)
-            break;
-        s32 count = 0;
-        query(*selector, triangles + written, arraySize - written, count);
-        written += count;
-    }
+    walk(
+        [&](const ITriangleSelector& member)
+        {
+            if (written >= arraySize)
+                return true;
+            s32 count = 0;
+            query(member, triangles + written, arraySize - written, count);
+            written += count;
+            return false;
+        });
     outTriangleCount = written;
 }
 
@@ -73,18 +95,25 @@ void CCompositeTriangleSelector::getTriangles(core::triangle3df* triangles, s32 
 
 ISceneNode* CCompositeTriangleSelector::getSceneNodeForTriangle(u32 triangleIndex) const
 {
-    if (Selectors.empty())
-        return nullptr;
+    ISceneNode* node = nullptr;
+    bool found = false;
     u32 offset = 0;
-    for (const RefPtr<ITriangleSelector>& selector : Selectors)
-    {
-        const s32 count = selector->getTriangleCount();
-        const u32 next = offset + u32(count > 0 ? count : 0);
-        if (triangleIndex < next)
-            return selector->getSceneNodeForTriangle(triangleIndex - offset);
-        offset = next;
-    }
-    return Selectors[0]->getSceneNodeForTriangle(0);
+    walk(
+        [&](const ITriangleSelector& member)
+        {
+            const s32 count = member.getTriangleCount();
+            const u32 next = offset + u32(count > 0 ? count : 0);
+            if (triangleIndex < next)
+            {
+                node = member.getSceneNodeForTriangle(triangleIndex - offset);
+                found = true;
+            }
+            offset = next;
+            return found;
+        });
+    if (found || Selectors.empty())
+        return node;
+    return RefPtr<ITriangleSelector>(Selectors[0])->getSceneNodeForTriangle(0);
 }
 
 ITriangleSelector* CCompositeTriangleSelector::getSelector(u32 index)
@@ -115,10 +144,24 @@ bool CCompositeTriangleSelector::removeSelector(ITriangleSelector* selector)
     for (u32 i = 0; i < Selectors.size(); ++i)
         if (Selectors[i].get() == selector)
         {
+            for (Walk* cursor = Walks; cursor; cursor = cursor->outer)
+            {
+                if (i < cursor->next)
+                    --cursor->next;
+                if (i < cursor->end)
+                    --cursor->end;
+            }
             Selectors.erase(i);
             return true;
         }
     return false;
+}
+
+void CCompositeTriangleSelector::removeAllSelectors()
+{
+    for (Walk* cursor = Walks; cursor; cursor = cursor->outer)
+        cursor->next = cursor->end = 0;
+    Selectors.clear();
 }
 
 } // namespace kel::scene

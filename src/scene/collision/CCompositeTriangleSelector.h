@@ -29,13 +29,27 @@ public:
 
     void addSelector(ITriangleSelector* selector) override;
     bool removeSelector(ITriangleSelector* selector) override;
-    void removeAllSelectors() override { Selectors.clear(); }
+    void removeAllSelectors() override;
 
 private:
+    /// A walk over the members in progress: the index of the next member and the end of the members it began
+    /// with. Removing a member moves every walk past it.
+    struct Walk
+    {
+        u32 next = 0;
+        u32 end = 0;
+        Walk* outer = nullptr;
+    };
+
+    /// Asks `visit` for each member of the walk's start that is still a member when reached, held for the call,
+    /// until it returns true.
+    template <class Visit>
+    void walk(Visit visit) const;
     template <class Query>
     void fill(core::triangle3df* triangles, s32 arraySize, s32& outTriangleCount, Query query) const;
 
     core::array<RefPtr<ITriangleSelector>> Selectors;
+    mutable Walk* Walks = nullptr;
 };
 
 } // namespace kel::scene

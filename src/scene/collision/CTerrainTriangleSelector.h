@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kel/core/array.h"
+#include "kel/scene/ISceneNode.h"
 #include "kel/scene/ITerrainTriangleSelector.h"
-#include "scene/CSceneNodeLink.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kel/core/array.h"
+#include "kel/scene/ISceneNode.h"
 #include "kel/scene/ITriangleSelector.h"
-#include "scene/CSceneNodeLink.h"
 
 #include <span>
 

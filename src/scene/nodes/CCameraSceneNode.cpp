@@ -40,6 +40,7 @@ CCameraSceneNode::CCameraSceneNode(ISceneNode* parent, ISceneManager* manager, s
             Aspect = f32(size.Width) / f32(size.Height);
     }
     updateProjectionMatrix();
+    updateViewMatrix();
     updateViewFrustum();
 }
 
@@ -106,6 +107,18 @@ void CCameraSceneNode::registerForRendering()
 
 void CCameraSceneNode::render()
 {
+    updateViewMatrix();
+    updateViewFrustum();
+
+    if (video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr)
+    {
+        driver->setTransform(video::TRANSFORM_PROJECTION, ViewArea.projectionMatrix);
+        driver->setTransform(video::TRANSFORM_VIEW, ViewArea.viewMatrix);
+    }
+}
+
+void CCameraSceneNode::updateViewMatrix()
+{
     const core::vector3df position = getAbsolutePosition();
     core::vector3df direction = Target - position;
     direction.normalize();
@@ -122,13 +135,6 @@ void CCameraSceneNode::render()
     }
     ViewArea.viewMatrix.buildCameraLookAtMatrixLH(position, Target, up);
     ViewArea.viewMatrix *= ViewModifier;
-    updateViewFrustum();
-
-    if (video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr)
-    {
-        driver->setTransform(video::TRANSFORM_PROJECTION, ViewArea.projectionMatrix);
-        driver->setTransform(video::TRANSFORM_VIEW, ViewArea.viewMatrix);
-    }
 }
 
 ISceneNode* CCameraSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)
@@ -182,7 +188,9 @@ void CCameraSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttribute
     TargetBound = in->getBool("Binding");
     if (in->hasAttribute("ReceiveInput"))
         InputEnabled = in->getBool("ReceiveInput");
+    // The view is built from what was read, so that rays and culling are right before the first render.
     updateProjectionMatrix();
+    updateViewMatrix();
     updateViewFrustum();
 }
 

@@ -53,10 +53,13 @@ public:
     ISceneNode* clone(ISceneNode* newParent = nullptr, ISceneManager* newManager = nullptr) override;
 
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    /// Reads them back and builds the projection, the view and the frustum from them.
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
 private:
     void updateProjectionMatrix();
+    /// The look-at matrix from the absolute position towards the target, then the view-matrix modifier.
+    void updateViewMatrix();
     void updateViewFrustum();
 
     core::vector3df Target;

@@ -11,6 +11,7 @@
 #include "scene/particles/TimeStep.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kel::scene
 {
@@ -56,15 +57,34 @@ void CParticleSystemSceneNode::updateParticles(u32 nowMs)
 
     if (Emitter && Visible)
         emitParticles(nowMs, sinceLast);
-    for (const RefPtr<IParticleAffector>& affector : Affectors)
-        affector->affect(nowMs, Particles.pointer(), Particles.size());
+    runAffectors(nowMs);
     moveAndExpire(nowMs, sinceLast);
+}
+
+void CParticleSystemSceneNode::runAffectors(u32 nowMs)
+{
+    // An affector may change the list from its `affect`: the walk goes over the affectors of its start, held,
+    // and skips each one that has left the list before its turn. The copy keeps its storage for the next update,
+    // so a steady frame allocates nothing; an update started from an affector makes its own.
+    std::vector<RefPtr<IParticleAffector>> nested;
+    std::vector<RefPtr<IParticleAffector>>& walk = WalkingAffectors ? nested : AffectorWalk;
+    const bool outer = !WalkingAffectors;
+    WalkingAffectors = true;
+    walk.assign(Affectors.begin(), Affectors.end());
+    for (const RefPtr<IParticleAffector>& affector : walk)
+        if (std::find(Affectors.begin(), Affectors.end(), affector) != Affectors.end())
+            affector->affect(nowMs, Particles.pointer(), Particles.size());
+    walk.clear();
+    if (outer)
+        WalkingAffectors = false;
 }
 
 void CParticleSystemSceneNode::emitParticles(u32 nowMs, u32 sinceLastMs)
 {
     SParticle* born = nullptr;
-    const u32 count = Emitter->emit(nowMs, sinceLastMs, born);
+    // Held: the emitter may replace itself from its `emit`, and `born` points into its storage.
+    const RefPtr<IParticleEmitter> emitter = Emitter;
+    const u32 count = emitter->emit(nowMs, sinceLastMs, born);
     if (count == 0 || !born)
         return;
     const u32 take = std::min(count, MaxParticles - std::min(MaxParticles, Particles.size()));

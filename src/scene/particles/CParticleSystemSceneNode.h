@@ -6,6 +6,8 @@
 #include "kel/scene/IParticleSystemSceneNode.h"
 #include "kel/video/SVertex.h"
 
+#include <vector>
+
 namespace kel::scene
 {
 
@@ -105,11 +107,15 @@ public:
 
 private:
     void emitParticles(u32 nowMs, u32 sinceLastMs);
+    void runAffectors(u32 nowMs);
     void moveAndExpire(u32 nowMs, u32 sinceLastMs);
     void reserveQuadBuffers(u32 count);
     void readEmitterAndAffectors(io::IAttributes& in, io::SAttributeReadWriteOptions* options);
 
     AffectorList Affectors;
+    /// The affectors of the update in progress, held while they run.
+    std::vector<RefPtr<IParticleAffector>> AffectorWalk;
+    bool WalkingAffectors = false;
     RefPtr<IParticleEmitter> Emitter;
     core::array<SParticle> Particles;
     core::dimension2df ParticleSize{5.0f, 5.0f};

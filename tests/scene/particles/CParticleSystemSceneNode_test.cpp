@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace kel::scene
 {
@@ -235,6 +236,90 @@ TEST(ParticleSystemNode, RunsItsAffectorsOnTheLiveParticles)
     // Gravity takes over at once: the particle falls 10 units (in world space, as it is global).
     EXPECT_NEAR(f.node->getTransformedBoundingBox().MinEdge.Y, -10 - 2.5f, 1e-4);
     EXPECT_EQ(f.node->getAffectors().size(), 1u);
+}
+
+/// An affector that counts its calls and then does what the test asks of it, once.
+class ActingAffector : public CountingAffector
+{
+public:
+    void affect(u32, SParticle*, u32) override
+    {
+        ++calls;
+        if (auto act = std::exchange(action, nullptr))
+            act();
+    }
+    std::function<void()> action;
+    u32 calls = 0;
+};
+
+TEST(ParticleSystemNode, AffectorsMayChangeTheListWhileTheyRun)
+{
+    // Entries removed before their turn are not called; entries added run from the next update on.
+    struct Case
+    {
+        const char* what;
+        std::function<void(ParticleFixture&, std::vector<RefPtr<ActingAffector>>&)> act;
+        std::vector<u32> callsAfterTwoUpdates;
+        u32 left;
+    };
+    const Case cases[] = {
+        {"remove all", [](ParticleFixture& f, auto&) { f.node->removeAllAffectors(); }, {1, 0, 0}, 0},
+        {"erase the next",
+         [](ParticleFixture& f, auto&) { f.node->getAffectors().erase(std::next(f.node->getAffectors().begin())); },
+         {2, 0, 2},
+         2},
+        {"add one",
+         [](ParticleFixture& f, auto& all)
+         {
+             all.push_back(makeRef<ActingAffector>());
+             f.node->addAffector(all.back().get());
+         },
+         {2, 2, 2, 1},
+         4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleFixture f;
+        std::vector<RefPtr<ActingAffector>> all;
+        for (int i = 0; i < 3; ++i)
+        {
+            all.push_back(makeRef<ActingAffector>());
+            f.node->addAffector(all.back().get());
+        }
+        all[0]->action = [&] { c.act(f, all); };
+        for (u32 now : {1000, 1010, 1020})
+            f.node->updateParticles(now);
+        std::vector<u32> calls;
+        for (const auto& affector : all)
+            calls.push_back(affector->calls);
+        EXPECT_EQ(calls, c.callsAfterTwoUpdates);
+        EXPECT_EQ(f.node->getAffectors().size(), c.left);
+    }
+}
+
+TEST(ParticleSystemNode, AnEmitterMayReplaceItselfWhileItEmits)
+{
+    ParticleFixture f;
+    class Replacing : public CPointParticleEmitter
+    {
+    public:
+        explicit Replacing(IParticleSystemSceneNode* node) : node_(node) {}
+        u32 emit(u32, u32, SParticle*& out) override
+        {
+            handed = {moving(vector3df(0, 0, 0), vector3df(1, 0, 0), 90000)};
+            node_->setEmitter(nullptr);
+            out = handed.data();
+            return 1;
+        }
+        IParticleSystemSceneNode* node_;
+        std::vector<SParticle> handed;
+    };
+    f.node->setEmitter(adopt(new Replacing(f.node)).get());
+    f.node->updateParticles(1000);
+    f.node->updateParticles(1010);
+    EXPECT_EQ(f.node->getEmitter(), nullptr);
+    EXPECT_EQ(f.node->getBoundingBox().MaxEdge.X, 10 + 2.5f);
 }
 
 TEST(ParticleSystemNode, SetParticleSizeWarnsAndPassesTheSizeOn)

@@ -327,6 +327,9 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
 
     computeLODDistances();
     allocatePatches();
+    if (Grid.PatchesPerSide == 0)
+        Logging::log("Terrain heightmap is smaller than a patch, so the terrain draws nothing.",
+                     core::format("%d < %d", size, Grid.PatchSize), LOG_WARNING);
     // A pivot that follows the centre is found by the rebuild.
     if (!PivotFollowsCenter)
         Grid.Pivot = unturnedCenter();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kel/scene/ISceneNode.h"
-
 namespace kel::scene
 {
+
+class ISceneNode;
 
 /// A pointer to a scene node that does not keep it alive and turns null when the node is destroyed. Selectors
 /// and animators use it for the node they serve: holding a reference there would make a cycle, since the node
@@ -33,43 +33,11 @@ public:
     ISceneNode* get() const { return node_; }
 
     /// Turns every link to `node` null; the node's destructor calls it.
-    static void releaseAll(ISceneNode& node)
-    {
-        for (CSceneNodeLink* link = node.Links; link;)
-        {
-            CSceneNodeLink* next = link->next_;
-            link->node_ = nullptr;
-            link->previous_ = link->next_ = nullptr;
-            link = next;
-        }
-        node.Links = nullptr;
-    }
+    static void releaseAll(ISceneNode& node);
 
 private:
-    void attach(ISceneNode* node)
-    {
-        node_ = node;
-        if (!node)
-            return;
-        next_ = node->Links;
-        if (next_)
-            next_->previous_ = this;
-        node->Links = this;
-    }
-
-    void detach()
-    {
-        if (!node_)
-            return;
-        if (previous_)
-            previous_->next_ = next_;
-        else
-            node_->Links = next_;
-        if (next_)
-            next_->previous_ = previous_;
-        node_ = nullptr;
-        previous_ = next_ = nullptr;
-    }
+    void attach(ISceneNode* node);
+    void detach();
 
     ISceneNode* node_ = nullptr;
     CSceneNodeLink* previous_ = nullptr;
