@@ -46,7 +46,6 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
 
 CSceneManager::~CSceneManager()
 {
-    Link->clear();
     if (!DeletionList.empty())
         clearDeletionList();
     if (Driver)

@@ -18,7 +18,6 @@
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
 #include "kel/video/IVideoDriver.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 #include <vector>
 
@@ -233,9 +232,6 @@ public:
     /// that is no finite number (speed 0) not at all later.
     static u32 flyCircleStartTime(u32 now, f32 speed, f32 startPosition);
 
-    /// The link that the built-in loaders and writers keep of this manager; cleared as the manager goes.
-    SceneManagerLink* getLink() const { return Link.get(); }
-
 private:
     /// A node listed for a pass, held until the pass has drawn it.
     struct PassEntry
@@ -280,7 +276,6 @@ private:
     RefPtr<IMeshCache> MeshCache;
     RefPtr<io::IAttributes> Parameters;
 
-    RefPtr<SceneManagerLink> Link = makeRef<SceneManagerLink>(this);
     core::Registry<IMeshLoader> MeshLoaders;
     core::Registry<ISceneLoader> SceneLoaders;
     core::Registry<ISceneNodeFactory> NodeFactories;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kel/core/RefPtr.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
 
 namespace kel::io
@@ -13,7 +14,6 @@ namespace kel::scene
 
 class ISceneManager;
 class ISceneNode;
-class SceneManagerLink;
 
 /// The loader of OCT levels (extension "oct"): polygons with a texture and a lightmap each, the lightmaps
 /// stored in the file. The lightmaps become driver textures named after the file ("room.oct.lightmap.1" and
@@ -37,7 +37,7 @@ public:
     void loadLights(io::IReadFile* file, ISceneNode* parent, f32 radius, f32 intensityScale, bool rewind);
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

@@ -31,6 +31,8 @@ public:
     operator ISceneManager*() const { return get(); } // NOLINT(google-explicit-constructor)
     ISceneManager* operator->() const { return get(); }
     ISceneManager& operator*() const { return *get(); }
+    /// The link was given a manager that is destroyed since.
+    bool isGone() const { return manager_ && !root_.get(); }
 
 private:
     ISceneManager* manager_ = nullptr;

@@ -14,6 +14,7 @@
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/StaticMesh.h"
+#include "scene/formats/common/managerForLoad.h"
 
 #include <cmath>
 #include <span>
@@ -576,7 +577,7 @@ IAnimatedMesh* Load::finish()
 } // namespace
 
 C3DSMeshLoader::C3DSMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(linkTo(manager)),
+    : manager_(manager),
       fileSystem_(fileSystem)
 {
 }
@@ -587,7 +588,7 @@ IAnimatedMesh* C3DSMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     std::vector<u8> storage;

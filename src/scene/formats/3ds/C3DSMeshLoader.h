@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kel/core/RefPtr.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::io
 {
@@ -29,7 +29,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

@@ -11,6 +11,7 @@
 #include "kel/io/matchFileExtension.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/mesh/CSkinnedMesh.h"
 
 #include <array>
@@ -787,7 +788,7 @@ IAnimatedMesh* CB3dMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     auto mesh = makeRef<CSkinnedMesh>();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -18,14 +18,14 @@ class CB3dMeshLoader final : public IMeshLoader
 {
 public:
     /// The scene manager is borrowed; it gives the driver, the file system and the parameters.
-    explicit CB3dMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
+    explicit CB3dMeshLoader(ISceneManager* manager) : manager_(manager) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A finalized skinned mesh, or null with the reason logged as an error.
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
 };
 
 } // namespace kel::scene

@@ -4,6 +4,7 @@
 #include "kel/io/IReadFile.h"
 #include "kel/io/matchFileExtension.h"
 #include "scene/formats/bsp/CBSPLevelMesh.h"
+#include "scene/formats/common/managerForLoad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ s32* words(quake3::SLevelParameters& parameters)
 
 CBSPMeshLoader::CBSPMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
     : fileSystem_(fileSystem),
-      sceneManager_(linkTo(sceneManager))
+      sceneManager_(sceneManager)
 {
 }
 
@@ -67,7 +68,7 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
     }
     if (!isLoadableExtension(name))
         return nullptr;
-    const std::optional<ISceneManager*> manager = sceneManager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(sceneManager_, file);
     if (!manager)
         return nullptr;
 

@@ -2,9 +2,9 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IBSPLevelMesh.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -29,7 +29,7 @@ private:
     void readParameters(io::IReadFile& file);
 
     RefPtr<io::IFileSystem> fileSystem_;
-    RefPtr<SceneManagerLink> sceneManager_;
+    CSceneManagerLink sceneManager_;
     quake3::SLevelParameters loadParam_;
 };
 

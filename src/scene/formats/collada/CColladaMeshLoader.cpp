@@ -8,12 +8,13 @@
 #include "kel/scene/ISceneManager.h"
 #include "scene/formats/collada/ColladaReader.h"
 #include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/managerForLoad.h"
 
 namespace kel::scene
 {
 
 CColladaMeshLoader::CColladaMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(linkTo(manager)),
+    : manager_(manager),
       fileSystem_(fileSystem)
 {
 }
@@ -25,7 +26,7 @@ bool CColladaMeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CColladaMeshLoader::createMesh(io::IReadFile* file)
 {
-    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    ISceneManager* manager = file ? managerForLoad(manager_, file).value_or(nullptr) : nullptr;
     if (!manager || !fileSystem_)
         return nullptr;
     auto reader = adopt(fileSystem_->openXMLReader8FromFile(file));

@@ -13,6 +13,7 @@
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/TextureSearch.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ void fillSurface(const SCSMSurface& surface, levels::SplitBuffers<Vertex>& buffe
 } // namespace
 
 CCSMLoader::CCSMLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
-    : sceneManager_(linkTo(sceneManager)),
+    : sceneManager_(sceneManager),
       fileSystem_(fileSystem)
 {
 }
@@ -228,7 +229,7 @@ bool CCSMLoader::readLevel(io::IReadFile* file, SCSMLevel& level)
 
 CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath, const io::path& fileName)
 {
-    video::IVideoDriver* driver = sceneManager_->get()->getVideoDriver();
+    video::IVideoDriver* driver = sceneManager_.get()->getVideoDriver();
     std::vector<video::ITexture*> lightMaps;
     for (size_t i = 0; i < level.lightMaps.size(); ++i)
     {
@@ -279,12 +280,12 @@ CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath
 
 IAnimatedMesh* CCSMLoader::createMesh(io::IReadFile* file)
 {
-    if (!file || !sceneManager_->forLoad(file))
+    if (!file || !managerForLoad(sceneManager_, file))
         return nullptr;
     SCSMLevel level;
     if (!readLevel(file, level))
         return nullptr;
-    const io::path texturePath = sceneManager_->get()->getParameters()->getString("CSM_TexturePath");
+    const io::path texturePath = sceneManager_.get()->getParameters()->getString("CSM_TexturePath");
     auto mesh = adopt(buildMesh(level, texturePath, file->getFileName()));
     level.clear();
     auto result = adopt(new CFrameListMesh(mesh.get(), ANIMATED_MESH_CSM));

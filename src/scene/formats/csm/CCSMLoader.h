@@ -6,7 +6,7 @@
 #include "kel/core/vector3d.h"
 #include "kel/scene/IMeshLoader.h"
 
-#include "scene/formats/common/SceneManagerLink.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include <vector>
 
 namespace kel
@@ -91,7 +91,7 @@ public:
     CMesh* buildMesh(const SCSMLevel& level, const io::path& texturePath, const io::path& fileName);
 
 private:
-    RefPtr<SceneManagerLink> sceneManager_;
+    CSceneManagerLink sceneManager_;
     io::IFileSystem* fileSystem_;
 };
 

@@ -14,6 +14,7 @@
 #include "kel/video/ITexture.h"
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/TextureSearch.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/dmf/DMFText.h"
 #include "scene/formats/levels/LevelBuild.h"
 
@@ -96,7 +97,7 @@ video::SColor darken(video::SColor ambient, f32 shadow)
 } // namespace
 
 CDMFMeshLoader::CDMFMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
-    : sceneManager_(linkTo(sceneManager)),
+    : sceneManager_(sceneManager),
       fileSystem_(fileSystem)
 {
 }
@@ -121,7 +122,7 @@ std::array<io::path, 8> CDMFMeshLoader::textureCandidates(bool useMaterialDirect
 
 IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
 {
-    ISceneManager* manager = file ? sceneManager_->forLoad(file).value_or(nullptr) : nullptr;
+    ISceneManager* manager = file ? managerForLoad(sceneManager_, file).value_or(nullptr) : nullptr;
     if (!manager)
         return nullptr;
     video::IVideoDriver* driver = manager->getVideoDriver();

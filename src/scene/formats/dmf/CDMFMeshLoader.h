@@ -3,8 +3,8 @@
 #include <array>
 
 #include "kel/core/string.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel
 {
@@ -42,7 +42,7 @@ private:
     std::array<io::path, 8> textureCandidates(bool useMaterialDirectories, const core::stringc& path,
                                               const core::stringc& directory, const core::stringc& name) const;
 
-    RefPtr<SceneManagerLink> sceneManager_;
+    CSceneManagerLink sceneManager_;
     io::IFileSystem* fileSystem_;
 };
 

@@ -1,6 +1,7 @@
 #include "scene/formats/halflife/CMDLMeshLoader.h"
 
 #include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/halflife/CMDLAnimatedMesh.h"
 
 namespace kel::scene
@@ -12,7 +13,7 @@ IAnimatedMesh* CMDLMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = SceneManager->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(SceneManager, file);
     if (!manager)
         return nullptr;
     auto mesh = makeRef<CMDLAnimatedMesh>();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -16,7 +16,7 @@ class CMDLMeshLoader final : public IMeshLoader
 public:
     /// The scene manager is not held (it holds this loader) and may be null: the model is then read without
     /// companion files or textures.
-    explicit CMDLMeshLoader(ISceneManager* sceneManager) : SceneManager(linkTo(sceneManager)) {}
+    explicit CMDLMeshLoader(ISceneManager* sceneManager) : SceneManager(sceneManager) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A mesh that shows its first frame once posed, or null: with a logged reason for a damaged file,
@@ -24,7 +24,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> SceneManager;
+    CSceneManagerLink SceneManager;
 };
 
 } // namespace kel::scene

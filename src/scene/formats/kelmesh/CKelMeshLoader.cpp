@@ -15,6 +15,7 @@
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/NumberList.h"
 #include "scene/formats/common/StaticMesh.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/kelmesh/KelMeshFormat.h"
 
 #include <algorithm>
@@ -236,7 +237,7 @@ private:
 
 } // namespace
 
-CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
+CKelMeshLoader::CKelMeshLoader(ISceneManager* manager) : manager_(manager) {}
 
 bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 {
@@ -245,7 +246,7 @@ bool CKelMeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CKelMeshLoader::createMesh(io::IReadFile* file)
 {
-    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    ISceneManager* manager = file ? managerForLoad(manager_, file).value_or(nullptr) : nullptr;
     if (!manager)
         return nullptr;
     const size_t size = size_t(std::max(file->getSize(), 0));

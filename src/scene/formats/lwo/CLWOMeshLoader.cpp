@@ -14,6 +14,7 @@
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/common/TextureSearch.h"
+#include "scene/formats/common/managerForLoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -695,7 +696,7 @@ IAnimatedMesh* Load::finish()
 } // namespace
 
 CLWOMeshLoader::CLWOMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(linkTo(manager)),
+    : manager_(manager),
       fileSystem_(fileSystem)
 {
 }
@@ -706,7 +707,7 @@ IAnimatedMesh* CLWOMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     std::vector<u8> storage;

@@ -4,6 +4,7 @@
 #include "kel/core/Logging.h"
 #include "kel/io/matchFileExtension.h"
 #include "kel/scene/ISceneManager.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/md3/CMD3AnimatedMesh.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ bool CMD3MeshLoader::isLoadableExtension(const io::path& fileName) const
 
 IAnimatedMesh* CMD3MeshLoader::createMesh(io::IReadFile* file)
 {
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     auto mesh = makeRef<CMD3AnimatedMesh>();

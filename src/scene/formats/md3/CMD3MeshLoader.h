@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kel/core/ByteReader.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMD3AnimatedMesh.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -16,14 +16,14 @@ class CMD3MeshLoader final : public IMeshLoader
 {
 public:
     /// The scene manager is not held: it holds this loader.
-    explicit CMD3MeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
+    explicit CMD3MeshLoader(ISceneManager* manager) : manager_(manager) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A `CMD3AnimatedMesh` showing frame 0, or null with a logged reason.
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
 };
 
 /// Reads an MD3 file's bytes into `model`, tags converted to engine axes; false with a logged reason (`name`

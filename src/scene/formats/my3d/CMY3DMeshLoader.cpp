@@ -11,6 +11,7 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/FileExtension.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ video::SMaterial materialFor(const SMy3DMaterialEntry* entry)
 } // namespace
 
 CMY3DMeshLoader::CMY3DMeshLoader(ISceneManager* sceneManager, io::IFileSystem* fileSystem)
-    : sceneManager_(linkTo(sceneManager)),
+    : sceneManager_(sceneManager),
       fileSystem_(fileSystem)
 {
 }
@@ -170,7 +171,7 @@ IAnimatedMesh* CMY3DMeshLoader::createMesh(io::IReadFile* file)
     nodeList_.clear();
     materialByIndex_.clear();
     newestBufferByIndex_.clear();
-    if (!file || !sceneManager_->forLoad(file))
+    if (!file || !managerForLoad(sceneManager_, file))
         return nullptr;
     core::stringc directory = fileSystem_->getDirectoryPart(file->getFileName());
     directory = directory == "." ? core::stringc() : directory + "/";
@@ -191,7 +192,7 @@ IAnimatedMesh* CMY3DMeshLoader::createMesh(io::IReadFile* file)
     if (in.u16le() != MAT_LIST_ID)
         return fail("Can not find MY3D_MAT_LIST_ID, loading failed!"), nullptr;
 
-    const core::stringc texturePath = sceneManager_->get()->getParameters()->getString("MY3D_TexturePath");
+    const core::stringc texturePath = sceneManager_.get()->getParameters()->getString("MY3D_TexturePath");
     const core::stringc base = texturePath.empty() ? directory : texturePath;
     u16 id = in.u16le();
     for (s32 i = 0; i < materialCount; ++i)
@@ -255,7 +256,7 @@ bool CMY3DMeshLoader::readMaterial(core::ByteReader& in, u16& id, const core::st
         return fail(ENDS_EARLY);
     materialByIndex_.insert(header.index, u32(materials_.size() - 1));
 
-    video::IVideoDriver* driver = sceneManager_->get()->getVideoDriver();
+    video::IVideoDriver* driver = sceneManager_.get()->getVideoDriver();
     bool mainSeen = false, lightmapSeen = false;
     id = in.u16le();
     for (u32 t = 0; t < header.textureCount; ++t)
@@ -373,7 +374,7 @@ bool CMY3DMeshLoader::readMesh(core::ByteReader& in)
 
     // The geometry: three vertices of its own per face, reversed, or six for two-sided materials.
     const SMy3DMaterialEntry* entry = findMaterialEntry(materialIndex);
-    video::IVideoDriver* driver = sceneManager_->get()->getVideoDriver();
+    video::IVideoDriver* driver = sceneManager_.get()->getVideoDriver();
     const u32 limit = std::min<u32>(driver->getMaxPrimitiveCount(), levels::MAX_BUFFER_VERTICES);
     Buffer* buffer = findMeshBuffer(materialIndex);
     const video::SMaterial material = buffer ? buffer->getMaterial() : materialFor(entry);

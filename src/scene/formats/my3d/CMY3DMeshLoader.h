@@ -10,7 +10,7 @@
 #include "kel/scene/IMeshLoader.h"
 #include "kel/video/EMaterialType.h"
 
-#include "scene/formats/common/SceneManagerLink.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include <vector>
 
 namespace kel
@@ -92,7 +92,7 @@ private:
     bool readMaterial(core::ByteReader& in, u16& id, const core::stringc& directory, const core::stringc& base);
     bool readMesh(core::ByteReader& in);
 
-    RefPtr<SceneManagerLink> sceneManager_;
+    CSceneManagerLink sceneManager_;
     RefPtr<io::IFileSystem> fileSystem_;
     std::vector<SMy3DMaterialEntry> materials_;
     std::vector<SMy3DMeshBufferEntry> meshBuffers_;

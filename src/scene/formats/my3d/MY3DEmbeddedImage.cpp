@@ -114,7 +114,7 @@ video::ITexture* CMY3DMeshLoader::readEmbeddedTexture(core::ByteReader& in)
             const u16 pixel = core::loadU16LE(data.get() + i * 2);
             std::memcpy(data.get() + i * 2, &pixel, 2);
         }
-    video::IVideoDriver* driver = sceneManager_->get()->getVideoDriver();
+    video::IVideoDriver* driver = sceneManager_.get()->getVideoDriver();
     auto image = adopt(driver->createImageFromData(format == FORMAT_24_BIT ? video::R8G8B8 : video::A1R5G5B5,
                                                    {width, height}, data.release(), true, true));
     if (!image)

@@ -7,6 +7,7 @@
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/common/TextSource.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/obj/ObjLoad.h"
 #include "scene/formats/obj/ObjText.h"
 
@@ -250,7 +251,7 @@ private:
 } // namespace
 
 COBJMeshLoader::COBJMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(linkTo(manager)),
+    : manager_(manager),
       fileSystem_(fileSystem)
 {
 }
@@ -261,7 +262,7 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file || !fileSystem_)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     if (file->getSize() <= 0)

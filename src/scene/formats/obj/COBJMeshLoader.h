@@ -2,9 +2,9 @@
 
 #include "kel/core/RefPtr.h"
 #include "kel/io/IFileSystem.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -23,7 +23,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
     RefPtr<io::IFileSystem> fileSystem_;
 };
 

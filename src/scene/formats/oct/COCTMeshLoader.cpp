@@ -1,6 +1,7 @@
 #include "kel/scene/COCTMeshLoader.h"
+#include "kel/scene/CSceneManagerLink.h"
 #include "scene/formats/common/FileExtension.h"
-#include "scene/formats/common/SceneManagerLink.h"
+#include "scene/formats/common/managerForLoad.h"
 
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
@@ -96,7 +97,7 @@ u32 slotOf(s32 index, u32 count)
 } // namespace
 
 COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-    : manager_(linkTo(manager)),
+    : manager_(manager),
       fileSystem_(fileSystem)
 {
 }
@@ -107,7 +108,7 @@ bool COCTMeshLoader::isLoadableExtension(const io::path& fileName) const { retur
 
 IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 {
-    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    ISceneManager* manager = file ? managerForLoad(manager_, file).value_or(nullptr) : nullptr;
     if (!manager)
         return nullptr;
     std::vector<u8> storage;
@@ -239,7 +240,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
 
 void COCTMeshLoader::loadLights(io::IReadFile* file, ISceneNode* parent, f32 radius, f32 intensityScale, bool rewind)
 {
-    ISceneManager* manager = file ? manager_->forLoad(file).value_or(nullptr) : nullptr;
+    ISceneManager* manager = file ? managerForLoad(manager_, file).value_or(nullptr) : nullptr;
     if (!manager || (rewind && !file->seek(0)))
         return;
     std::vector<u8> storage;

@@ -12,6 +12,7 @@
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/ply/PlyHeader.h"
 
 #include <algorithm>
@@ -237,7 +238,7 @@ IAnimatedMesh* CPLYMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     std::vector<u8> storage;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
 #include "kel/scene/ISceneManager.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::scene
 {
@@ -15,13 +15,13 @@ class CPLYMeshLoader : public IMeshLoader
 {
 public:
     /// The manager is borrowed and must outlive the loader.
-    explicit CPLYMeshLoader(ISceneManager* manager) : manager_(linkTo(manager)) {}
+    explicit CPLYMeshLoader(ISceneManager* manager) : manager_(manager) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
 };
 
 } // namespace kel::scene

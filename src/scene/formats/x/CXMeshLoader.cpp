@@ -4,6 +4,7 @@
 #include "kel/core/Logging.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/matchFileExtension.h"
+#include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/x/XFileParser.h"
 #include "scene/mesh/CSkinnedMesh.h"
 
@@ -32,7 +33,7 @@ IAnimatedMesh* CXMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const std::optional<ISceneManager*> manager = manager_->forLoad(file);
+    const std::optional<ISceneManager*> manager = managerForLoad(manager_, file);
     if (!manager)
         return nullptr;
     std::vector<u8> storage;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kel/scene/CSceneManagerLink.h"
 #include "kel/scene/IMeshLoader.h"
-#include "scene/formats/common/SceneManagerLink.h"
 
 namespace kel::io
 {
@@ -20,11 +20,7 @@ class CXMeshLoader final : public IMeshLoader
 {
 public:
     /// Neither is held: the scene manager holds this loader.
-    CXMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
-        : manager_(linkTo(manager)),
-          fileSystem_(fileSystem)
-    {
-    }
+    CXMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem) : manager_(manager), fileSystem_(fileSystem) {}
 
     bool isLoadableExtension(const io::path& fileName) const override;
     /// A finalized `CSkinnedMesh`, or null with a logged reason: for a header that is not that of an
@@ -33,7 +29,7 @@ public:
     IAnimatedMesh* createMesh(io::IReadFile* file) override;
 
 private:
-    RefPtr<SceneManagerLink> manager_;
+    CSceneManagerLink manager_;
     io::IFileSystem* fileSystem_;
 };
 
