@@ -94,6 +94,7 @@ IAnimatedMesh* CSceneManager::loadMesh(io::IReadFile* file, const io::path& name
 
 IAnimatedMesh* CSceneManager::getMesh(const io::path& fileName)
 {
+    const RefPtr<ISceneManager> self(this);
     if (IAnimatedMesh* cached = MeshCache->getMeshByName(fileName))
         return cached;
     auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
@@ -107,6 +108,7 @@ IAnimatedMesh* CSceneManager::getMesh(const io::path& fileName)
 
 IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
 {
+    const RefPtr<ISceneManager> self(this);
     if (!file)
         return nullptr;
     const io::path name = file->getFileName();
@@ -382,6 +384,7 @@ void CSceneManager::drawLights()
 
 void CSceneManager::drawAll()
 {
+    const RefPtr<ISceneManager> self(this);
     if (!Driver)
         return;
     RefPtr<video::IVideoDriver> driver = Driver;
@@ -452,12 +455,14 @@ void CSceneManager::clearDeletionList()
 
 bool CSceneManager::postEventFromUser(const SEvent& event)
 {
+    const RefPtr<ISceneManager> self(this);
     RefPtr<ICameraSceneNode> camera = ActiveCamera;
     return camera && camera->OnEvent(event);
 }
 
 void CSceneManager::removeAll()
 {
+    const RefPtr<ISceneManager> self(this);
     ISceneNode::removeAll();
     setActiveCamera(nullptr);
     if (Driver)
@@ -466,6 +471,7 @@ void CSceneManager::removeAll()
 
 const c8* CSceneManager::getSceneNodeTypeName(ESceneNodeType type)
 {
+    const RefPtr<ISceneManager> self(this);
     const c8* name = nullptr;
     NodeFactories.findNewest([&](ISceneNodeFactory* factory)
                              { return (name = factory->getCreatableSceneNodeTypeName(type)) != nullptr; });
@@ -474,6 +480,7 @@ const c8* CSceneManager::getSceneNodeTypeName(ESceneNodeType type)
 
 const c8* CSceneManager::getAnimatorTypeName(EAnimatorType type)
 {
+    const RefPtr<ISceneManager> self(this);
     const c8* name = nullptr;
     AnimatorFactories.findNewest([&](ISceneNodeAnimatorFactory* factory)
                                  { return (name = factory->getCreatableAnimatorTypeName(type)) != nullptr; });
@@ -482,6 +489,7 @@ const c8* CSceneManager::getAnimatorTypeName(EAnimatorType type)
 
 ISceneNode* CSceneManager::addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent)
 {
+    const RefPtr<ISceneManager> self(this);
     ISceneNode* node = nullptr;
     NodeFactories.findNewest([&](ISceneNodeFactory* factory)
                              { return (node = factory->addSceneNode(sceneNodeTypeName, parent)) != nullptr; });
@@ -490,6 +498,7 @@ ISceneNode* CSceneManager::addSceneNode(const c8* sceneNodeTypeName, ISceneNode*
 
 ISceneNodeAnimator* CSceneManager::createSceneNodeAnimator(const c8* typeName, ISceneNode* target)
 {
+    const RefPtr<ISceneManager> self(this);
     ISceneNodeAnimator* animator = nullptr;
     AnimatorFactories.findNewest(
         [&](ISceneNodeAnimatorFactory* factory)
@@ -499,6 +508,7 @@ ISceneNodeAnimator* CSceneManager::createSceneNodeAnimator(const c8* typeName, I
 
 ISceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
 {
+    const RefPtr<ISceneManager> self(this);
     auto* manager =
         new CSceneManager(Driver.get(), FileSystem.get(), CursorControl.get(), MeshCache.get(), GUIEnvironment.get());
     if (cloneContent)

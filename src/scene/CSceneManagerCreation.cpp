@@ -216,6 +216,7 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapF
                                                       s32 maxLOD, s32 patchSize, s32 smoothFactor,
                                                       bool addAlsoIfHeightmapEmpty)
 {
+    const RefPtr<ISceneManager> self(this);
     auto file = adopt(FileSystem ? FileSystem->openFile(heightMapFileName) : nullptr);
     if (!file && !addAlsoIfHeightmapEmpty)
     {
@@ -232,6 +233,7 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFi
                                                       s32 maxLOD, s32 patchSize, s32 smoothFactor,
                                                       bool addAlsoIfHeightmapEmpty)
 {
+    const RefPtr<ISceneManager> self(this);
     if (!heightMapFile && !addAlsoIfHeightmapEmpty)
     {
         Logging::log("Could not load terrain, because file could not be opened.", LOG_ERROR);

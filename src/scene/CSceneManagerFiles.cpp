@@ -150,6 +150,7 @@ private:
 
 bool CSceneManager::saveScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback, ISceneNode* node)
 {
+    const RefPtr<ISceneManager> self(this);
     auto file = adopt(FileSystem ? FileSystem->openWriteFile(fileName, false) : nullptr);
     if (!file)
     {
@@ -161,6 +162,7 @@ bool CSceneManager::saveScene(const io::path& fileName, ISceneUserDataCallback* 
 
 bool CSceneManager::saveScene(io::IWriteFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* node)
 {
+    const RefPtr<ISceneManager> self(this);
     if (!file || !FileSystem)
         return false;
     auto writer = adopt(FileSystem->openXMLWriterFromFile(file));
@@ -176,6 +178,7 @@ bool CSceneManager::saveScene(io::IWriteFile* file, ISceneUserDataCallback* user
 bool CSceneManager::saveScene(io::IXMLWriter* writer, const io::path& directory,
                               ISceneUserDataCallback* userDataCallback, ISceneNode* node)
 {
+    const RefPtr<ISceneManager> self(this);
     if (!writer || !FileSystem)
         return false;
     ISceneNode* start = node ? node : this;
@@ -187,6 +190,7 @@ bool CSceneManager::saveScene(io::IXMLWriter* writer, const io::path& directory,
 
 bool CSceneManager::loadScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode)
 {
+    const RefPtr<ISceneManager> self(this);
     auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
     if (!file)
     {
@@ -198,6 +202,7 @@ bool CSceneManager::loadScene(const io::path& fileName, ISceneUserDataCallback* 
 
 bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode)
 {
+    const RefPtr<ISceneManager> self(this);
     if (!file)
     {
         Logging::log("Unable to open scene file", LOG_ERROR);
