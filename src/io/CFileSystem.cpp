@@ -32,6 +32,7 @@ CFileSystem::CFileSystem()
 
 IReadFile* CFileSystem::openFile(const path& filename)
 {
+    const RefPtr<IFileSystem> self(this);
     // By position, each archive held for its call: an archive may mount archives (asked in this walk too) or
     // remove itself or others meanwhile.
     for (u32 i = 0; i < fileArchives_.size();)
@@ -139,6 +140,7 @@ bool CFileSystem::mount(RefPtr<IFileArchive> archive, const path& name, const co
 bool CFileSystem::addArchive(const path& filename, bool ignoreCase, bool ignorePaths, EArchiveType type,
                              const core::stringc& password, IFileArchive** archive)
 {
+    const RefPtr<IFileSystem> self(this);
     if (useMountedArchive(filename, password, archive))
         return true;
     RefPtr<IFileArchive> created;
@@ -167,6 +169,7 @@ bool CFileSystem::addArchive(const path& filename, bool ignoreCase, bool ignoreP
 bool CFileSystem::addArchiveFromFile(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type,
                                      const core::stringc& password, IFileArchive** archive)
 {
+    const RefPtr<IFileSystem> self(this);
     if (!file || type == ARCHIVE_FOLDER)
         return false;
     const path& name = file->getFileName();
@@ -194,6 +197,7 @@ bool CFileSystem::addArchiveObject(IFileArchive* archive)
 
 bool CFileSystem::removeArchive(u32 index)
 {
+    const RefPtr<IFileSystem> self(this);
     if (index >= fileArchives_.size())
         return false;
     fileArchives_.erase(index);
@@ -202,12 +206,14 @@ bool CFileSystem::removeArchive(u32 index)
 
 bool CFileSystem::removeArchiveByPath(const path& filename)
 {
+    const RefPtr<IFileSystem> self(this);
     const s32 index = findMountedArchive(filename);
     return index >= 0 && removeArchive(u32(index));
 }
 
 bool CFileSystem::removeArchiveObject(IFileArchive* archive)
 {
+    const RefPtr<IFileSystem> self(this);
     const auto found = std::find(fileArchives_.begin(), fileArchives_.end(), archive);
     return found != fileArchives_.end() && removeArchive(u32(found - fileArchives_.begin()));
 }
@@ -289,6 +295,7 @@ path CFileSystem::getRelativePath(const path& filename, const path& directory) c
 
 IFileEntryList* CFileSystem::createFileList()
 {
+    const RefPtr<IFileSystem> self(this);
     path listed = getWorkingDirectory();
     listed.replace('\\', '/');
     if (listed.empty() || listed.lastChar() != '/')
@@ -343,6 +350,7 @@ EFileListMode CFileSystem::setFileListMode(EFileListMode mode) { return std::exc
 
 bool CFileSystem::fileExists(const path& filename) const
 {
+    const RefPtr<const IFileSystem> self(this);
     for (const RefPtr<IFileArchive>& archive : fileArchives_)
         if (const IFileEntryList* entries = archive->getFileList(); entries && entries->findFile(filename) != -1)
             return true;
@@ -361,6 +369,7 @@ namespace kel::io
 
 IXMLReader* CFileSystem::openXMLReader(const path& filename)
 {
+    const RefPtr<IFileSystem> self(this);
     auto file = adopt(openFile(filename));
     return file ? openXMLReaderFromFile(file) : nullptr;
 }
@@ -369,6 +378,7 @@ IXMLReader* CFileSystem::openXMLReaderFromFile(IReadFile* file) { return file ? 
 
 IXMLReader8* CFileSystem::openXMLReader8(const path& filename)
 {
+    const RefPtr<IFileSystem> self(this);
     auto file = adopt(openFile(filename));
     return file ? createXMLReader8(file) : nullptr;
 }

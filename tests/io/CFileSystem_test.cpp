@@ -381,3 +381,122 @@ TEST_F(FileSystem, HandsOutXMLReadersWritersAndAttributes)
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->getAttributeCount(), 0u);
 }
+
+namespace
+{
+
+using Hook = std::function<void()>;
+
+/// An archive and an archive loader of the application that run a hook whenever the file system asks them
+/// anything; the archive runs another when it is destroyed, the loader tells.
+struct HookArchive final : IFileArchive
+{
+    explicit HookArchive(Hook whenAsked) : hook(std::move(whenAsked)) {}
+    ~HookArchive() override
+    {
+        if (onDestroy)
+            onDestroy();
+    }
+    IReadFile* openEntry(const path&) override { return ask<IReadFile*>(); }
+    IReadFile* openEntryByIndex(u32) override { return ask<IReadFile*>(); }
+    const IFileEntryList* getFileList() const override { return ask<const IFileEntryList*>(); }
+    template <class T>
+    T ask() const
+    {
+        hook();
+        return nullptr;
+    }
+    Hook hook, onDestroy;
+};
+
+struct HookArchiveLoader final : IArchiveLoader
+{
+    HookArchiveLoader(Hook whenAsked, bool* destroyed = nullptr) : hook(std::move(whenAsked)), gone(destroyed) {}
+    ~HookArchiveLoader() override
+    {
+        if (gone)
+            *gone = true;
+    }
+    bool isLoadableFileName(const path&) const override { return ask<bool>(); }
+    bool isLoadableFile(IReadFile*) const override { return ask<bool>(); }
+    bool isLoadableType(EArchiveType) const override { return true; }
+    IFileArchive* createArchive(const path&, bool, bool) const override { return ask<IFileArchive*>(); }
+    IFileArchive* createArchiveFromFile(IReadFile*, bool, bool) const override { return ask<IFileArchive*>(); }
+    template <class T>
+    T ask() const
+    {
+        hook();
+        return T{};
+    }
+    Hook hook;
+    bool* gone;
+};
+
+} // namespace
+
+// The application's last reference to a file system may go from inside one of its calls, in an archive or an
+// archive loader that the call asked: the call ends without touching what was freed, and the file system goes
+// when it returns, with the loaders it held.
+TEST(FileSystemLifetime, TheLastReferenceDroppedInsideACallEndsItAfterIt)
+{
+    const std::pair<const char*, std::function<void(IFileSystem&, HookArchive&, const Hook&)>> calls[] = {
+        {"openFile", [](IFileSystem& fs, HookArchive&, const Hook&) { EXPECT_EQ(fs.openFile("x.txt"), nullptr); }},
+        {"openXMLReader",
+         [](IFileSystem& fs, HookArchive&, const Hook&) { EXPECT_EQ(fs.openXMLReader("x.xml"), nullptr); }},
+        {"openXMLReader8",
+         [](IFileSystem& fs, HookArchive&, const Hook&) { EXPECT_EQ(fs.openXMLReader8("x.xml"), nullptr); }},
+        {"fileExists", [](IFileSystem& fs, HookArchive&, const Hook&) { EXPECT_FALSE(fs.fileExists("x.txt")); }},
+        {"createFileList",
+         [](IFileSystem& fs, HookArchive&, const Hook&)
+         {
+             fs.setFileListMode(FILE_LIST_VIRTUAL);
+             EXPECT_EQ(adopt(fs.createFileList())->getFileCount(), 2u); // "." and ".."
+         }},
+        {"removeArchiveByPath",
+         [](IFileSystem& fs, HookArchive&, const Hook&) { EXPECT_FALSE(fs.removeArchiveByPath("x.pak")); }},
+        {"removeArchive, by the archive's destructor",
+         [](IFileSystem& fs, HookArchive& archive, const Hook& dropLast)
+         {
+             archive.hook = [] {};
+             archive.onDestroy = dropLast;
+             EXPECT_TRUE(fs.removeArchive(0));
+         }},
+        {"addArchive, by a loader",
+         [](IFileSystem& fs, HookArchive& archive, const Hook& dropLast)
+         {
+             archive.hook = [] {};
+             fs.addArchiveLoader(makeRef<HookArchiveLoader>(dropLast).get());
+             EXPECT_FALSE(fs.addArchive("x.hook"));
+         }},
+        {"addArchiveFromFile, by a loader",
+         [](IFileSystem& fs, HookArchive& archive, const Hook& dropLast)
+         {
+             archive.hook = [] {};
+             fs.addArchiveLoader(makeRef<HookArchiveLoader>(dropLast).get());
+             static const char bytes[] = "not an archive";
+             EXPECT_FALSE(fs.addArchiveFromFile(adopt(fs.openMemoryReadFile(bytes, 14, "x.hook", false)).get()));
+         }},
+    };
+    for (const auto& [what, call] : calls)
+    {
+        SCOPED_TRACE(what);
+        IFileSystem* fs = createFileSystem();
+        int drops = 0;
+        const Hook dropLast = [&]
+        {
+            if (drops++ == 0)
+                fs->drop();
+        };
+        bool gone = false;
+        fs->addArchiveLoader(makeRef<HookArchiveLoader>([] {}, &gone).get());
+        auto archive = makeRef<HookArchive>(dropLast);
+        ASSERT_TRUE(fs->addArchiveObject(RefPtr<IFileArchive>(archive).release()));
+        HookArchive& mounted = *archive;
+        archive = nullptr; // the file system holds it alone
+        call(*fs, mounted, dropLast);
+        EXPECT_GE(drops, 1);
+        EXPECT_TRUE(gone);
+        if (drops == 0)
+            fs->drop();
+    }
+}
