@@ -155,6 +155,7 @@ void CNullVideoDriver::removeAllOcclusionQueries()
 
 void CNullVideoDriver::runOcclusionQuery(scene::ISceneNode* node, bool visible)
 {
+    const RefPtr<IVideoDriver> self(this);
     const s32 index = node ? findOcclusionQuery(node) : -1;
     if (index < 0)
         return;
@@ -185,6 +186,7 @@ void CNullVideoDriver::runOcclusionQuery(scene::ISceneNode* node, bool visible)
 
 void CNullVideoDriver::runAllOcclusionQueries(bool visible)
 {
+    const RefPtr<IVideoDriver> self(this);
     for (u32 i = 0; i < occlusionQueries_.size(); ++i)
         runOcclusionQuery(RefPtr<scene::ISceneNode>(occlusionQueries_[i].Node).get(), visible);
 }

@@ -51,6 +51,7 @@ void CNullVideoDriver::draw3DTriangle(const core::triangle3df& triangle, SColor 
 
 void CNullVideoDriver::draw3DBox(const core::box3df& box, SColor color)
 {
+    const RefPtr<IVideoDriver> self(this);
     // The corners from the centre and the half extent, as c + d or c - d on each axis.
     const core::vector3df c = (box.MinEdge + box.MaxEdge) / 2.0f;
     const core::vector3df d = c - box.MaxEdge;
@@ -93,6 +94,7 @@ void CNullVideoDriver::draw2DImageBatch(const ITexture* texture, const core::vec
                                         const core::array<s32>& indices, s32 kerningWidth, const core::rect<s32>* clip,
                                         SColor color, bool useAlphaChannelOfTexture)
 {
+    const RefPtr<IVideoDriver> self(this);
     core::vector2d<s32> pen = position;
     for (s32 index : indices)
     {
@@ -109,6 +111,7 @@ void CNullVideoDriver::draw2DImageBatch(const ITexture* texture, const core::arr
                                         const core::array<core::rect<s32>>& sourceRects, const core::rect<s32>* clip,
                                         SColor color, bool useAlphaChannelOfTexture)
 {
+    const RefPtr<IVideoDriver> self(this);
     const u32 count = std::min(positions.size(), sourceRects.size());
     for (u32 i = 0; i < count; ++i)
         draw2DImage(texture, positions[i], sourceRects[i], clip, color, useAlphaChannelOfTexture);
@@ -121,6 +124,7 @@ void CNullVideoDriver::draw2DRectangle(SColor color, const core::rect<s32>& area
 
 void CNullVideoDriver::draw2DRectangleOutline(const core::rect<s32>& area, SColor color)
 {
+    const RefPtr<IVideoDriver> self(this);
     const core::vector2d<s32>& upperLeft = area.UpperLeftCorner;
     const core::vector2d<s32>& lowerRight = area.LowerRightCorner;
     const core::vector2d<s32> upperRight(lowerRight.X, upperLeft.Y);
@@ -133,6 +137,7 @@ void CNullVideoDriver::draw2DRectangleOutline(const core::rect<s32>& area, SColo
 
 void CNullVideoDriver::draw2DPolygon(core::vector2d<s32> center, f32 radius, SColor color, s32 vertexCount)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (vertexCount < 2)
         return;
     auto corner = [&](s32 i)
@@ -173,6 +178,7 @@ void CNullVideoDriver::drawMeshBuffer(const scene::IMeshBuffer* meshBuffer)
 
 void CNullVideoDriver::drawMeshBufferNormals(const scene::IMeshBuffer* meshBuffer, f32 length, SColor color)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!meshBuffer)
         return;
     const bool normalize = meshBuffer->getMaterial().NormalizeNormals;

@@ -59,6 +59,7 @@ constexpr const c8* Deprecated = "Deprecated method, please create an empty imag
 
 IImage* CNullVideoDriver::createImageFromFile(const io::path& fileName)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (fileName.empty())
         return nullptr;
     auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
@@ -72,6 +73,7 @@ IImage* CNullVideoDriver::createImageFromFile(const io::path& fileName)
 
 IImage* CNullVideoDriver::createImageFromFile(io::IReadFile* file)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!file)
         return nullptr;
     // First the readers that claim the name, then every reader by the content; newest first both times.
@@ -96,6 +98,7 @@ IImage* CNullVideoDriver::createImageFromFile(io::IReadFile* file)
 
 bool CNullVideoDriver::writeImageToFile(IImage* image, const io::path& fileName, u32 parameter)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!fileSystem_)
         return false;
     auto file = makeRef<CDeferredWriteFile>(fileSystem_.get(), fileName);
@@ -104,6 +107,7 @@ bool CNullVideoDriver::writeImageToFile(IImage* image, const io::path& fileName,
 
 bool CNullVideoDriver::writeImageToFile(IImage* image, io::IWriteFile* file, u32 parameter)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!file || !image)
         return false;
     for (IImageWriter* writer : imageWriters_)

@@ -155,6 +155,7 @@ s32 CNullVideoDriver::addShaderMaterialFromFiles(const io::path& vertexShaderPro
                                                  const io::path& pixelShaderProgramFileName,
                                                  IShaderConstantCallback* callback, s32 baseMaterial, s32 userData)
 {
+    const RefPtr<IVideoDriver> self(this);
     RefPtr<io::IReadFile> files[2];
     if (!openPrograms(fileSystem_.get(),
                       {{&vertexShaderProgramFileName, "Could not open vertex shader program file"},
@@ -193,6 +194,7 @@ s32 CNullVideoDriver::addHighLevelShaderMaterialFromFiles(
     EPrimitiveType inputType, EPrimitiveType outputType, u32 verticesOut, IShaderConstantCallback* callback,
     s32 baseMaterial, s32 userData, s32 shadingLanguage)
 {
+    const RefPtr<IVideoDriver> self(this);
     // A program that does not open fails the material, as for assembly programs, rather than leaving it out.
     RefPtr<io::IReadFile> files[3];
     if (!openPrograms(fileSystem_.get(),

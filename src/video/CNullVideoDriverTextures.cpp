@@ -182,6 +182,7 @@ ITexture* CNullVideoDriver::getTextureByIndex(u32 index)
 
 ITexture* CNullVideoDriver::getTexture(const io::path& fileName)
 {
+    const RefPtr<IVideoDriver> self(this);
     const io::path absolute = fileSystem_ ? fileSystem_->getAbsolutePath(fileName) : fileName;
     if (ITexture* texture = findTexture(absolute))
         return texture;
@@ -215,6 +216,7 @@ ITexture* CNullVideoDriver::getTexture(const io::path& fileName)
 
 ITexture* CNullVideoDriver::getTextureFromFile(io::IReadFile* file)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!file)
         return nullptr;
     if (ITexture* texture = findTexture(file->getFileName()))

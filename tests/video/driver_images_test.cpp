@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -129,6 +130,72 @@ TEST_F(ImageServices, ImagesMadeByFormatCopyAndPart)
     auto wrapped = adopt(driver->createImageFromData(A8R8G8B8, {2, 2}, data, false, false));
     ASSERT_NE(wrapped, nullptr);
     EXPECT_NE(wrapped->lock(), data) << "copied unless told to own the memory";
+}
+
+using Hook = std::function<void()>;
+
+/// An image reader and writer of the application that take every name, run a hook instead of working and tell
+/// when they are destroyed, which happens with the driver that holds them.
+struct HookImageCodec : IImageLoader, IImageWriter
+{
+    HookImageCodec(Hook whenAsked, bool& destroyed) : hook(std::move(whenAsked)), gone(destroyed) {}
+    ~HookImageCodec() override { gone = true; }
+    bool isLoadableExtension(const io::path&) const override { return true; }
+    bool isLoadableFile(io::IReadFile*) const override { return true; }
+    IImage* loadImage(io::IReadFile*) const override
+    {
+        hook();
+        return nullptr;
+    }
+    bool isWritableExtension(const io::path&) const override { return true; }
+    bool writeImage(io::IWriteFile*, IImage*, u32) const override
+    {
+        hook();
+        return false;
+    }
+    Hook hook;
+    bool& gone;
+};
+
+// The application's last reference to a driver may go in a reader or writer that one of its calls asked: the call
+// ends without touching what was freed, and the driver goes when it returns.
+TEST(DriverLifetime, TheLastReferenceDroppedInsideAnImageCallEndsTheDriverAfterIt)
+{
+    test::TempDirectory directory;
+    const io::path present = directory.write("present.img", "bytes");
+    const std::pair<const char*, std::function<void(IVideoDriver&)>> calls[] = {
+        {"getTexture", [&](IVideoDriver& d) { EXPECT_EQ(d.getTexture(present), nullptr); }},
+        {"createImageFromFile", [&](IVideoDriver& d) { EXPECT_EQ(d.createImageFromFile(present), nullptr); }},
+        {"writeImageToFile",
+         [&](IVideoDriver& d)
+         {
+             auto image = adopt(d.createImage(A8R8G8B8, {2, 2}));
+             EXPECT_FALSE(d.writeImageToFile(image.get(), directory / "written.img"));
+         }},
+    };
+    auto fileSystem = adopt(io::createFileSystem());
+    for (const auto& [what, call] : calls)
+    {
+        SCOPED_TRACE(what);
+        IVideoDriver* driver = createNullDriver(fileSystem.get(), {8, 8});
+        int drops = 0;
+        bool gone = false;
+        auto codec = makeRef<HookImageCodec>(
+            [&]
+            {
+                if (drops++ == 0)
+                    driver->drop();
+            },
+            gone);
+        driver->addImageLoader(codec.get());
+        driver->addImageWriter(codec.get());
+        codec = nullptr; // the driver holds it alone
+        call(*driver);
+        EXPECT_GE(drops, 1);
+        EXPECT_TRUE(gone);
+        if (drops == 0)
+            driver->drop();
+    }
 }
 
 } // namespace

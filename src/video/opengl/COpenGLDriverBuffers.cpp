@@ -171,6 +171,7 @@ bool COpenGLDriver::uploadIndexBuffer(SHardwareBufferLink* link)
 
 void COpenGLDriver::drawHardwareBuffer(SHardwareBufferLink* link)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!link)
         return;
     auto* glLink = static_cast<SOpenGLBufferLink*>(link);

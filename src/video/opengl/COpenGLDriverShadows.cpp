@@ -21,6 +21,7 @@ constexpr u32 DebugVolumeWireframe = 8;
 void COpenGLDriver::drawStencilShadowVolume(const core::array<core::vector3df>& triangles, bool zfail,
                                             u32 debugDataVisible)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!extensions_.stencilBuffer || triangles.empty())
         return;
     // Whatever program or state a renderer left would otherwise draw the volume.
@@ -82,6 +83,7 @@ void COpenGLDriver::drawStencilShadowVolume(const core::array<core::vector3df>& 
 void COpenGLDriver::drawStencilShadow(bool clearStencilBuffer, SColor upperLeft, SColor upperRight, SColor lowerLeft,
                                       SColor lowerRight)
 {
+    const RefPtr<IVideoDriver> self(this);
     if (!extensions_.stencilBuffer)
         return;
     unsetRendererInForce();
@@ -173,6 +175,7 @@ void COpenGLDriver::removeOcclusionQuery(scene::ISceneNode* node)
 
 void COpenGLDriver::runOcclusionQuery(scene::ISceneNode* node, bool visible)
 {
+    const RefPtr<IVideoDriver> self(this);
     const RefPtr<scene::ISceneNode> held(node);
     const s32 index = node ? findOcclusionQuery(node) : -1;
     if (index < 0)

@@ -104,6 +104,72 @@ TEST_F(OpenGLDrawingTest, EqualMaterialsAreAppliedOnceAndRenderedEachDraw)
     EXPECT_EQ(counting->unset, 2u);
 }
 
+/// A renderer of the application that runs a hook when it is set, rendered or unset, and tells when it is
+/// destroyed, which happens with the driver that holds it.
+class HookRenderer : public IMaterialRenderer
+{
+public:
+    HookRenderer(std::function<void()> whenAsked, bool& destroyed) : hook_(std::move(whenAsked)), gone_(destroyed) {}
+    ~HookRenderer() override { gone_ = true; }
+    void onSetMaterial(const SMaterial&, const SMaterial&, bool, IMaterialRendererServices*) override { hook_(); }
+    bool onRender(IMaterialRendererServices*, EVertexType) override
+    {
+        hook_();
+        return true;
+    }
+    void onUnsetMaterial() override { hook_(); }
+
+private:
+    std::function<void()> hook_;
+    bool& gone_;
+};
+
+// The device, and with it the application's last reference to the driver, may go in a material renderer that a
+// draw call asked: the call ends without touching what was freed, and the driver goes when it returns.
+TEST_F(OpenGLDrawingTest, TheLastReferenceDroppedInsideADrawEndsTheDriverAfterIt)
+{
+    struct Call
+    {
+        const char* what;
+        bool inForceBefore; // the renderer is in force when the call begins, as the last one drawn with
+        std::function<void()> call;
+    };
+    const Call calls[] = {
+        {"drawVertexPrimitiveList", false, [this] { quad(SColor(0xFFFFFFFF)); }},
+        {"draw3DBox", false,
+         [this] { static_cast<IVideoDriver*>(driver_)->draw3DBox(core::box3df(-1, -1, -1, 1, 1, 1)); }},
+        {"draw2DRectangle", true,
+         [this] { driver_->draw2DRectangle(SColor(0xFF000000), core::rect<s32>(0, 0, 4, 4), nullptr); }},
+    };
+    for (const Call& c : calls)
+    {
+        SCOPED_TRACE(c.what);
+        if (!device_)
+            device_ = adopt(new CSDLDevice(creationParameters()));
+        driver_ = dynamic_cast<COpenGLDriver*>(device_->getVideoDriver());
+        ASSERT_NE(driver_, nullptr);
+        bool armed = false, gone = false;
+        auto renderer = makeRef<HookRenderer>(
+            [&]
+            {
+                if (std::exchange(armed, false))
+                    device_ = nullptr;
+            },
+            gone);
+        SMaterial m = unlit();
+        m.MaterialType = driver_->addMaterialRenderer(renderer.get(), "hook");
+        renderer = nullptr; // the driver holds it alone
+        driver_->setMaterial(m);
+        if (c.inForceBefore)
+            quad(SColor(0xFFFFFFFF));
+        armed = true;
+        c.call();
+        EXPECT_FALSE(device_);
+        EXPECT_TRUE(gone);
+        driver_ = nullptr;
+    }
+}
+
 TEST_F(OpenGLDrawingTest, BeginSceneClearsOnlyWhatItIsAsked)
 {
     driver_->beginScene(true, true, SColor(0xFF00FF00), SExposedWindowData(), nullptr);
