@@ -137,6 +137,7 @@ bool CGUIEnvironment::setFocus(IGUIElement* element)
         return false;
     if (element == this)
         element = nullptr;
+    const RefPtr<IGUIElement> self(this);
     RefPtr<IGUIElement> next(element);
     if (RefPtr<IGUIElement> old = focus_)
         if (sendGUIEvent(old.get(), old.get(), element, GUI_EVENT_FOCUS_LOST))
@@ -151,6 +152,7 @@ bool CGUIEnvironment::removeFocus(IGUIElement* element)
 {
     if (!focus_)
         return true;
+    const RefPtr<IGUIElement> self(this);
     if (element == focus_.get())
     {
         RefPtr<IGUIElement> old = focus_;
@@ -163,6 +165,7 @@ bool CGUIEnvironment::removeFocus(IGUIElement* element)
 
 void CGUIEnvironment::clear()
 {
+    const RefPtr<IGUIElement> self(this);
     focus_ = nullptr;
     if (hovered_.element != this)
         hold(hovered_, nullptr);
@@ -422,6 +425,7 @@ IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const { ret
 
 IGUIElement* CGUIEnvironment::addGUIElement(const c8* typeName, IGUIElement* parent)
 {
+    const RefPtr<IGUIElement> self(this);
     for (IGUIElementFactory* factory : factories_)
         if (IGUIElement* element = factory->addGUIElement(typeName, parent ? parent : this))
             return element;
@@ -501,6 +505,7 @@ RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
 
 IGUIFont* CGUIEnvironment::getFont(const io::path& fileName)
 {
+    const RefPtr<IGUIElement> self(this);
     if (IGUIFont* registered = fonts_.find(fileName))
         return registered;
     if (!fileSystem_ || !fileSystem_->fileExists(fileName))
@@ -522,6 +527,7 @@ IGUIFont* CGUIEnvironment::getFont(const io::path& fileName)
 
 IGUISpriteBank* CGUIEnvironment::getSpriteBank(const io::path& fileName)
 {
+    const RefPtr<IGUIElement> self(this);
     if (IGUISpriteBank* bank = spriteBanks_.find(fileName))
         return bank;
     if (fileSystem_ && !fileSystem_->fileExists(fileName) && fileName != DefaultFontName)

@@ -49,6 +49,7 @@ bool isLevel(const io::IXMLReader& reader) { return isNamed(reader, L"element") 
 
 bool CGUIEnvironment::saveGUI(const io::path& fileName, IGUIElement* start)
 {
+    const RefPtr<IGUIElement> self(this);
     if (!fileSystem_)
         return false;
     auto file = adopt(fileSystem_->openWriteFile(fileName, false));
@@ -59,6 +60,7 @@ bool CGUIEnvironment::saveGUI(const io::path& fileName, IGUIElement* start)
 
 bool CGUIEnvironment::saveGUI(io::IWriteFile* file, IGUIElement* start)
 {
+    const RefPtr<IGUIElement> self(this);
     if (!file || !fileSystem_)
         return false;
     auto writer = adopt(fileSystem_->openXMLWriterFromFile(file));
@@ -101,6 +103,7 @@ void CGUIEnvironment::writeGUIElement(io::IXMLWriter* writer, IGUIElement* eleme
 
 bool CGUIEnvironment::loadGUI(const io::path& fileName, IGUIElement* parent)
 {
+    const RefPtr<IGUIElement> self(this);
     auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
     if (!file)
     {
@@ -112,6 +115,7 @@ bool CGUIEnvironment::loadGUI(const io::path& fileName, IGUIElement* parent)
 
 bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
 {
+    const RefPtr<IGUIElement> self(this);
     if (!file)
     {
         Logging::log("Unable to open GUI file", LOG_ERROR);

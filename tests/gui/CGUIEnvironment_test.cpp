@@ -1,5 +1,6 @@
 #include "DialogFixtures.h"
 #include "GUIFixtures.h"
+#include "MemoryFiles.h"
 
 #include "kel/core/SystemRandom.h"
 #include "kel/gui/IGUIButton.h"
@@ -529,6 +530,110 @@ TEST(CGUIEnvironment, RandomEventsWithRemovingHandlersAreSafe)
     }
     gui.environment->clear();
     EXPECT_TRUE(gui.root()->getChildren().empty());
+}
+
+using Hook = std::function<void()>;
+
+/// An element of the application: its focus events, its attributes and its end run a hook.
+class HookElement : public IGUIElement
+{
+public:
+    HookElement(IGUIEnvironment* environment, Hook whenAsked)
+        : IGUIElement(GUI_ELEMENT_ELEMENT, environment, environment->getRootGUIElement(), -1, {0, 0, 10, 10}),
+          hook_(std::move(whenAsked))
+    {
+    }
+    ~HookElement() override
+    {
+        if (onDestroy)
+            hook_();
+    }
+    bool OnEvent(const SEvent& event) override
+    {
+        if (event.EventType == EVENT_GUI && event.GUIEvent.EventType == GUI_EVENT_FOCUS_LOST)
+            hook_();
+        return IGUIElement::OnEvent(event);
+    }
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override
+    {
+        hook_();
+        IGUIElement::serializeAttributes(out, options);
+    }
+    bool onDestroy = false;
+
+private:
+    Hook hook_;
+};
+
+/// A factory that knows no type, runs a hook whenever it is asked and tells when it is destroyed.
+class HookElementFactory : public IGUIElementFactory
+{
+public:
+    HookElementFactory(Hook whenAsked, bool& destroyed) : hook_(std::move(whenAsked)), gone_(destroyed) {}
+    ~HookElementFactory() override { gone_ = true; }
+    IGUIElement* addGUIElement(EGUIElementType, IGUIElement*) override { return ask(); }
+    IGUIElement* addGUIElement(const c8*, IGUIElement*) override { return ask(); }
+    s32 getCreatableTypeCount() const override { return 0; }
+    EGUIElementType getCreatableType(s32) const override { return GUI_ELEMENT_COUNT; }
+    const c8* getCreatableTypeName(s32) const override { return nullptr; }
+    const c8* getTypeName(EGUIElementType) const override { return nullptr; }
+
+private:
+    IGUIElement* ask()
+    {
+        hook_();
+        return nullptr;
+    }
+    Hook hook_;
+    bool& gone_;
+};
+
+// The application's last reference to a GUI environment may go in an element or a factory that one of its calls
+// asked: the call ends without touching what was freed, and the environment goes when it returns.
+TEST(CGUIEnvironment, TheLastReferenceDroppedInsideACallEndsTheEnvironmentAfterIt)
+{
+    using Call = std::function<void(IGUIEnvironment&, HookElement&)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"setFocus", [](IGUIEnvironment& e, HookElement&) { e.setFocus(nullptr); }},
+        {"removeFocus", [](IGUIEnvironment& e, HookElement& element) { e.removeFocus(&element); }},
+        {"addGUIElement", [](IGUIEnvironment& e, HookElement&) { EXPECT_EQ(e.addGUIElement("none"), nullptr); }},
+        {"saveGUI",
+         [](IGUIEnvironment& e, HookElement&)
+         {
+             kel::test::BufferWriteFile file("gui.xml");
+             EXPECT_TRUE(e.saveGUI(&file));
+         }},
+        {"clear",
+         [](IGUIEnvironment& e, HookElement& element)
+         {
+             element.onDestroy = true;
+             e.clear();
+         }},
+    };
+    auto driver = makeRef<ScreenDriver>();
+    auto fileSystem = adopt(io::createFileSystem());
+    for (const auto& [what, call] : calls)
+    {
+        SCOPED_TRACE(what);
+        IGUIEnvironment* environment = createGUIEnvironment(fileSystem.get(), driver.get(), nullptr);
+        int drops = 0;
+        const Hook dropLast = [&]
+        {
+            if (drops++ == 0)
+                environment->drop();
+        };
+        bool gone = false;
+        environment->registerGUIElementFactory(makeRef<HookElementFactory>(dropLast, gone).get());
+        auto element = adopt(new HookElement(environment, dropLast));
+        ASSERT_TRUE(environment->setFocus(element.get()));
+        HookElement& held = *element;
+        element = nullptr; // the environment holds it alone
+        call(*environment, held);
+        EXPECT_GE(drops, 1);
+        EXPECT_TRUE(gone);
+        if (drops == 0)
+            environment->drop();
+    }
 }
 
 } // namespace
