@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kel;
@@ -158,6 +159,33 @@ TEST_F(DeviceBase, EventsGoToTheApplicationThenToTheSceneThatTakesInput)
     EXPECT_EQ(device->getEventReceiver(), nullptr);
     EXPECT_TRUE(post(6));
     EXPECT_EQ(log.events.size(), 5u);
+}
+
+// The receiver may drop the application's last reference to the device: the post ends safely, and the device
+// goes, with what it held, when it returns.
+TEST_F(DeviceBase, TheLastReferenceDroppedByTheReceiverEndsTheDeviceAfterThePost)
+{
+    struct Dropping : IEventReceiver
+    {
+        IDevice* device = nullptr;
+        bool OnEvent(const SEvent&) override
+        {
+            if (device)
+                std::exchange(device, nullptr)->drop();
+            return false;
+        }
+    };
+    Dropping receiver;
+    IDevice* device = create(&receiver).release();
+    ASSERT_TRUE(device);
+    const RefPtr<scene::ISceneManager> scene = device->getSceneManager();
+    ASSERT_TRUE(scene);
+    receiver.device = device;
+    SEvent event{};
+    event.EventType = EVENT_USER;
+    EXPECT_FALSE(device->postEventFromUser(event));
+    EXPECT_EQ(receiver.device, nullptr);
+    EXPECT_EQ(scene->getReferenceCount(), 1) << "the device let its scene manager go";
 }
 
 /// A focused element that uses up every key press it is given.
