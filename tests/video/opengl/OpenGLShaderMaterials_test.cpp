@@ -68,6 +68,33 @@ TEST_F(ShaderMaterialTest, GlslUniformsSetByNameReachThePixels)
     }
 }
 
+// The device, and with it the last reference to the driver, may go in a shader's constant callback: the draw ends
+// without touching what was freed, and the driver goes, with the callback it held, when the draw returns.
+TEST_F(ShaderMaterialTest, TheLastReferenceDroppedInAConstantCallbackEndsTheDriverAfterTheDraw)
+{
+    struct Noting : FunctionCallback
+    {
+        Noting(std::function<void(IMaterialRendererServices*)> function, bool& destroyed)
+            : FunctionCallback(std::move(function)),
+              gone(destroyed)
+        {
+        }
+        ~Noting() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    auto callback = makeRef<Noting>([&](IMaterialRendererServices*) { device_ = nullptr; }, gone);
+    const s32 type = api()->addHighLevelShaderMaterial(
+        PassThroughVertex, "main", 0, "void main() { gl_FragColor = vec4(1.0); }", "main", 0, nullptr, "main", 0,
+        PRIMITIVE_TRIANGLES, PRIMITIVE_TRIANGLE_STRIP, 0, callback.get());
+    ASSERT_GE(type, s32(MATERIAL_TYPE_COUNT));
+    callback = nullptr; // the driver holds it alone
+    drawQuad(unlit(type));
+    EXPECT_FALSE(device_);
+    EXPECT_TRUE(gone);
+    driver_ = nullptr;
+}
+
 TEST_F(ShaderMaterialTest, GlslGeometryShadersNeedTheFeature)
 {
     if (api()->queryFeature(FEATURE_GEOMETRY_SHADER))
