@@ -431,6 +431,12 @@ TEST(AnimatorsAfterHours, MoveAsInTheirFirstSeconds)
     EXPECT_TRUE(test::near(f.at(*circle, 1000 + TenHours + 500),
                            vector3df(f32(-10 * std::cos(angle)), 0, f32(10 * std::sin(angle))), 1e-3f));
 
+    // A second a segment over a closed path of three: ten hours are 12,000 whole rounds.
+    const core::array<vector3df> points{vector3df(0, 0, 0), vector3df(10, 0, 0), vector3df(20, 5, 0)};
+    auto spline = adopt(f.scene->createFollowSplineAnimator(1000, points, 1, 0.5f, true, false));
+    const vector3df early = f.at(*spline, 1000 + 1234);
+    EXPECT_TRUE(test::near(f.at(*spline, 1000 + TenHours + 1234), early, 1e-3f));
+
     // Three seconds a way: ten hours hold 12,000 whole ways.
     auto straight = adopt(f.scene->createFlyStraightAnimator(vector3df(0, 0, 0), vector3df(30, 0, 0), 3000, true));
     EXPECT_TRUE(test::near(f.at(*straight, 1000 + TenHours + 1234), vector3df(12.34f, 0, 0), 1e-3f));

@@ -67,9 +67,10 @@ void CFollowSplineAnimator::animateNode(ISceneNode* node, u32 timeMs)
         return;
     }
 
-    const f32 dt = f32(core::millisecondsSince(StartTime, timeMs)) * Speed * 0.001f;
-    const f32 whole = std::floor(dt);
-    f32 u = dt - whole;
+    // Segments travelled, in double: a float of hours of milliseconds loses the fraction within a segment.
+    const f64 dt = f64(core::millisecondsSince(StartTime, timeMs)) * f64(Speed) * 0.001;
+    const f64 whole = std::floor(dt);
+    f32 u = f32(dt - whole);
     // Far beyond what a path covers the segment number saturates; the position is then that of the end.
     const s64 segment = std::isfinite(whole) ? core::saturatingCast<s64>(whole) : 0;
     if (!Loop && segment >= s64(n) - 1)
