@@ -36,7 +36,8 @@ u32 elapsed()
         if (product < exactLimit)
             return u32(product);
     }
-    return core::saturatingCast<u32>(f64(real) * f64(clock.speed));
+    // The virtual time wraps modulo 2^32 like the clock itself, also at a speed above 1.
+    return u32(core::saturatingCast<u64>(f64(real) * f64(clock.speed)));
 }
 
 void restartFromNow() { clock.tickTime = clock.referenceTime = monotonicMilliseconds(); }
@@ -92,7 +93,16 @@ SDateTime SystemClock::getRealTimeAndDate()
 
 u32 SystemClock::getTime() { return isStopped() ? clock.virtualTime : clock.virtualTime + elapsed(); }
 
-void SystemClock::tick() { clock.tickTime = monotonicMilliseconds(); }
+void SystemClock::tick()
+{
+    clock.tickTime = monotonicMilliseconds();
+    // The span since the reference is folded into the virtual time long before it reaches the 2^32 ms at which
+    // the monotonic counter's difference wraps, where a speed other than 1 would make the virtual time leap.
+    // A fold drops less than a millisecond, once in twelve days.
+    constexpr u32 FoldSpan = 1u << 30;
+    if (clock.tickTime - clock.referenceTime >= FoldSpan)
+        fold();
+}
 
 void SystemClock::setTime(u32 time)
 {

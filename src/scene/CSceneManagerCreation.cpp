@@ -394,7 +394,7 @@ ISceneNodeAnimator* CSceneManager::createTextureAnimator(const core::array<video
 
 ISceneNodeAnimator* CSceneManager::createDeletionAnimator(u32 timeMs)
 {
-    return new CDeletionAnimator(this, SystemClock::getTime() + timeMs);
+    return new CDeletionAnimator(this, SystemClock::getTime(), timeMs);
 }
 
 ICollisionResponseAnimator* CSceneManager::createCollisionResponseAnimator(ITriangleSelector* world, ISceneNode* node,

@@ -142,6 +142,26 @@ TEST_F(Clock, MonotonicWrapDoesNotLeap)
     EXPECT_LT(SystemClock::getRealTime() - wall + 5000, 10000u);
 }
 
+TEST_F(Clock, RunsOnForDaysAtAnySpeed)
+{
+    // Sixty days of hourly ticks: the virtual time is the real time times the speed, modulo 2^32, through the
+    // virtual clock's wraps and the span beyond the monotonic counter's 49.7 days.
+    for (const f32 speed : {0.5f, 1.0f, 2.0f, 8.0f})
+    {
+        SystemClock::setSpeed(speed);
+        SystemClock::setTime(0);
+        constexpr u64 Hour = 3600 * 1000;
+        u64 firstWrongHour = 0;
+        for (u64 hours = 1; hours <= 60 * 24 && firstWrongHour == 0; ++hours)
+        {
+            run(u32(Hour));
+            if (SystemClock::getTime() != u32(u64(f64(hours * Hour) * f64(speed))))
+                firstWrongHour = hours;
+        }
+        EXPECT_EQ(firstWrongHour, 0u) << "at speed " << speed << ": " << SystemClock::getTime();
+    }
+}
+
 TEST_F(Clock, DateIsTheLocalCalendar)
 {
     const std::time_t now = std::time(nullptr);

@@ -402,6 +402,42 @@ TEST(InOutFader, FadesOverItsTimeAndAFadeInEndsItself)
     EXPECT_EQ(gui.driver->rectangles.back().first, video::SColor(255, 0, 0, 255));
 }
 
+TEST(InOutFader, AFadeAcrossTheClocksWrapRunsItsTime)
+{
+    // The same fade in and fade out, once far from the wrap and once started half a second before it.
+    struct SSeen
+    {
+        s32 alpha;
+        bool ready;
+    };
+    const auto fade = [](bool in, u32 start)
+    {
+        ControlGui gui;
+        IGUIInOutFader* fader = gui.environment->addInOutFader(nullptr, gui.panel);
+        SystemClock::setTime(start);
+        in ? fader->fadeIn(1000) : fader->fadeOut(1000);
+        std::vector<SSeen> seen;
+        for (u32 ms : {0u, 250u, 499u, 500u, 501u, 750u, 1000u, 1001u, 3000u})
+        {
+            SystemClock::setTime(start + ms);
+            gui.driver->rectangles.clear();
+            fader->draw();
+            seen.push_back({gui.driver->rectangles.empty() ? -1 : s32(gui.driver->rectangles.back().first.getAlpha()),
+                            fader->isReady()});
+        }
+        return seen;
+    };
+    for (const bool in : {true, false})
+    {
+        const std::vector<SSeen> far = fade(in, 5000), wrapping = fade(in, 0xFFFFFFFFu - 499u);
+        for (size_t i = 0; i < far.size(); ++i)
+        {
+            EXPECT_EQ(wrapping[i].alpha, far[i].alpha) << in << " step " << i;
+            EXPECT_EQ(wrapping[i].ready, far[i].ready) << in << " step " << i;
+        }
+    }
+}
+
 TEST(ModalScreen, KeepsTheFocusAndTheInputAndBlinksAfterAClickBeside)
 {
     ControlGui gui;

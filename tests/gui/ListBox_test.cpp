@@ -305,6 +305,20 @@ TEST(ListBox, AClickReportsAChangeAndASecondOneSoonTheSameItemAgain)
     EXPECT_EQ(gui.log->types(), (std::vector{GUI_EVENT_LISTBOX_CHANGED, GUI_EVENT_LISTBOX_SELECTED_AGAIN}));
 }
 
+TEST(ListBox, ASecondClickSoonAcrossTheClocksWrapIsStillTheSameItemAgain)
+{
+    ListGui gui;
+    gui.fill({L"a", L"b", L"c"});
+    // Clicks 100 ms apart before the wrap, 300 ms apart across it, then 700 ms apart.
+    for (u32 time : {0xFFFFFFFFu - 399u, 0xFFFFFFFFu - 299u, 0u, 700u})
+    {
+        SystemClock::setTime(time);
+        gui.click(20, 20);
+    }
+    EXPECT_EQ(gui.log->types(), (std::vector{GUI_EVENT_LISTBOX_CHANGED, GUI_EVENT_LISTBOX_SELECTED_AGAIN,
+                                             GUI_EVENT_LISTBOX_SELECTED_AGAIN, GUI_EVENT_LISTBOX_CHANGED}));
+}
+
 TEST(ListBox, TheWheelScrollsHalfARowAndADisabledListPassesEventsOn)
 {
     ListGui gui;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace kel::scene
@@ -348,6 +349,119 @@ TEST(Texture, ReadingReplacesTheListAndCountsTheEndFromTheStart)
     EXPECT_EQ(written->getTexture("Texture3"), nullptr);
     auto copy = adopt(animator->createClone(f.node, nullptr));
     EXPECT_EQ(test::describe(*test::attributesOf(*copy)), test::describe(*test::attributesOf(*animator)));
+}
+
+/// What an animator has left on its node after one frame.
+struct SAnimatedState
+{
+    vector3df position, rotation;
+    video::ITexture* texture = nullptr;
+    bool finished = false, inScene = false;
+};
+
+TEST(AnimatorsAcrossTheClocksWrap, DoWhatTheyDoFarFromIt)
+{
+    // Each animator is made at `start` and its node drawn at the same times after it, once far from the wrap
+    // and once from a second before it, so that the clock wraps during the run.
+    auto a = makeRef<video::StubTexture>("a"), b = makeRef<video::StubTexture>("b"),
+         c = makeRef<video::StubTexture>("c");
+    const core::array<video::ITexture*> textures{a.get(), b.get(), c.get()};
+    const core::array<vector3df> points{vector3df(0, 0, 0), vector3df(10, 0, 0), vector3df(20, 5, 0)};
+    using Make = std::function<ISceneNodeAnimator*(ISceneManager&, u32 start)>;
+    const std::pair<const c8*, Make> kinds[] = {
+        {"follow spline", [&](ISceneManager& s, u32 start)
+         { return s.createFollowSplineAnimator(start, points, 1, 0.5f, false, false); }},
+        {"follow spline, loop", [&](ISceneManager& s, u32 start)
+         { return s.createFollowSplineAnimator(start, points, 1, 0.5f, true, false); }},
+        {"follow spline, one point", [&](ISceneManager& s, u32 start)
+         { return s.createFollowSplineAnimator(start, {vector3df(3, 4, 5)}, 1, 0.5f, false, false); }},
+        {"deletion", [](ISceneManager& s, u32) { return s.createDeletionAnimator(1500); }},
+        {"texture", [&](ISceneManager& s, u32) { return s.createTextureAnimator(textures, 700, false); }},
+        {"texture, loop", [&](ISceneManager& s, u32) { return s.createTextureAnimator(textures, 700, true); }},
+        {"fly straight", [](ISceneManager& s, u32)
+         { return s.createFlyStraightAnimator(vector3df(0, 0, 0), vector3df(30, 0, 0), 2500, false); }},
+        {"fly straight, ping-pong", [](ISceneManager& s, u32)
+         { return s.createFlyStraightAnimator(vector3df(0, 0, 0), vector3df(30, 0, 0), 1500, false, true); }},
+        {"fly circle", [](ISceneManager& s, u32)
+         { return s.createFlyCircleAnimator(vector3df(0, 0, 0), 10, Pi / 1000, vector3df(0, 1, 0), 0.25f); }},
+        {"rotation", [](ISceneManager& s, u32) { return s.createRotationAnimator(vector3df(0, 0.3f, -0.2f)); }},
+    };
+    const u32 after[] = {0, 400, 999, 1000, 1001, 1499, 1500, 1501, 1600, 2000, 2099, 2101, 2600, 3100, 4000};
+    const auto run = [&](const Make& make, u32 start)
+    {
+        AnimatorFixture f;
+        f.node->materials.resize(1);
+        SystemClock::setTime(start);
+        auto animator = adopt(make(*f.scene, start));
+        f.node->addAnimator(animator.get());
+        RefPtr<ISceneNode> watched(f.node);
+        std::vector<SAnimatedState> states;
+        for (u32 ms : after)
+        {
+            f.frame(start + ms);
+            states.push_back({watched->getPosition(), watched->getRotation(),
+                              f.node->materials[0].TextureLayer[0].Texture, animator->hasFinished(),
+                              watched->getParent() != nullptr});
+        }
+        return states;
+    };
+    for (const auto& [name, make] : kinds)
+    {
+        const std::vector<SAnimatedState> far = run(make, 1000), wrapping = run(make, 0xFFFFFFFFu - 999u);
+        for (size_t i = 0; i < far.size(); ++i)
+        {
+            EXPECT_TRUE(test::near(wrapping[i].position, far[i].position, 1e-3f)) << name << " at " << after[i];
+            EXPECT_TRUE(test::near(wrapping[i].rotation, far[i].rotation, 1e-3f)) << name << " at " << after[i];
+            EXPECT_EQ(wrapping[i].texture, far[i].texture) << name << " at " << after[i];
+            EXPECT_EQ(wrapping[i].finished, far[i].finished) << name << " at " << after[i];
+            EXPECT_EQ(wrapping[i].inScene, far[i].inScene) << name << " at " << after[i];
+        }
+    }
+}
+
+TEST(AnimatorsAfterHours, MoveAsInTheirFirstSeconds)
+{
+    AnimatorFixture f;
+    constexpr u32 TenHours = 10 * 3600 * 1000;
+    // About half a turn a second, ten hours and half a second in: the node stands where the float speed it
+    // was given puts it.
+    const f32 speed = Pi / 1000;
+    auto circle = adopt(f.scene->createFlyCircleAnimator(vector3df(0, 0, 0), 10, speed, vector3df(0, 1, 0), 0, 0));
+    const f64 angle = std::fmod(f64(speed) * (TenHours + 500.0), 2 * std::numbers::pi);
+    EXPECT_TRUE(test::near(f.at(*circle, 1000 + TenHours + 500),
+                           vector3df(f32(-10 * std::cos(angle)), 0, f32(10 * std::sin(angle))), 1e-3f));
+
+    // A second a segment over a closed path of three: ten hours are 12,000 whole rounds.
+    const core::array<vector3df> points{vector3df(0, 0, 0), vector3df(10, 0, 0), vector3df(20, 5, 0)};
+    auto spline = adopt(f.scene->createFollowSplineAnimator(1000, points, 1, 0.5f, true, false));
+    const vector3df early = f.at(*spline, 1000 + 1234);
+    EXPECT_TRUE(test::near(f.at(*spline, 1000 + TenHours + 1234), early, 1e-3f));
+
+    // Three seconds a way: ten hours hold 12,000 whole ways.
+    auto straight = adopt(f.scene->createFlyStraightAnimator(vector3df(0, 0, 0), vector3df(30, 0, 0), 3000, true));
+    EXPECT_TRUE(test::near(f.at(*straight, 1000 + TenHours + 1234), vector3df(12.34f, 0, 0), 1e-3f));
+    auto back = adopt(f.scene->createFlyStraightAnimator(vector3df(0, 0, 0), vector3df(30, 0, 0), 3000, true, true));
+    EXPECT_TRUE(test::near(f.at(*back, 1000 + TenHours + 3000 + 1234), vector3df(30 - 12.34f, 0, 0), 1e-3f));
+}
+
+TEST(AnimatorsAfterHours, ARotationTurnsAtItsSpeedEitherWay)
+{
+    // A million frames of 16 ms (about four and a half hours): the angle is the sum of the steps, kept within
+    // one turn whichever way the node turns.
+    for (const f32 perTenMs : {0.3f, -0.3f})
+    {
+        AnimatorFixture f;
+        auto animator = adopt(f.scene->createRotationAnimator(vector3df(0, perTenMs, 0)));
+        constexpr u32 Frames = 1000000;
+        for (u32 i = 1; i <= Frames; ++i)
+            animator->animateNode(f.node, 1000 + 16 * i);
+        const f32 y = f.node->getRotation().Y;
+        EXPECT_LE(std::abs(y), 360.0f) << perTenMs;
+        const f64 turned = f64(16 * 0.1f) * f64(perTenMs) * Frames;
+        const f64 off = std::fmod(std::fmod(f64(y) - turned, 360.0) + 360.0, 360.0);
+        // A float sum of a million steps strays by a few degrees however small the angle stays.
+        EXPECT_LT(std::min(off, 360.0 - off), 5.0) << perTenMs << ": " << y << " for " << turned;
+    }
 }
 
 } // namespace

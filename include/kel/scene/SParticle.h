@@ -15,7 +15,7 @@ struct SParticle
     core::vector3df position;
     /// Units per millisecond.
     core::vector3df vector;
-    /// When it was born.
+    /// When it was born. Its life is counted from here, so that both times may wrap with the clock.
     u32 startTime = 0;
     /// The particle lives through this time and is removed by the first update after it.
     u32 endTime = 0;

@@ -1,5 +1,6 @@
 #include "gui/controls/CGUIInOutFader.h"
 
+#include "core/ClockTime.h"
 #include "gui/ElementEnvironment.h"
 #include "kel/core/SystemClock.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -48,21 +49,26 @@ void CGUIInOutFader::start(EGUIFaderAction action, u32 timeMs)
     setColor(source_, destination_);
 }
 
-bool CGUIInOutFader::isReady() const { return SystemClock::getTime() > endTime_; }
+// The time since the start against the fade's length, not the end against now: spans stay right across the
+// clock's wrap. A fader that never ran (start and end 0) is ready at any time but 0, as before.
+bool CGUIInOutFader::isOverAt(u32 now) const { return core::isOver(startTime_, endTime_ - startTime_, now); }
+
+bool CGUIInOutFader::isReady() const { return isOverAt(SystemClock::getTime()); }
 
 void CGUIInOutFader::draw()
 {
     if (!visible_ || action_ == GUI_FADER_NONE)
         return;
     const u32 now = SystemClock::getTime();
-    if (now > endTime_ && action_ == GUI_FADER_IN)
+    const bool over = isOverAt(now);
+    if (over && action_ == GUI_FADER_IN)
     {
         action_ = GUI_FADER_NONE;
         return;
     }
     if (video::IVideoDriver* driver = driverOf(*this))
     {
-        f32 d = now > endTime_ ? 0.0f : f32(endTime_ - now) / f32(endTime_ - startTime_);
+        f32 d = over ? 0.0f : f32(endTime_ - now) / f32(endTime_ - startTime_);
         f32 inverse = 1.0f - d;
         // Equal start and end times give an infinite or undefined quotient: the full colour.
         if (!(d < 1.0f))

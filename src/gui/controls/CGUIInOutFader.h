@@ -23,6 +23,8 @@ public:
 
 private:
     void start(EGUIFaderAction action, u32 timeMs);
+    /// Whether the fade's time has run out at `now`.
+    bool isOverAt(u32 now) const;
 
     u32 startTime_ = 0;
     u32 endTime_ = 0;

@@ -1,5 +1,6 @@
 #include "gui/views/CGUIListBox.h"
 
+#include "core/ClockTime.h"
 #include "gui/ElementEnvironment.h"
 #include "gui/IndexedKey.h"
 #include "kel/core/SystemClock.h"
@@ -269,7 +270,8 @@ void CGUIListBox::selectItemAt(s32 y, bool hoverOnly)
     if (selected_ == -1 && !items_.empty())
         selected_ = 0;
     scrollToSelected();
-    const bool again = selected_ == old && now < selectTime_ + 500;
+    // A span, not a sum of times: it stays right across the clock's wrap.
+    const bool again = selected_ == old && core::millisecondsSince(selectTime_, now) < 500;
     selectTime_ = now;
     if (!hoverOnly)
         notify(again ? GUI_EVENT_LISTBOX_SELECTED_AGAIN : GUI_EVENT_LISTBOX_CHANGED);

@@ -1,5 +1,6 @@
 #include "scene/animators/CDeletionAnimator.h"
 
+#include "core/ClockTime.h"
 #include "kel/io/IAttributes.h"
 #include "kel/scene/ISceneManager.h"
 
@@ -8,7 +9,8 @@ namespace kel::scene
 
 void CDeletionAnimator::animateNode(ISceneNode* node, u32 timeMs)
 {
-    if (timeMs <= FinishTime)
+    // Once over, it stays over, also when the span since the start wraps after 49.7 days.
+    if (!HasFinished && !core::isOver(StartTime, Delay, timeMs))
         return;
     HasFinished = true;
     if (!node || !SceneManager)
@@ -20,7 +22,7 @@ void CDeletionAnimator::animateNode(ISceneNode* node, u32 timeMs)
 
 ISceneNodeAnimator* CDeletionAnimator::createClone(ISceneNode*, ISceneManager* newManager)
 {
-    return new CDeletionAnimator(newManager ? newManager : SceneManager.get(), FinishTime);
+    return new CDeletionAnimator(newManager ? newManager : SceneManager.get(), StartTime, Delay);
 }
 
 } // namespace kel::scene

@@ -11,10 +11,13 @@ namespace kel::scene
 class CDeletionAnimator : public ISceneNodeAnimatorFinishing
 {
 public:
-    /// `manager` is not held and must outlive the animator.
-    CDeletionAnimator(ISceneManager* manager, u32 finishTime)
-        : ISceneNodeAnimatorFinishing(finishTime),
-          SceneManager(manager)
+    /// Deletes its node once more than `delay` ms have passed since `startTime`. `manager` is not held and must
+    /// outlive the animator.
+    CDeletionAnimator(ISceneManager* manager, u32 startTime, u32 delay)
+        : ISceneNodeAnimatorFinishing(startTime + delay),
+          SceneManager(manager),
+          StartTime(startTime),
+          Delay(delay)
     {
     }
 
@@ -25,6 +28,10 @@ public:
 
 private:
     CSceneManagerLink SceneManager;
+    /// The finish time as the time of creation and the span after it, which stay comparable across the
+    /// clock's wrap.
+    u32 StartTime;
+    u32 Delay;
 };
 
 } // namespace kel::scene

@@ -1,5 +1,7 @@
 #include "scene/animators/CFlyCircleAnimator.h"
 
+#include "core/ClockTime.h"
+#include "kel/core/math.h"
 #include "kel/io/IAttributes.h"
 #include "kel/scene/ISceneNode.h"
 #include "scene/animators/AnimatorHelpers.h"
@@ -35,7 +37,10 @@ void CFlyCircleAnimator::animateNode(ISceneNode* node, u32 timeMs)
 {
     if (!node)
         return;
-    const f32 t = f32(signedElapsed(timeMs, StartTime)) * Speed;
+    // The angle within one turn, taken in double: a float of the elapsed milliseconds and of their product
+    // with the speed loses the fraction of a turn after some hours.
+    const f64 turns = f64(signedElapsed(timeMs, StartTime)) * f64(Speed) / (2 * core::PI64);
+    const f32 t = f32(core::cycleFraction(turns) * (2 * core::PI64));
     const f32 r = RadiusEllipsoid == 0 ? Radius : RadiusEllipsoid;
     core::vector3df position = VecU * (std::cos(t) * Radius) + Center;
     position += VecV * (std::sin(t) * r);

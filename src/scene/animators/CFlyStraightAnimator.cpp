@@ -3,8 +3,6 @@
 #include "kel/io/IAttributes.h"
 #include "kel/scene/ISceneNode.h"
 
-#include <cmath>
-
 namespace kel::scene
 {
 
@@ -45,17 +43,16 @@ void CFlyStraightAnimator::animateNode(ISceneNode* node, u32 timeMs)
     }
     else if (Loop || PingPong)
     {
-        const f32 t = f32(e);
-        const f32 way = f32(TimeForWay);
-        if (!Loop && t >= 2 * way)
+        // Whole milliseconds divide exactly; a float of the elapsed time loses milliseconds after some hours.
+        if (!Loop && u64(e) >= 2 * u64(TimeForWay))
         {
             HasFinished = true;
             position = Start;
         }
         else
         {
-            const f32 along = std::fmod(t, way);
-            const bool forward = !PingPong || std::fmod(t, 2 * way) < way;
+            const f32 along = f32(e % TimeForWay);
+            const bool forward = !PingPong || (e / TimeForWay) % 2 == 0;
             position = forward ? Start + offset(along) : End - offset(along);
         }
     }

@@ -1,5 +1,6 @@
 #include "scene/animators/CFollowSplineAnimator.h"
 
+#include "core/ClockTime.h"
 #include "kel/core/math.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
@@ -52,10 +53,12 @@ void CFollowSplineAnimator::animateNode(ISceneNode* node, u32 timeMs)
             HasFinished = true;
         return;
     }
-    // Before the start time there is nothing to show; the elapsed time would wrap.
+    // Before the start time there is nothing to show.
+    if (!hasStarted(timeMs))
+        return;
     if (n == 1)
     {
-        if (timeMs > StartTime)
+        if (timeMs != StartTime)
         {
             node->setPosition(Points[0]);
             if (!Loop)
@@ -63,12 +66,11 @@ void CFollowSplineAnimator::animateNode(ISceneNode* node, u32 timeMs)
         }
         return;
     }
-    if (timeMs < StartTime)
-        return;
 
-    const f32 dt = f32(timeMs - StartTime) * Speed * 0.001f;
-    const f32 whole = std::floor(dt);
-    f32 u = dt - whole;
+    // Segments travelled, in double: a float of hours of milliseconds loses the fraction within a segment.
+    const f64 dt = f64(core::millisecondsSince(StartTime, timeMs)) * f64(Speed) * 0.001;
+    const f64 whole = std::floor(dt);
+    f32 u = f32(dt - whole);
     // Far beyond what a path covers the segment number saturates; the position is then that of the end.
     const s64 segment = std::isfinite(whole) ? core::saturatingCast<s64>(whole) : 0;
     if (!Loop && segment >= s64(n) - 1)
@@ -114,9 +116,21 @@ void CFollowSplineAnimator::animateNode(ISceneNode* node, u32 timeMs)
     node->setPosition(p1 * h1 + p2 * h2 + t1 * h3 + t2 * h4);
 }
 
+// A start that lies ahead of the time, by less than half the clock's range, has not been reached. Once it has,
+// the path's time is the unsigned difference from the start, which runs on across the clock's wrap and past
+// half its range instead of turning negative there.
+bool CFollowSplineAnimator::hasStarted(u32 timeMs)
+{
+    if (!Started)
+        Started = signedElapsed(timeMs, StartTime) >= 0;
+    return Started;
+}
+
 ISceneNodeAnimator* CFollowSplineAnimator::createClone(ISceneNode*, ISceneManager*)
 {
-    return new CFollowSplineAnimator(StartTime, Points, Speed, Tightness, Loop, PingPong);
+    auto* clone = new CFollowSplineAnimator(StartTime, Points, Speed, Tightness, Loop, PingPong);
+    clone->Started = Started;
+    return clone;
 }
 
 void CFollowSplineAnimator::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const

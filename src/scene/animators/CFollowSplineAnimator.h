@@ -28,12 +28,17 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
 private:
+    /// Whether `timeMs` has reached the start time, once; see `animateNode`.
+    bool hasStarted(u32 timeMs);
+
     core::array<core::vector3df> Points;
     f32 Speed;
     f32 Tightness;
     u32 StartTime;
     bool Loop;
     bool PingPong;
+    /// Set at the first step at or after the start time.
+    bool Started = false;
 };
 
 } // namespace kel::scene

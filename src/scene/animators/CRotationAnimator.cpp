@@ -21,7 +21,8 @@ void CRotationAnimator::animateNode(ISceneNode* node, u32 timeMs)
     {
         f32& angle = rotation.*axis;
         angle = std::fma(f, Rotation.*axis, angle);
-        if (angle > 360)
+        // Kept within one turn either way: an angle that grew for hours would lose the small steps of a frame.
+        if (angle > 360 || angle < -360)
             angle = std::fmod(angle, 360.0f);
     }
     node->setRotation(rotation);

@@ -1,5 +1,6 @@
 #include "scene/animators/CTextureAnimator.h"
 
+#include "core/ClockTime.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
 #include "kel/scene/ISceneNode.h"
@@ -34,8 +35,9 @@ void CTextureAnimator::animateNode(ISceneNode* node, u32 timeMs)
             HasFinished = true;
         frame = n - 1;
     }
-    else if (Loop || timeMs < FinishTime)
-        frame = ((timeMs - StartTime) / TimePerFrame) % n;
+    // Times since the start, not the times themselves, are compared: they stay right across the clock's wrap.
+    else if (Loop || core::millisecondsSince(StartTime, timeMs) < core::millisecondsSince(StartTime, FinishTime))
+        frame = (core::millisecondsSince(StartTime, timeMs) / TimePerFrame) % n;
     else
     {
         HasFinished = true;

@@ -1,5 +1,7 @@
 #include "scene/nodes/CWaterSurfaceSceneNode.h"
 
+#include "core/ClockTime.h"
+#include "kel/core/math.h"
 #include "kel/io/IAttributes.h"
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/IMeshTools.h"
@@ -76,7 +78,8 @@ void CWaterSurfaceSceneNode::animate(u32 timeMs)
         return;
     if (mesh_ && OriginalMesh)
     {
-        const f32 t = f32(timeMs) / WaveSpeed;
+        // The phase within one cycle, taken in double: a float of the milliseconds loses them after some hours.
+        const f32 t = f32(core::cycleFraction(f64(timeMs) / f64(WaveSpeed) / (2 * core::PI64)) * (2 * core::PI64));
         const u32 buffers = mesh_->getMeshBufferCount();
         for (u32 b = 0; b < buffers; ++b)
         {

@@ -1,5 +1,6 @@
 #include "scene/particles/CParticleSystemSceneNode.h"
 
+#include "core/ClockTime.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/io/IAttributes.h"
@@ -108,7 +109,10 @@ void CParticleSystemSceneNode::moveAndExpire(u32 nowMs, u32 sinceLastMs)
     for (u32 i = 0; i < Particles.size();)
     {
         SParticle& particle = Particles[i];
-        if (particle.endTime < nowMs)
+        // Its age against its life, not its end against now: spans stay right across the clock's wrap. With a
+        // start of 0 this is the plain comparison of end and now.
+        if (core::millisecondsSince(particle.startTime, nowMs) >
+            core::millisecondsSince(particle.startTime, particle.endTime))
         {
             particle = Particles.getLast();
             Particles.setSize(Particles.size() - 1);

@@ -112,6 +112,25 @@ TEST(WaterSurfaceNode, RaisesTheCopyByTheTwoWaveTerms)
     EXPECT_GE(copy->getBoundingBox().MaxEdge.Y, 1 + 4);
 }
 
+TEST(WaterSurfaceNode, WavesAfterHoursKeepTheirPhase)
+{
+    WaterFixture f;
+    IMeshSceneNode* water = f.addWater();
+    ASSERT_NE(water, nullptr);
+    const IMeshBuffer* copy = water->getMesh()->getMeshBuffer(0);
+    const IMeshBuffer* source = f.pond->getMeshBuffer(0);
+    // The heights of the wave terms for the exact time, ten hours and a little into the run.
+    const u32 time = 10 * 3600 * 1000 + 1234;
+    water->animate(time);
+    const f64 t = f64(time) / 300.0;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const vector3df o = source->getPosition(i);
+        const f64 height = o.Y + 2 * std::sin(o.X / 10.0 + t) + 2 * std::cos(o.Z / 10.0 + t);
+        EXPECT_NEAR(copy->getPosition(i).Y, height, 1e-3) << i;
+    }
+}
+
 TEST(WaterSurfaceNode, AnInvisibleNodeFreezesAndRunsNoAnimators)
 {
     WaterFixture f;

@@ -143,6 +143,34 @@ TEST(ParticleSystemNode, ASetBackClockMovesNothing)
     EXPECT_EQ(f.node->getBoundingBox().MaxEdge.X, 1 + 2.5f);
 }
 
+TEST(ParticleSystemNode, ParticlesLiveTheirTimeAlsoAcrossTheClocksWrap)
+{
+    // A particle of 820 ms is born every 100 ms, rising by one unit a second. The same run once far from the
+    // wrap and once from 949 ms before it: the first particle then ends between the last frame before the
+    // wrap and the wrap, the next ones after the wrap.
+    const auto boxTops = [](u32 start)
+    {
+        ParticleFixture f;
+        f.node->updateParticles(start);
+        std::vector<f32> tops;
+        for (u32 ms = 100; ms <= 3500; ms += 100)
+        {
+            SParticle p = moving(vector3df(0, 0, 0), vector3df(0, 0.001f, 0), start + ms + 820);
+            p.startTime = start + ms;
+            f.emitter->next = {p};
+            f.node->updateParticles(start + ms);
+            tops.push_back(f.node->getBoundingBox().MaxEdge.Y);
+        }
+        return tops;
+    };
+    const std::vector<f32> far = boxTops(1000), wrapping = boxTops(0xFFFFFFFFu - 949u);
+    ASSERT_EQ(wrapping.size(), far.size());
+    for (size_t i = 0; i < far.size(); ++i)
+        EXPECT_NEAR(wrapping[i], far[i], 1e-4f) << "at " << (i + 1) * 100 << " ms";
+    // The oldest particle alive was born 800 ms ago and has moved in nine updates, its first included.
+    EXPECT_NEAR(far.back(), 0.9f + 2.5f, 1e-4f);
+}
+
 TEST(ParticleSystemNode, AnInvisibleNodeAgesButNeitherEmitsNorDraws)
 {
     ParticleFixture f;

@@ -194,7 +194,7 @@ void CShaderScriptSceneNode::registerForRendering()
 
 void CShaderScriptSceneNode::animate(u32 timeMs)
 {
-    shaderTime_ = f32(timeMs) * 0.001f;
+    shaderTime_ = f64(timeMs) / 1000.0;
     ISceneNode::animate(timeMs);
 }
 

@@ -92,7 +92,8 @@ private:
     CMeshBuffer<video::SVertex>* workBuffer_ = nullptr;
     core::vector3df centreOffset_;
     core::array<SStage> stages_;
-    f32 shaderTime_ = 0;
+    /// The clock's time in seconds, in double: a float loses the milliseconds of a long run.
+    f64 shaderTime_ = 0;
     ERenderPass pass_ = RENDER_PASS_SOLID;
     bool backfaceCulling_ = true;
     bool polygonOffset_ = false;

@@ -1,5 +1,6 @@
 // The periodic waves and the vertex deformations of shader stages.
 
+#include "core/ClockTime.h"
 #include "kel/core/quaternion.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "scene/nodes/quake3/ShaderStage.h"
@@ -18,7 +19,8 @@ constexpr f32 Pi = 3.1415927f;
 /// Shared by every shader node for the whole run; each draw advances it.
 u32 noiseState = 0x69666966;
 
-f32 fraction(f32 u) { return u - std::floor(u); }
+/// The fraction of a number of cycles, taken in double: the time of a long run keeps it.
+f32 fraction(f64 cycles) { return f32(core::cycleFraction(cycles)); }
 
 f32 sinOfTurns(f32 u) { return std::sin(u * Pi * 2.0f); }
 
@@ -87,7 +89,7 @@ f32 nextNoise()
     return f32(noiseState & 0x7FFF) * std::bit_cast<f32>(u32(0x38800200)) - 1.0f;
 }
 
-f32 SWave::waveValue(f32 t) const
+f32 SWave::waveValue(f64 t) const
 {
     const f32 u = fraction((t + phase) * frequency);
     f32 y = 0;
@@ -120,7 +122,7 @@ f32 SWave::waveValue(f32 t) const
     return base + amplitude * y;
 }
 
-void deformWave(SShaderSurface& surface, SStageModifier& record, f32 t)
+void deformWave(SShaderSurface& surface, SStageModifier& record, f64 t)
 {
     const f32 r = 1.0f / record.spread;
     record.spread = r;
@@ -137,7 +139,7 @@ void deformWave(SShaderSurface& surface, SStageModifier& record, f32 t)
     rebuildBox(surface);
 }
 
-void deformMove(SShaderSurface& surface, SStageModifier& record, f32 t)
+void deformMove(SShaderSurface& surface, SStageModifier& record, f64 t)
 {
     record.spread = 1.0f / record.spread;
     const f32 v = record.waveValue(t);
@@ -148,7 +150,7 @@ void deformMove(SShaderSurface& surface, SStageModifier& record, f32 t)
     rebuildBox(surface);
 }
 
-void deformNormal(SShaderSurface& surface, SStageModifier& record, f32 t)
+void deformNormal(SShaderSurface& surface, SStageModifier& record, f64 t)
 {
     record.waveFunction = WAVE_SIN;
     for (size_t i = 0; i < surface.work.size(); ++i)
@@ -165,14 +167,14 @@ void deformNormal(SShaderSurface& surface, SStageModifier& record, f32 t)
     }
 }
 
-void deformBulge(SShaderSurface& surface, SStageModifier& record, f32 t)
+void deformBulge(SShaderSurface& surface, SStageModifier& record, f64 t)
 {
     const f32 width = record.base, height = record.amplitude, speed = record.frequency;
     record.waveFunction = WAVE_SIN;
     const f32 r = 1.0f / width;
     record.spread = r;
     const f32 phase0 = record.phase;
-    const f32 k = (speed * 0.1f) * t;
+    const f64 k = f64(speed * 0.1f) * t;
     for (size_t i = 0; i < surface.work.size(); ++i)
     {
         const core::vector3df start = startPosition(surface, record, i);
@@ -184,7 +186,7 @@ void deformBulge(SShaderSurface& surface, SStageModifier& record, f32 t)
     rebuildBox(surface);
 }
 
-void deformAutosprite(SShaderSurface& surface, SStageModifier& record, f32)
+void deformAutosprite(SShaderSurface& surface, SStageModifier& record, f64)
 {
     if (!surface.camera)
         return;
@@ -201,7 +203,7 @@ void deformAutosprite(SShaderSurface& surface, SStageModifier& record, f32)
     record.verticesReady = true;
 }
 
-void deformAutosprite2(SShaderSurface& surface, SStageModifier& record, f32)
+void deformAutosprite2(SShaderSurface& surface, SStageModifier& record, f64)
 {
     if (!surface.camera)
         return;

@@ -23,7 +23,7 @@ void forEachColor(SShaderSurface& surface, Change change)
 
 } // namespace
 
-void generateColors(SShaderSurface& surface, const SStageModifier& record, f32 t)
+void generateColors(SShaderSurface& surface, const SStageModifier& record, f64 t)
 {
     u32 color;
     switch (record.colorSource)
@@ -53,7 +53,7 @@ void generateColors(SShaderSurface& surface, const SStageModifier& record, f32 t
     forEachColor(surface, [color](u32, u32) { return color; });
 }
 
-void generateAlpha(SShaderSurface& surface, const SStageModifier& record, f32 t)
+void generateAlpha(SShaderSurface& surface, const SStageModifier& record, f64 t)
 {
     u32 alpha;
     switch (record.alphaSource)
@@ -76,7 +76,7 @@ void generateAlpha(SShaderSurface& surface, const SStageModifier& record, f32 t)
     forEachColor(surface, [alpha](u32 color, u32) { return (color & 0x00FFFFFF) | (alpha << 24); });
 }
 
-void generateTexCoords(SShaderSurface& surface, const SStageModifier& record, f32)
+void generateTexCoords(SShaderSurface& surface, const SStageModifier& record, f64)
 {
     switch (record.texCoordSource)
     {

@@ -70,7 +70,7 @@ struct SWave
 
     /// base + amplitude x f(fraction of (t + phase) x frequency). "noise" draws the next value of the noise
     /// sequence that all shader nodes share.
-    f32 waveValue(f32 t) const;
+    f32 waveValue(f64 t) const;
 };
 
 /// The next value, from -1 to about 1, of the process-wide noise sequence.
@@ -118,17 +118,17 @@ struct SShaderSurface
 core::matrix4 axisRotation(const core::vector3df& axis, f32 cosine, const core::vector3df& sine);
 
 // Vertex deformations; each reads and leaves fields of the record as its line's rules say.
-void deformWave(SShaderSurface& surface, SStageModifier& record, f32 t);
-void deformMove(SShaderSurface& surface, SStageModifier& record, f32 t);
-void deformNormal(SShaderSurface& surface, SStageModifier& record, f32 t);
-void deformBulge(SShaderSurface& surface, SStageModifier& record, f32 t);
-void deformAutosprite(SShaderSurface& surface, SStageModifier& record, f32 t);
-void deformAutosprite2(SShaderSurface& surface, SStageModifier& record, f32 t);
+void deformWave(SShaderSurface& surface, SStageModifier& record, f64 t);
+void deformMove(SShaderSurface& surface, SStageModifier& record, f64 t);
+void deformNormal(SShaderSurface& surface, SStageModifier& record, f64 t);
+void deformBulge(SShaderSurface& surface, SStageModifier& record, f64 t);
+void deformAutosprite(SShaderSurface& surface, SStageModifier& record, f64 t);
+void deformAutosprite2(SShaderSurface& surface, SStageModifier& record, f64 t);
 
 // The generators that end every stage, in this order.
-void generateColors(SShaderSurface& surface, const SStageModifier& record, f32 t);
-void generateAlpha(SShaderSurface& surface, const SStageModifier& record, f32 t);
-void generateTexCoords(SShaderSurface& surface, const SStageModifier& record, f32 t);
+void generateColors(SShaderSurface& surface, const SStageModifier& record, f64 t);
+void generateAlpha(SShaderSurface& surface, const SStageModifier& record, f64 t);
+void generateTexCoords(SShaderSurface& surface, const SStageModifier& record, f64 t);
 
 /// The number that starts exactly at `position` of `text`; 0 for none. `position` moves past it and one more
 /// character (by one when there is no number), never reading beyond the text.
@@ -151,8 +151,9 @@ core::array<SStageLine> readStageLines(const SKeyValueGroup& group);
 
 /// Interprets a stage for the time `t` in seconds: advances its animated map, multiplies the texture matrix
 /// of its "tcmod" lines onto `textureMatrix` (the caller passes the identity), runs its deformations and
-/// generates the working colours, alpha and texture coordinates.
-void animateStage(std::span<const SStageLine> lines, SStageTexture& texture, SShaderSurface& surface, f32 t,
+/// generates the working colours, alpha and texture coordinates. Turns and phases are taken within one
+/// cycle, and the offset of a repeating texture within one texture, so that a long run draws as its start.
+void animateStage(std::span<const SStageLine> lines, SStageTexture& texture, SShaderSurface& surface, f64 t,
                   core::matrix4& textureMatrix);
 
 } // namespace kel::scene::quake3

@@ -1,8 +1,10 @@
 // Stage lines: read once from a shader's text into operations, run for every frame.
 
+#include "core/ClockTime.h"
 #include "kel/core/math.h"
 #include "kel/core/numbers.h"
 #include "kel/video/EMaterialType.h"
+#include "kel/video/SMaterialLayer.h"
 #include "scene/nodes/quake3/ShaderStage.h"
 
 #include <array>
@@ -16,8 +18,6 @@ namespace kel::scene::quake3
 namespace
 {
 
-constexpr f32 DegreesToRadians = 0.017453292f;
-
 constexpr std::array<std::string_view, 2> ParenthesisWords{"(", ")"};
 constexpr SKeywordList Parentheses{ParenthesisWords, 0};
 
@@ -29,24 +29,39 @@ f32 packedBlend(u32 modulate, s32 source, s32 destination)
 
 bool isFactor(s32 word) { return word >= BLEND_ZERO && word <= BLEND_SRC_ALPHA_SATURATE; }
 
-/// A rotation of texture coordinates by `angle` radians about the texture's centre (0.5, 0.5).
-void rotateAboutCentre(core::matrix4& m, f32 angle)
+/// The 2D part of a texture matrix: u' = a u + c v + e and v' = b u + d v + f, elements 0, 1, 4, 5, 8 and 9 of
+/// a matrix. It is built in double, so that what time moves keeps its fraction through a long run.
+struct STexTransform
 {
-    const f32 c = std::cos(angle), s = std::sin(angle);
-    m[0] = c;
-    m[1] = s;
-    m[4] = -s;
-    m[5] = c;
-    m[8] = (s - c) * 0.5f + 0.5f;
-    m[9] = (c + s) * -0.5f + 0.5f;
+    f64 a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    /// This transform applied after `first`.
+    STexTransform after(const STexTransform& first) const
+    {
+        return {a * first.a + c * first.b, b * first.a + d * first.b,     a * first.c + c * first.d,
+                b * first.c + d * first.d, a * first.e + c * first.f + e, b * first.e + d * first.f + f};
+    }
+};
+
+/// A rotation of texture coordinates by `degrees` about the texture's centre (0.5, 0.5), taken within one turn.
+void rotateAboutCentre(STexTransform& m, f64 degrees)
+{
+    const f64 angle = core::cycleFraction(degrees / 360.0) * 2.0 * core::PI64;
+    const f64 c = std::cos(angle), s = std::sin(angle);
+    m.a = c;
+    m.b = s;
+    m.c = -s;
+    m.d = c;
+    m.e = (s - c) * 0.5 + 0.5;
+    m.f = (c + s) * -0.5 + 0.5;
 }
 
 /// A scaling of texture coordinates by 1 / v about the texture's centre.
-void stretchAboutCentre(core::matrix4& m, f32 v)
+void stretchAboutCentre(STexTransform& m, f32 v)
 {
-    const f32 scale = 1.0f / v;
-    m[0] = m[5] = scale;
-    m[8] = m[9] = -scale * 0.5f + 0.5f;
+    const f64 scale = 1.0 / f64(v);
+    m.a = m.d = scale;
+    m.e = m.f = -scale * 0.5 + 0.5;
 }
 
 bool readsWave(s32 keyword, s32 modifier)
@@ -109,7 +124,7 @@ void takeWave(SStageModifier& record, const SStageLine& line, u32 first)
 }
 
 /// The wave, colour and alpha words: what they do depends on the line's name.
-void runSourceLine(const SStageLine& line, SStageModifier& record, SShaderSurface& surface, f32 t, core::matrix4& m)
+void runSourceLine(const SStageLine& line, SStageModifier& record, SShaderSurface& surface, f64 t, STexTransform& m)
 {
     const f32* n = line.numbers;
     record.waveFunction = WAVE_SIN;
@@ -144,7 +159,7 @@ void runSourceLine(const SStageLine& line, SStageModifier& record, SShaderSurfac
         return;
     case MODIFIER_TURB:
         takeWave(record, line, 0);
-        rotateAboutCentre(m, record.frequency * DegreesToRadians * t);
+        rotateAboutCentre(m, f64(record.frequency) * t);
         return;
     default:
         break;
@@ -173,30 +188,24 @@ void runSourceLine(const SStageLine& line, SStageModifier& record, SShaderSurfac
     }
 }
 
-void runLine(const SStageLine& line, SStageModifier& record, SShaderSurface& surface, f32 t, core::matrix4& m)
+void runLine(const SStageLine& line, SStageModifier& record, SShaderSurface& surface, f64 t, STexTransform& m)
 {
     const f32* n = line.numbers;
     switch (line.modifier)
     {
     case MODIFIER_SCROLL:
-        m[8] = n[0] * t;
-        m[9] = n[1] * t;
+        m.e = f64(n[0]) * t;
+        m.f = f64(n[1]) * t;
         break;
     case MODIFIER_SCALE:
-        m[0] = n[0];
-        m[5] = n[1];
+        m.a = n[0];
+        m.d = n[1];
         break;
     case MODIFIER_ROTATE:
-        rotateAboutCentre(m, n[0] * DegreesToRadians * t);
+        rotateAboutCentre(m, f64(n[0]) * t);
         break;
     case MODIFIER_TRANSFORM:
-        m.makeIdentity();
-        m[0] = n[0];
-        m[1] = n[1];
-        m[4] = n[2];
-        m[5] = n[3];
-        m[8] = n[4];
-        m[9] = n[5];
+        m = {n[0], n[1], n[2], n[3], n[4], n[5]};
         break;
     case MODIFIER_TEXTURE:
     case MODIFIER_LIGHTMAP:
@@ -317,7 +326,7 @@ core::array<SStageLine> readStageLines(const SKeyValueGroup& group)
     return lines;
 }
 
-void animateStage(std::span<const SStageLine> lines, SStageTexture& texture, SShaderSurface& surface, f32 t,
+void animateStage(std::span<const SStageLine> lines, SStageTexture& texture, SShaderSurface& surface, f64 t,
                   core::matrix4& textureMatrix)
 {
     if (texture.frequency != 0 && !texture.textures.empty())
@@ -328,15 +337,30 @@ void animateStage(std::span<const SStageLine> lines, SStageTexture& texture, SSh
     }
 
     SStageModifier record;
-    core::matrix4 line;
+    STexTransform line, stageTransform;
     for (const SStageLine& stageLine : lines)
     {
         if (stageLine.keyword == STAGE_TCMOD)
-            line.makeIdentity();
+            line = STexTransform();
         runLine(stageLine, record, surface, t, line);
         if (stageLine.keyword == STAGE_TCMOD)
-            textureMatrix = textureMatrix * line;
+            stageTransform = stageTransform.after(line);
     }
+    // A repeating texture looks the same moved by whole textures, so the offset is kept within one: the
+    // offsets that time makes grow without bound, until a float (or a driver's fixed point) loses them.
+    if (texture.addressMode == video::TEXTURE_CLAMP_REPEAT)
+    {
+        stageTransform.e = core::cycleFraction(stageTransform.e);
+        stageTransform.f = core::cycleFraction(stageTransform.f);
+    }
+    core::matrix4 m;
+    m[0] = f32(stageTransform.a);
+    m[1] = f32(stageTransform.b);
+    m[4] = f32(stageTransform.c);
+    m[5] = f32(stageTransform.d);
+    m[8] = f32(stageTransform.e);
+    m[9] = f32(stageTransform.f);
+    textureMatrix = textureMatrix * m;
     generateColors(surface, record, t);
     generateAlpha(surface, record, t);
     generateTexCoords(surface, record, t);

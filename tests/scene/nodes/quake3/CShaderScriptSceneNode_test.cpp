@@ -12,9 +12,11 @@
 #include "scene/nodes/quake3/CShaderScriptSceneNode.h"
 #include "video/CNullVideoDriver.h"
 #include "video/software/CSoftwareDriver.h"
+#include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -226,7 +228,9 @@ TEST_F(ShaderNode, EachTexturedStageIsOneDrawWithItsOwnSettings)
     ASSERT_EQ(draws.size(), 3u);
     const video::SMaterial& first = draws[0].material;
     EXPECT_EQ(first.TextureLayer[0].Texture, texture("$redimage"));
-    EXPECT_EQ(first.TextureLayer[0].getTextureMatrix()[8], 1.0f);
+    // One whole texture on: a repeating texture's offset is kept within one texture.
+    EXPECT_EQ(first.TextureLayer[0].getTextureMatrix()[8], 0.0f);
+    EXPECT_EQ(drawAt(2500)[0].material.TextureLayer[0].getTextureMatrix()[8], 0.25f);
     EXPECT_EQ(first.MaterialType, video::MATERIAL_SOLID);
     EXPECT_TRUE(first.ZWriteEnable);
     EXPECT_EQ(first.ZBuffer, video::COMPARISON_LESS_EQUAL);
@@ -301,7 +305,9 @@ TEST_F(ShaderNode, TexturesComeFromMapAnimmapOrClampmap)
         // A frequency of 0 becomes one change in 10,000 seconds.
         EXPECT_EQ(draws[3].material.TextureLayer[0].Texture, texture("$redimage"));
     }
-    EXPECT_EQ(drawAt(10'000'000)[3].material.TextureLayer[0].Texture, texture("$blueimage"));
+    // The float nearest 0.0001 lies just below it, so the change comes a fraction of a millisecond late.
+    EXPECT_EQ(drawAt(9'999'999)[3].material.TextureLayer[0].Texture, texture("$redimage"));
+    EXPECT_EQ(drawAt(10'000'001)[3].material.TextureLayer[0].Texture, texture("$blueimage"));
 }
 
 TEST_F(ShaderNode, StagesWithoutALoadedTextureAreNotDrawn)
@@ -450,6 +456,73 @@ TEST_F(ShaderPixels, AMovedSurfaceLeavesItsPlace)
     EXPECT_GT(pixelAt(250, right, 32).getRed(), 200u);
     EXPECT_EQ(pixelAt(750, left, 32).color, 0xFF000000u);
     EXPECT_GT(pixelAt(750, farLeft, 32).getRed(), 200u);
+}
+
+/// The Corvid driver, 128 x 128, close before a square that fills its whole screen.
+struct CorvidShaderPixels : ::testing::Test
+{
+    CorvidShaderPixels()
+    {
+        SystemClock::stopTimer();
+        SDeviceCreationParameters parameters;
+        parameters.WindowSize = {128, 128};
+        parameters.DepthBits = 16;
+        driver = adopt(video::createCorvidDriver(parameters, nullptr, &presenter));
+        scene = adopt(createSceneManager(driver.get(), nullptr));
+        scene->addCameraSceneNode(nullptr, core::vector3df(0, 0, -1.2f), core::vector3df(0, 0, 0));
+    }
+    ~CorvidShaderPixels() override { SystemClock::startTimer(); }
+
+    void add(const std::string& text)
+    {
+        quake3::parseShaderScript(text, table);
+        level = levelBuffer(Square);
+        ASSERT_NE(scene->addQuake3ShaderSceneNode(level.get(), table.get(table.size() - 1)), nullptr);
+    }
+    std::vector<u32> frameAt(u32 ms)
+    {
+        SystemClock::setTime(ms);
+        driver->beginScene(true, true, video::SColor(0xFF000000), video::SExposedWindowData(), nullptr);
+        scene->drawAll();
+        auto frame = adopt(driver->createScreenShot(video::A8R8G8B8));
+        std::vector<u32> pixels;
+        for (u32 y = 0; y < 128; ++y)
+            for (u32 x = 0; x < 128; ++x)
+                pixels.push_back(frame->getPixel(x, y).color);
+        return pixels;
+    }
+
+    NoPresenter presenter;
+    RefPtr<video::IVideoDriver> driver;
+    RefPtr<ISceneManager> scene;
+    CShaderTable table{nullptr};
+    RefPtr<CMeshBuffer<video::SVertexTwoCoords>> level;
+};
+
+TEST_F(CorvidShaderPixels, HoursOfTimeDrawWhatTheFirstSecondsDraw)
+{
+    // Each stage moves by whole textures, turns and cycles in ten hours, so the picture must come back.
+    constexpr u32 TenHours = 10 * 3600 * 1000;
+    const c8* stages[] = {
+        "tcmod scroll 0.5 0.25",
+        "tcmod rotate 10",
+        "tcmod turb 0 0.1 0 0.5",
+        "tcmod stretch sin 1 0.2 0 0.5",
+        "tcmod scale 2 2\ntcmod scroll 0.5 0.25\ntcmod rotate 30",
+        "rgbgen wave sin 0.5 0.5 0 0.25\ntcmod scroll 0.125 0",
+    };
+    for (const c8* stage : stages)
+    {
+        add(std::string("s\n{\ncull none\n{\nmap $checkerimage\n") + stage + "\n}\n}\n");
+        const std::vector<u32> early = frameAt(1300), late = frameAt(TenHours + 1300);
+        EXPECT_NE(std::count(early.begin(), early.end(), 0xFF000000u), 128 * 128) << stage << ": nothing drawn";
+        size_t differing = 0;
+        for (size_t i = 0; i < early.size(); ++i)
+            differing += early[i] != late[i];
+        EXPECT_EQ(differing, 0u) << stage;
+        scene->clear();
+        scene->addCameraSceneNode(nullptr, core::vector3df(0, 0, -1.2f), core::vector3df(0, 0, 0));
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ struct Stage
         surface.centreOffset = offset;
     }
 
-    core::matrix4 run(f32 t)
+    core::matrix4 run(f64 t)
     {
         core::matrix4 matrix;
         animateStage(lines, texture, surface, t, matrix);
@@ -156,8 +156,52 @@ TEST(ShaderStage, TextureMatricesOfTcmodLines)
         Stage stage(c.lines);
         const core::matrix4 m = stage.run(c.t);
         for (const auto& [index, value] : c.elements)
-            EXPECT_NEAR(m[index], value, 1e-5f) << c.lines << " [" << index << "] at " << c.t;
+        {
+            // A repeating texture moved by whole textures looks the same: the offsets count modulo 1.
+            const bool offset = index == 8 || index == 9;
+            const f32 actual = offset ? m[index] - std::floor(m[index]) : m[index];
+            const f32 expected = offset ? value - std::floor(value) : value;
+            EXPECT_NEAR(actual, expected, 1e-5f) << c.lines << " [" << index << "] at " << c.t;
+        }
     }
+}
+
+TEST(ShaderStage, HoursOfTimeGiveWhatTheFirstSecondsGive)
+{
+    // Ten hours move each of these by whole textures, turns and cycles: matrix, colours and positions come back.
+    const f64 tenHours = 36000;
+    const c8* stages[] = {
+        "tcmod scroll 0.5 0.25",
+        "tcmod rotate 90",
+        "tcmod turb 0 0.25 0 0.5",
+        "tcmod stretch sin 1 0.5 0 1",
+        "tcmod scale 2 2\ntcmod scroll 0.5 0\ntcmod rotate 30",
+        "rgbgen wave sin 0.5 0.5 0 0.25\nalphagen wave triangle 0.5 0.5 0.1 0.5",
+        "deformvertexes wave 4 sin 0 2 0 1",
+        "deformvertexes bulge 2 3 5",
+        "deformvertexes move 1 2 3 sin 0 10 0 1",
+        "deformvertexes normal 0.5 2",
+    };
+    for (const c8* lines : stages)
+    {
+        Stage early(lines), late(lines);
+        const core::matrix4 a = early.run(1.3), b = late.run(tenHours + 1.3);
+        for (u32 i : {0u, 1u, 4u, 5u, 8u, 9u})
+            EXPECT_NEAR(b[i], a[i], 1e-5f) << lines << " [" << i << "]";
+        for (u32 v = 0; v < 4; ++v)
+        {
+            expectNear(late.at(v).position, early.at(v).position);
+            expectNear(late.at(v).normal, early.at(v).normal);
+            EXPECT_EQ(late.at(v).color, early.at(v).color) << lines;
+        }
+    }
+
+    Stage animated("");
+    for (u32 k = 0; k < 3; ++k)
+        animated.texture.textures.push_back(nullptr);
+    animated.texture.frequency = 2;
+    animated.run(tenHours + 1.3);
+    EXPECT_EQ(animated.texture.currentIndex, 2u) << "floor(2 x 1.3) modulo 3";
 }
 
 TEST(ShaderStage, ColourAndAlphaSources)
