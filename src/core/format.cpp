@@ -69,7 +69,8 @@ void appendFloat(stringc& out, f64 value, c8 conversion, s32 precision, bool alt
     const c8 lower = stringc::lowerChar(conversion);
     if (!std::isfinite(value))
     {
-        out.append(std::signbit(value) ? "-" : "");
+        // A NaN's sign depends on the machine that made it, so it is never written.
+        out.append(!std::isnan(value) && std::signbit(value) ? "-" : "");
         stringc word = std::isnan(value) ? "nan" : "inf";
         out.append(upper ? word.toUpper() : word);
         return;

@@ -255,8 +255,10 @@ u32 formatFixed(f64 value, c8* buffer, u32 size, u32 decimals)
         return 0;
     c8 scratch[400];
     u32 length;
+    // The sign and payload of a NaN depend on the machine that made it (x86-64 sets the sign, PowerPC does
+    // not) and mean nothing: every NaN is the one word, so every machine writes the same file.
     if (std::isnan(value))
-        length = u32(std::strlen(std::strcpy(scratch, std::signbit(value) ? "-nan" : "nan")));
+        length = u32(std::strlen(std::strcpy(scratch, "nan")));
     else if (std::isinf(value))
         length = u32(std::strlen(std::strcpy(scratch, value < 0 ? "-inf" : "inf")));
     else

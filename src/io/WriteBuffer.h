@@ -2,6 +2,8 @@
 
 #include "kel/io/IWriteFile.h"
 
+#include <bit>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +64,10 @@ public:
         const u8 b[4] = {u8(v >> 24), u8(v >> 16), u8(v >> 8), u8(v)};
         bytes(b, 4);
     }
+
+    /// An IEEE single, little-endian. Every NaN is stored as the one quiet NaN 0x7FC00000: the sign and payload
+    /// that arithmetic gives one depend on the machine (x86-64 sets the sign, PowerPC does not).
+    void f32le(f32 v) { u32le(std::isnan(v) ? 0x7FC00000u : std::bit_cast<u32>(v)); }
 
     /// Writes what is buffered.
     void flush()

@@ -173,3 +173,22 @@ TEST(Format, AgreesWithPrintf)
     EXPECT_EQ(format("%s and %ls", stringc("narrow"), L"wide\x20AC"), "narrow and wide\xAC");
     EXPECT_EQ(format("missing %d"), "missing ");
 }
+
+TEST(Format, EveryNaNIsOneWordOnEveryMachine)
+{
+    // x86-64 arithmetic makes the first, PowerPC the second; the sign and payload of a NaN mean nothing.
+    for (const u32 bits : {0xFFC00000u, 0x7FC00000u, 0x7FA00001u, 0xFF800001u})
+    {
+        const f32 nan = std::bit_cast<f32>(bits);
+        c8 buffer[16];
+        EXPECT_EQ(formatFixed(nan, buffer, sizeof buffer, 6), 3u) << std::hex << bits;
+        EXPECT_STREQ(buffer, "nan") << std::hex << bits;
+        EXPECT_EQ(stringc::fromFloat(nan), "nan") << std::hex << bits;
+        EXPECT_EQ(format("%f %.2e %g %G|%5f|%+f", nan, nan, nan, nan, nan, nan), "nan nan nan NAN|  nan|+nan")
+            << std::hex << bits;
+    }
+    // Infinities keep their signs.
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    EXPECT_EQ(stringc::fromFloat(-inf), "-inf");
+    EXPECT_EQ(format("%f %f", inf, -inf), "inf -inf");
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 
 using namespace kel;
@@ -193,6 +194,18 @@ TEST(AttributeXML, EmptyContainerAndOwnElementName)
     ASSERT_TRUE(reader->read());
     ASSERT_TRUE(attributes->read(reader, true, L"block"));
     EXPECT_EQ(attributes->getInt("a"), 4);
+}
+
+TEST(AttributeXML, EveryNaNIsWrittenAsTheWordNan)
+{
+    // What x86-64 arithmetic makes (sign bit set), and one with a payload: a scene file holds "nan" for both.
+    const f32 negative = std::bit_cast<f32>(0xFFC00000u), payload = std::bit_cast<f32>(0x7FA00001u);
+    auto attributes = adopt(createAttributes());
+    attributes->addFloat("f", negative);
+    attributes->addVector3d("v", {payload, 1, negative});
+    EXPECT_EQ(test::fromHostUnits(written(*attributes, false)),
+              L"<attributes>\n\t<float name=\"f\" value=\"nan\" />\n"
+              L"\t<vector3d name=\"v\" value=\"nan, 1.000000, nan\" />\n</attributes>\n");
 }
 
 TEST(AttributeXML, ReadingElements)

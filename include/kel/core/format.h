@@ -76,7 +76,8 @@ private:
 ///
 /// Conversions: d i u x X o c s f F e E g G p %, with the flags '-', '0', '+', ' ', a width and a precision
 /// ('*' not supported). An argument of another kind than the conversion asks for is written as its own kind;
-/// a missing argument writes nothing. Wide texts are narrowed to their low 8 bits.
+/// a missing argument writes nothing. Wide texts are narrowed to their low 8 bits. Every NaN is "nan" ("NAN"),
+/// without sign, on every machine.
 stringc formatList(std::string_view pattern, std::initializer_list<FormatArgument> arguments);
 
 template <class... Args>

@@ -31,8 +31,9 @@ size_t parseInt(std::string_view text, s32& out);
 s32 parseInt(std::string_view text);
 
 // string.h declares it too, for appendFloat, since it cannot include this file.
-/// Writes `value` with `decimals` digits after the point as "%0.*f" would in the "C" locale, zero-terminated.
-/// Returns the length. The buffer holds at most `size` - 1 characters; 400 always suffice.
+/// Writes `value` with `decimals` digits after the point as "%0.*f" would in the "C" locale, zero-terminated,
+/// except that every NaN is "nan", without sign, on every machine. Returns the length. The buffer holds at most `size`
+/// - 1 characters; 400 always suffice.
 u32 formatFixed(f64 value, c8* buffer, u32 size, u32 decimals); // NOLINT(readability-redundant-declaration)
 
 } // namespace kel::core

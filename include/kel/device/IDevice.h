@@ -76,7 +76,9 @@ public:
     /// caller.
     virtual IRandomizer* createDefaultRandomizer() const = 0;
 
-    /// The window's caption; characters keep their low 8 bits. Null is the empty caption.
+    /// The window's title and icon title. The text reaches the window system as UTF-8, every character whole; one
+    /// that is no Unicode character (half of a UTF-16 pair, or above U+10FFFF) shows as U+FFFD. Null is the empty
+    /// caption. The console device has no window and ignores it.
     virtual void setWindowCaption(const wchar* text) = 0;
     /// True while the window has the input focus and is shown: worth drawing.
     virtual bool isWindowActive() const = 0;

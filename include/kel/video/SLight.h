@@ -25,7 +25,9 @@ struct SLight
     SColorf SpecularColor{1.0f, 1.0f, 1.0f, 1.0f};
     /// Constant, linear and quadratic attenuation.
     core::vector3df Attenuation{1.0f, 0.0f, 0.0f};
-    /// Degrees of the spot light's outer cone.
+    /// Degrees between the spot light's direction and the edge of its outer cone. The OpenGL driver takes 0 to 90,
+    /// and 180 for a light that shines every way: it sends a cone below 0 as 0, one above 90 as the nearer of 90
+    /// and 180 (135 and more as 180), and one above 180 as 180.
     f32 OuterCone = 45.0f;
     /// Degrees of the spot light's inner cone.
     f32 InnerCone = 0.0f;

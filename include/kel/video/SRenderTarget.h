@@ -25,15 +25,16 @@ struct SRenderTarget
     u8 blendOp : 4 = BLEND_OPERATION_NONE;
 
     SRenderTarget() = default;
+    // Every factor and operation fits its four bits; the masks say so to a compiler that warns of narrowing.
     /// A render texture target.
     explicit SRenderTarget(ITexture* renderTexture, u8 planes = COLOR_PLANE_ALL, EBlendFactor source = BLEND_FACTOR_ONE,
                            EBlendFactor destination = BLEND_FACTOR_ONE_MINUS_SOURCE_ALPHA,
                            EBlendOperation operation = BLEND_OPERATION_NONE)
         : texture(renderTexture),
           colorMask(planes),
-          blendSrc(source),
-          blendDst(destination),
-          blendOp(operation)
+          blendSrc(source & 0xF),
+          blendDst(destination & 0xF),
+          blendOp(operation & 0xF)
     {
     }
     /// A target of another kind (frame buffer, stereo or auxiliary buffer).
@@ -42,9 +43,9 @@ struct SRenderTarget
                            EBlendOperation operation = BLEND_OPERATION_NONE)
         : targetType(u8(target)),
           colorMask(planes),
-          blendSrc(source),
-          blendDst(destination),
-          blendOp(operation)
+          blendSrc(source & 0xF),
+          blendDst(destination & 0xF),
+          blendOp(operation & 0xF)
     {
     }
 

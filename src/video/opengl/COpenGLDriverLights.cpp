@@ -18,10 +18,11 @@ void lightColor(GLenum light, GLenum name, const SColorf& color)
 
 // GL ignores a light value outside its range and keeps the last one; the nearest it takes is sent instead.
 
-/// GL takes a spot cut-off of 0 to 90 degrees, or 180 for none.
+/// GL takes a spot cut-off of 0 to 90 degrees, or 180 for none; a cone between 90 and 180 is the nearer of the
+/// two, from 135 on 180.
 f32 spotCutOffForGL(f32 degrees)
 {
-    if (!(degrees < 180.0f))
+    if (!(degrees < 135.0f))
         return 180.0f;
     return clampForGL(degrees, 0.0f, 90.0f);
 }

@@ -430,3 +430,85 @@ TEST_F(OpenGLDrawingTest, APointListLeavesNoPointStateBehind)
     }
     driver_->endScene();
 }
+
+TEST_F(OpenGLDrawingTest, ASpotConeBetween90And180DrawsAsTheNearerOfTheTwo)
+{
+    // A floor filling the window (clip space, seen straight on) under a spot light a quarter above it, aimed away
+    // from it and 30 degrees up: GL lights the vertices inside the cone by the light's ambient colour alone, so
+    // a pixel is white inside the cone and black outside, and the model is the cone itself.
+    const f32 height = 0.25f, up = 30 * core::DEGTORAD;
+    const core::vector3df axis(0, std::cos(up), std::sin(up));
+    constexpr u32 Columns = Width / 2, Rows = Height / 2;
+    std::vector<SVertex> vertices;
+    for (u32 row = 0; row <= Rows; ++row)
+        for (u32 column = 0; column <= Columns; ++column)
+            vertices.push_back(SVertex({2.0f * f32(column) / Columns - 1, 1 - 2.0f * f32(row) / Rows, 0}, {0, 0, 1},
+                                       SColor(0xFFFFFFFF), {0, 0}));
+    std::vector<u16> indices;
+    for (u32 row = 0; row < Rows; ++row)
+        for (u32 column = 0; column < Columns; ++column)
+        {
+            const u16 corner = u16(row * (Columns + 1) + column), below = u16(corner + Columns + 1);
+            indices.insert(indices.end(), {corner, u16(corner + 1), u16(below + 1), corner, u16(below + 1), below});
+        }
+    auto drawn = [&](f32 outerCone)
+    {
+        driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        driver_->setTransform(TRANSFORM_PROJECTION, core::matrix4());
+        driver_->setTransform(TRANSFORM_VIEW, core::matrix4());
+        driver_->setTransform(TRANSFORM_WORLD, core::matrix4());
+        driver_->setAmbientLight(SColorf(0, 0, 0, 1));
+        driver_->removeAllDynamicLights();
+        SLight light;
+        light.Type = LIGHT_SPOT;
+        light.AmbientColor = SColorf(1, 1, 1);
+        light.DiffuseColor = light.SpecularColor = SColorf(0, 0, 0);
+        light.Falloff = 0;
+        light.OuterCone = outerCone;
+        light.Position = {0, 0, height};
+        light.Direction = axis;
+        driver_->addDynamicLight(light);
+        SMaterial material;
+        material.ColorMaterial = COLOR_MATERIAL_NONE;
+        material.AmbientColor = SColor(0xFFFFFFFF);
+        material.DiffuseColor = material.SpecularColor = material.EmissiveColor = SColor(0xFF000000);
+        material.BackfaceCulling = false;
+        driver_->setMaterial(material);
+        driver_->drawVertexPrimitiveList(vertices.data(), u32(vertices.size()), indices.data(), indices.size() / 3,
+                                         VERTEX_STANDARD, PRIMITIVE_TRIANGLES, INDEX_16_BIT);
+        return frame();
+    };
+    // The pixels that differ from the cone of `degrees` around the axis, by the floor point at each pixel's centre.
+    auto differences = [&](const std::vector<u32>& pixels, f64 degrees)
+    {
+        u32 count = 0;
+        for (u32 y = 0; y < Height; ++y)
+            for (u32 x = 0; x < Width; ++x)
+            {
+                const core::vector3d<f64> toPoint((x + 0.5) * 2 / Width - 1, 1 - (y + 0.5) * 2 / Height, -height);
+                const f64 cosine =
+                    toPoint.dotProduct(core::vector3d<f64>(axis.X, axis.Y, axis.Z)) / toPoint.getLength();
+                const bool inside = degrees >= 180 || cosine >= std::cos(degrees * core::DEGTORAD64);
+                const bool white = ((pixels[y * Width + x] >> 16) & 0xFF) > 127;
+                count += inside != white;
+            }
+        return count;
+    };
+
+    // Where the cone's edge crosses the floor, GL's shading between vertices blurs the picture by a cell or so.
+    constexpr u32 Edge = 2 * Width;
+    struct SCase
+    {
+        f32 cone, nearer;
+    };
+    for (const SCase c : {SCase{100, 90}, SCase{134, 90}, SCase{135, 180}, SCase{179, 180}})
+    {
+        SCOPED_TRACE(c.cone);
+        const std::vector<u32> pixels = drawn(c.cone);
+        EXPECT_LE(differences(pixels, c.nearer), c.nearer == 180 ? 0 : Edge);
+    }
+    EXPECT_GT(differences(drawn(90), 180), Width * Height / 2) << "the two cones GL takes light the same floor";
+    // A cone of 179 degrees misses only a sliver of the floor, around the point behind the light on its axis.
+    EXPECT_LE(differences(drawn(179), 179), 4u);
+    driver_->endScene();
+}

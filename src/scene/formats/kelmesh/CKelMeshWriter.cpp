@@ -11,8 +11,6 @@
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/kelmesh/KelMeshFormat.h"
 
-#include <cmath>
-
 namespace kel::scene
 {
 namespace
@@ -20,14 +18,9 @@ namespace
 
 core::stringw wide(const core::stringc& text) { return core::stringw(text); }
 
-// NaN and the infinities have no fixed-point form: they are written as the words the reader takes for them.
+// NaN and the infinities are written as the words "nan", "inf" and "-inf", which the reader takes for them.
 void appendNumber(core::stringc& out, f32 value)
 {
-    if (!std::isfinite(value))
-    {
-        out += std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-        return;
-    }
     c8 buffer[400];
     core::formatFixed(value, buffer, sizeof(buffer), 6);
     out += buffer;

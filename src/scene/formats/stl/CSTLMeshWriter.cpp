@@ -8,7 +8,6 @@
 #include "scene/formats/common/TextSink.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace kel::scene
 {
@@ -70,7 +69,7 @@ struct BinaryFacets
     void vector(const core::vector3df& v)
     {
         for (f32 c : {v.X, v.Y, v.Z})
-            out.u32le(std::bit_cast<u32>(c));
+            out.f32le(c);
     }
     void operator()(const Facet& facet)
     {
