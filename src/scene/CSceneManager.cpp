@@ -1,5 +1,6 @@
 #include "scene/CSceneManager.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/io/IReadFile.h"
@@ -94,25 +95,34 @@ IAnimatedMesh* CSceneManager::loadMesh(io::IReadFile* file, const io::path& name
 
 IAnimatedMesh* CSceneManager::getMesh(const io::path& fileName)
 {
-    if (IAnimatedMesh* cached = MeshCache->getMeshByName(fileName))
-        return cached;
-    auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
-    if (!file)
-    {
-        Logging::log("Could not load mesh, because file could not be opened: ", fileName, LOG_ERROR);
-        return nullptr;
-    }
-    return loadMesh(file.get(), fileName);
+    return core::guardLoad(fileName,
+                           [&]() -> IAnimatedMesh*
+                           {
+                               if (IAnimatedMesh* cached = MeshCache->getMeshByName(fileName))
+                                   return cached;
+                               auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
+                               if (!file)
+                               {
+                                   Logging::log("Could not load mesh, because file could not be opened: ", fileName,
+                                                LOG_ERROR);
+                                   return nullptr;
+                               }
+                               return loadMesh(file.get(), fileName);
+                           });
 }
 
 IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const io::path name = file->getFileName();
-    if (IAnimatedMesh* cached = MeshCache->getMeshByName(name))
-        return cached;
-    return loadMesh(file, name);
+    return core::guardLoad(file->getFileName(),
+                           [&]
+                           {
+                               const io::path name = file->getFileName();
+                               if (IAnimatedMesh* cached = MeshCache->getMeshByName(name))
+                                   return cached;
+                               return loadMesh(file, name);
+                           });
 }
 
 namespace
