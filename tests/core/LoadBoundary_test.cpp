@@ -190,6 +190,7 @@ TEST_F(LoadBoundary, EveryLoadFailsCleanlyWhereverMemoryRunsOut)
     const io::path sceneFile = folder / "scene.xml", guiFile = folder / "gui.xml";
     ASSERT_TRUE(scene->saveScene(sceneFile));
     gui->addButton({1, 2, 30, 40}, nullptr, 7, L"press");
+    gui->addWindow({5, 5, 60, 60}, false, L"window"); // which makes its own buttons
     ASSERT_TRUE(gui->saveGUI(guiFile));
     const io::path font = folder.write("font.xml", "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
                                                    "<Texture index=\"0\" filename=\"picture.bmp\" />\n"
