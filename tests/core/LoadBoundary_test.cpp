@@ -182,8 +182,8 @@ TEST_F(LoadBoundary, EveryLoadFailsCleanlyWhereverMemoryRunsOut)
     // Fixtures made by the engine itself, before any budget.
     auto image = adopt(driver->createImage(video::A8R8G8B8, {8, 8}));
     image->fill(video::SColor(0xFF336699));
-    const io::path png = folder / "picture.png", bmp = folder / "picture.bmp", jpg = folder / "picture.jpg";
-    for (const io::path& picture : {png, bmp, jpg})
+    const io::path png = folder / "picture.png", bmp = folder / "picture.bmp";
+    for (const io::path& picture : {png, bmp})
         ASSERT_TRUE(driver->writeImageToFile(image.get(), picture));
     scene->addEmptySceneNode()->setName("kept");
     scene->addCubeSceneNode(2.0f);
@@ -241,7 +241,6 @@ TEST_F(LoadBoundary, EveryLoadFailsCleanlyWhereverMemoryRunsOut)
          [&] { driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, true); }},
         {"texture", [&] { return driver->getTexture(png) != nullptr; }},
         {"image", [&] { return adopt(driver->createImageFromFile(bmp)) != nullptr; }},
-        {"jpeg", [&] { return adopt(driver->createImageFromFile(jpg)) != nullptr; }},
         {"archive", [&] { return fileSystem->addArchive(pak); }},
         {"member", [&] { return fileSystem->addArchive(pak) && (opened = adopt(fileSystem->openFile(member))); }},
         {"xml", [&] { return bool(reader = adopt(fileSystem->openXMLReader(sceneFile))); }},

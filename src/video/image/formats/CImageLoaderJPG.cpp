@@ -1,4 +1,3 @@
-#include "core/LoadBoundary.h"
 #include "video/image/formats/CImageFormat.h"
 #include "video/image/formats/CodecErrors.h"
 #include "video/image/formats/ImageFormats.h"
@@ -131,13 +130,6 @@ protected:
     RefPtr<IImage> decode(core::ByteReader in, const io::path& name) const override
     {
         SJpegDecode d{};
-        // The library's memory goes also when ours runs out before the end.
-        const core::UndoOnUnwind freeLibrary(
-            [&]
-            {
-                if (d.created)
-                    jpeg_destroy_decompress(&d.jpeg);
-            });
         d.jpeg.err = installJpegErrors(d.errors, name.chars());
         RefPtr<CImage> image;
         std::vector<u8> cmykRow;
