@@ -152,7 +152,7 @@ TEST_F(LoadBoundary, FilesThatBuildFarMoreThanTheyHoldFailCleanlyAndTheNextLoadS
     } cases[] = {
         {"patches.bsp", bspOfSharedPatches(65, 64)},
         {"subsets.lmts", lmtsOfSharedTriangles(2000, 400)},
-        {"polygons.oct", octOfSharedPolygons(3000, 300)},
+        {"polygons.oct", octOfSharedPolygons(3000, 1000)},
         {"submeshes.mesh", ogreOfSharedVertices(20000, 300)},
     };
     constexpr size_t Limit = size_t(48) << 20;
