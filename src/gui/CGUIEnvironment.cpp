@@ -20,6 +20,7 @@
 #include "controls/CGUIStaticText.h"
 #include "controls/CGUIToolBar.h"
 #include "core/COwnerHandle.h"
+#include "core/LoadBoundary.h"
 #include "dialogs/CGUIColorSelectDialog.h"
 #include "dialogs/CGUIFileOpenDialog.h"
 #include "dialogs/CGUIMessageBox.h"
@@ -506,6 +507,11 @@ RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
 IGUIFont* CGUIEnvironment::getFont(const io::path& fileName)
 {
     const RefPtr<IGUIElement> self(this);
+    return core::guardLoad(fileName, [&] { return findOrLoadFont(fileName); });
+}
+
+IGUIFont* CGUIEnvironment::findOrLoadFont(const io::path& fileName)
+{
     if (IGUIFont* registered = fonts_.find(fileName))
         return registered;
     if (!fileSystem_ || !fileSystem_->fileExists(fileName))

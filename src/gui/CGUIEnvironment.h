@@ -143,6 +143,10 @@ private:
     void loadBuiltInFont();
     void followScreenSize();
     RefPtr<IGUIFont> loadXMLFont(const io::path& fileName);
+    /// `loadGUI` of a file without its boundary: memory that runs out passes through it.
+    bool readGUIFile(io::IReadFile* file, IGUIElement* parent);
+    /// `getFont` without its boundary.
+    IGUIFont* findOrLoadFont(const io::path& fileName);
 
     core::Registry<IGUIElementFactory> factories_;
     NamedRegistry<IGUIFont> fonts_;

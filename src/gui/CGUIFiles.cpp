@@ -1,6 +1,7 @@
 // The environment's GUI files: saving and loading element trees as "kel_gui" XML.
 
 #include "CGUIEnvironment.h"
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
@@ -104,13 +105,17 @@ void CGUIEnvironment::writeGUIElement(io::IXMLWriter* writer, IGUIElement* eleme
 bool CGUIEnvironment::loadGUI(const io::path& fileName, IGUIElement* parent)
 {
     const RefPtr<IGUIElement> self(this);
-    auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
-    if (!file)
-    {
-        Logging::log("Unable to open gui file", fileName, LOG_ERROR);
-        return false;
-    }
-    return loadGUI(file.get(), parent);
+    return core::guardLoad(fileName,
+                           [&]
+                           {
+                               auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
+                               if (!file)
+                               {
+                                   Logging::log("Unable to open gui file", fileName, LOG_ERROR);
+                                   return false;
+                               }
+                               return loadGUI(file.get(), parent);
+                           });
 }
 
 bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
@@ -121,6 +126,13 @@ bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
         Logging::log("Unable to open GUI file", LOG_ERROR);
         return false;
     }
+    // Elements land under the parent, or at the top level.
+    return core::guardLoadUnder(file->getFileName(), parent ? *parent : *this,
+                                [&] { return readGUIFile(file, parent); });
+}
+
+bool CGUIEnvironment::readGUIFile(io::IReadFile* file, IGUIElement* parent)
+{
     auto reader = fileSystem_ ? adopt(fileSystem_->openXMLReaderFromFile(file)) : nullptr;
     if (!reader)
     {

@@ -35,6 +35,15 @@ IGUIElement::IGUIElement(EGUIElementType type, IGUIEnvironment* environment, IGU
 
 IGUIElement::~IGUIElement()
 {
+    // A parent holds a reference on each child, so an element that still has one here is one whose constructor
+    // failed (memory ran out) after this base had attached it: its entry goes without that reference, which died
+    // with the construction.
+    if (parent_)
+    {
+        [[maybe_unused]] IGUIElement* self = positionInParent_->release();
+        parent_->children_.erase(positionInParent_);
+        parent_ = nullptr;
+    }
     for (auto& child : children_)
         child->parent_ = nullptr;
     children_.clear();

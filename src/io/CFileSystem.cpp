@@ -10,6 +10,7 @@
 #include "archive/CFolderArchive.h"
 #include "archive/archiveFormats.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/CFileEntryList.h"
 
@@ -33,21 +34,26 @@ CFileSystem::CFileSystem()
 IReadFile* CFileSystem::openFile(const path& filename)
 {
     const RefPtr<IFileSystem> self(this);
-    // By position, each archive held for its call: an archive may mount archives (asked in this walk too) or
-    // remove itself or others meanwhile.
-    for (u32 i = 0; i < fileArchives_.size();)
-    {
-        const RefPtr<IFileArchive> archive = fileArchives_[i];
-        if (IReadFile* file = archive->openEntry(filename))
-            return file;
-        // When it, or one before it, went, the next one stands at its place now.
-        if (i < fileArchives_.size() && fileArchives_[i] == archive)
-            ++i;
-    }
-    // Such a name opens exactly when its absolute form does, so it is resolved only once the disk has it.
-    if (paths::flattensAsTheDiskReads(filename))
-        return createReadFile(filename, [&] { return getAbsolutePath(filename); });
-    return createReadFile(getAbsolutePath(filename));
+    return core::guardLoad(filename,
+                           [&]() -> IReadFile*
+                           {
+                               // By position, each archive held for its call: an archive may mount archives (asked in
+                               // this walk too) or remove itself or others meanwhile.
+                               for (u32 i = 0; i < fileArchives_.size();)
+                               {
+                                   const RefPtr<IFileArchive> archive = fileArchives_[i];
+                                   if (IReadFile* file = archive->openEntry(filename))
+                                       return file;
+                                   // When it, or one before it, went, the next one stands at its place now.
+                                   if (i < fileArchives_.size() && fileArchives_[i] == archive)
+                                       ++i;
+                               }
+                               // Such a name opens exactly when its absolute form does, so it is resolved only once the
+                               // disk has it.
+                               if (paths::flattensAsTheDiskReads(filename))
+                                   return createReadFile(filename, [&] { return getAbsolutePath(filename); });
+                               return createReadFile(getAbsolutePath(filename));
+                           });
 }
 
 IReadFile* CFileSystem::openMemoryReadFile(const void* memory, s32 length, const path& fileName,
@@ -131,9 +137,10 @@ bool CFileSystem::mount(RefPtr<IFileArchive> archive, const path& name, const co
     }
     if (!password.empty())
         archive->password = password;
-    if (mounted)
-        *mounted = archive;
     fileArchives_.push_back(std::move(archive));
+    // Only once it is held: a list that could not grow has dropped it.
+    if (mounted)
+        *mounted = fileArchives_[fileArchives_.size() - 1];
     return true;
 }
 
@@ -141,29 +148,35 @@ bool CFileSystem::addArchive(const path& filename, bool ignoreCase, bool ignoreP
                              const core::stringc& password, IFileArchive** archive)
 {
     const RefPtr<IFileSystem> self(this);
-    if (useMountedArchive(filename, password, archive))
-        return true;
-    RefPtr<IFileArchive> created;
-    if (type == ARCHIVE_UNKNOWN || type == ARCHIVE_FOLDER)
-    {
-        created = firstArchive(
-            [&](const IArchiveLoader& loader) {
-                return loader.isLoadableFileName(filename) ? loader.createArchive(filename, ignoreCase, ignorePaths)
-                                                           : nullptr;
-            });
-        // Then every loader is asked by content.
-        type = ARCHIVE_UNKNOWN;
-    }
-    const bool someLoaderTakesType =
-        type == ARCHIVE_UNKNOWN || archiveLoaders_.findNewest([&](const IArchiveLoader* loader)
+    return core::guardLoad(filename,
+                           [&]() -> bool
+                           {
+                               if (useMountedArchive(filename, password, archive))
+                                   return true;
+                               RefPtr<IFileArchive> created;
+                               if (type == ARCHIVE_UNKNOWN || type == ARCHIVE_FOLDER)
+                               {
+                                   created = firstArchive(
+                                       [&](const IArchiveLoader& loader) {
+                                           return loader.isLoadableFileName(filename)
+                                                      ? loader.createArchive(filename, ignoreCase, ignorePaths)
+                                                      : nullptr;
+                                       });
+                                   // Then every loader is asked by content.
+                                   type = ARCHIVE_UNKNOWN;
+                               }
+                               const bool someLoaderTakesType =
+                                   type == ARCHIVE_UNKNOWN ||
+                                   archiveLoaders_.findNewest([&](const IArchiveLoader* loader)
                                                               { return loader->isLoadableType(type); }) != nullptr;
-    if (!created && someLoaderTakesType)
-    {
-        // Opened through the mounted archives too, so an archive may lie inside another.
-        if (auto file = adopt(openFile(filename)))
-            created = archiveByContent(file, type, ignoreCase, ignorePaths);
-    }
-    return mount(std::move(created), filename, password, archive);
+                               if (!created && someLoaderTakesType)
+                               {
+                                   // Opened through the mounted archives too, so an archive may lie inside another.
+                                   if (auto file = adopt(openFile(filename)))
+                                       created = archiveByContent(file, type, ignoreCase, ignorePaths);
+                               }
+                               return mount(std::move(created), filename, password, archive);
+                           });
 }
 
 bool CFileSystem::addArchiveFromFile(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type,
@@ -172,19 +185,24 @@ bool CFileSystem::addArchiveFromFile(IReadFile* file, bool ignoreCase, bool igno
     const RefPtr<IFileSystem> self(this);
     if (!file || type == ARCHIVE_FOLDER)
         return false;
-    const path& name = file->getFileName();
-    if (useMountedArchive(name, password, archive))
-        return true;
-    RefPtr<IFileArchive> created;
-    if (type == ARCHIVE_UNKNOWN)
-        created = firstArchive(
-            [&](const IArchiveLoader& loader) {
-                return loader.isLoadableFileName(name) ? loader.createArchiveFromFile(file, ignoreCase, ignorePaths)
-                                                       : nullptr;
-            });
-    if (!created)
-        created = archiveByContent(file, type, ignoreCase, ignorePaths);
-    return mount(std::move(created), name, password, archive);
+    return core::guardLoad(file->getFileName(),
+                           [&]() -> bool
+                           {
+                               const path& name = file->getFileName();
+                               if (useMountedArchive(name, password, archive))
+                                   return true;
+                               RefPtr<IFileArchive> created;
+                               if (type == ARCHIVE_UNKNOWN)
+                                   created = firstArchive(
+                                       [&](const IArchiveLoader& loader) {
+                                           return loader.isLoadableFileName(name)
+                                                      ? loader.createArchiveFromFile(file, ignoreCase, ignorePaths)
+                                                      : nullptr;
+                                       });
+                               if (!created)
+                                   created = archiveByContent(file, type, ignoreCase, ignorePaths);
+                               return mount(std::move(created), name, password, archive);
+                           });
 }
 
 bool CFileSystem::addArchiveObject(IFileArchive* archive)
@@ -374,16 +392,22 @@ IXMLReader* CFileSystem::openXMLReader(const path& filename)
     return file ? openXMLReaderFromFile(file) : nullptr;
 }
 
-IXMLReader* CFileSystem::openXMLReaderFromFile(IReadFile* file) { return file ? createXMLReader(file) : nullptr; }
+IXMLReader* CFileSystem::openXMLReaderFromFile(IReadFile* file)
+{
+    return file ? core::guardLoad(file->getFileName(), [&] { return createXMLReader(file); }) : nullptr;
+}
 
 IXMLReader8* CFileSystem::openXMLReader8(const path& filename)
 {
     const RefPtr<IFileSystem> self(this);
     auto file = adopt(openFile(filename));
-    return file ? createXMLReader8(file) : nullptr;
+    return file ? openXMLReader8FromFile(file) : nullptr;
 }
 
-IXMLReader8* CFileSystem::openXMLReader8FromFile(IReadFile* file) { return file ? createXMLReader8(file) : nullptr; }
+IXMLReader8* CFileSystem::openXMLReader8FromFile(IReadFile* file)
+{
+    return file ? core::guardLoad(file->getFileName(), [&] { return createXMLReader8(file); }) : nullptr;
+}
 
 IXMLWriter* CFileSystem::openXMLWriter(const path& filename)
 {

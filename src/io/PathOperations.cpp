@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -79,10 +80,11 @@ path& flattenPath(path& directory, const path& root)
 
 path getAbsolutePath(const path& filename)
 {
-    if (c8* resolved = realpath(filename.chars(), nullptr))
+    // Freed also when copying it runs out of memory.
+    if (const std::unique_ptr<c8, decltype(&std::free)> resolved(realpath(filename.chars(), nullptr), &std::free);
+        resolved)
     {
-        path result(resolved);
-        std::free(resolved);
+        path result(resolved.get());
         if (endsInSeparator(filename) && !endsInSeparator(result))
             result.append('/');
         return result;

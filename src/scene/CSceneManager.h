@@ -263,6 +263,8 @@ private:
     void drawLights();
     /// One reference for the caller, or null; `attached` stays null.
     IAnimatedMesh* loadMesh(io::IReadFile* file, const io::path& name);
+    /// `loadScene` of a file without its boundary.
+    bool loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode);
     /// Caches `build`'s mesh under `name` as the only frame of an animated mesh, unless the name is cached.
     template <class Build>
     IAnimatedMesh* addGeneratedMesh(const io::path& name, Build build);

@@ -1,6 +1,7 @@
 // The scene manager's creating calls. Each checks its arguments and builds one object of a class of its own
 // subsystem; where that class is absent the call answers null.
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/core/SystemClock.h"
 #include "kel/core/math.h"
@@ -217,14 +218,19 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const io::path& heightMapF
                                                       bool addAlsoIfHeightmapEmpty)
 {
     const RefPtr<ISceneManager> self(this);
-    auto file = adopt(FileSystem ? FileSystem->openFile(heightMapFileName) : nullptr);
-    if (!file && !addAlsoIfHeightmapEmpty)
-    {
-        Logging::log("Could not load terrain, because file could not be opened.", heightMapFileName, LOG_ERROR);
-        return nullptr;
-    }
-    return addTerrainSceneNode(file.get(), parent, id, position, rotation, scale, vertexColor, maxLOD, patchSize,
-                               smoothFactor, addAlsoIfHeightmapEmpty);
+    return core::guardLoad(
+        heightMapFileName,
+        [&]() -> ITerrainSceneNode*
+        {
+            auto file = adopt(FileSystem ? FileSystem->openFile(heightMapFileName) : nullptr);
+            if (!file && !addAlsoIfHeightmapEmpty)
+            {
+                Logging::log("Could not load terrain, because file could not be opened.", heightMapFileName, LOG_ERROR);
+                return nullptr;
+            }
+            return addTerrainSceneNode(file.get(), parent, id, position, rotation, scale, vertexColor, maxLOD,
+                                       patchSize, smoothFactor, addAlsoIfHeightmapEmpty);
+        });
 }
 
 ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFile, ISceneNode* parent, s32 id,
@@ -239,14 +245,19 @@ ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFi
         Logging::log("Could not load terrain, because file could not be opened.", LOG_ERROR);
         return nullptr;
     }
-    auto node = adopt(new CTerrainSceneNode(rootOr(parent), this, FileSystem.get(), id, maxLOD, patchSize, position,
-                                            rotation, scale));
-    if (!node->loadHeightmapImage(heightMapFile, vertexColor, smoothFactor) && !addAlsoIfHeightmapEmpty)
+    auto build = [&]() -> ITerrainSceneNode*
     {
-        node->remove();
-        return nullptr;
-    }
-    return node.get();
+        auto node = adopt(new CTerrainSceneNode(rootOr(parent), this, FileSystem.get(), id, maxLOD, patchSize, position,
+                                                rotation, scale));
+        if (!node->loadHeightmapImage(heightMapFile, vertexColor, smoothFactor) && !addAlsoIfHeightmapEmpty)
+        {
+            node->remove();
+            return nullptr;
+        }
+        return node.get();
+    };
+    // A node whose grid memory cut short goes, even where an empty one may stay.
+    return heightMapFile ? core::guardLoadUnder(heightMapFile->getFileName(), *rootOr(parent), build) : build();
 }
 
 IMeshSceneNode* CSceneManager::addQuake3ShaderSceneNode(const IMeshBuffer* meshBuffer, const quake3::SShader* shader,

@@ -1,5 +1,6 @@
 // Saving and loading scenes, and the scene's own attributes.
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
@@ -191,13 +192,17 @@ bool CSceneManager::saveScene(io::IXMLWriter* writer, const io::path& directory,
 bool CSceneManager::loadScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode)
 {
     const RefPtr<ISceneManager> self(this);
-    auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
-    if (!file)
-    {
-        Logging::log("Unable to open scene file", fileName, LOG_ERROR);
-        return false;
-    }
-    return loadScene(file.get(), userDataCallback, rootNode);
+    return core::guardLoad(fileName,
+                           [&]
+                           {
+                               auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
+                               if (!file)
+                               {
+                                   Logging::log("Unable to open scene file", fileName, LOG_ERROR);
+                                   return false;
+                               }
+                               return loadScene(file.get(), userDataCallback, rootNode);
+                           });
 }
 
 bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode)
@@ -208,6 +213,14 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userD
         Logging::log("Unable to open scene file", LOG_ERROR);
         return false;
     }
+    // Nodes land under the given root or the scene's.
+    return core::guardLoadUnder(file->getFileName(), rootNode ? *rootNode : *this,
+                                [&] { return loadSceneWithLoaders(file, userDataCallback, rootNode); });
+}
+
+bool CSceneManager::loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback,
+                                         ISceneNode* rootNode)
+{
     // Every loader sees the file from where it was handed in, whatever the ones before read of it.
     const s32 start = file->getPos();
     const ISceneLoader* loaded = SceneLoaders.findNewest(

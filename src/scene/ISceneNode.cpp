@@ -160,6 +160,14 @@ ISceneNode::ISceneNode(ISceneNode* parent, ISceneManager* manager, s32 id, const
 
 ISceneNode::~ISceneNode()
 {
+    // A parent holds a reference on each child, so a node that still has one here is one whose constructor failed
+    // (memory ran out) after this base had attached it: its entry goes without that reference, which died with
+    // the construction.
+    if (Parent)
+    {
+        [[maybe_unused]] ISceneNode* self = PositionInParent->release();
+        detach();
+    }
     CSceneNodeLink::releaseAll(*this);
     for (ISceneNode* child : Children)
         child->Parent = nullptr;

@@ -1,5 +1,6 @@
 #include "video/CNullVideoDriver.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "video/image/CImage.h"
 
@@ -62,13 +63,17 @@ IImage* CNullVideoDriver::createImageFromFile(const io::path& fileName)
     const RefPtr<IVideoDriver> self(this);
     if (fileName.empty())
         return nullptr;
-    auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
-    if (!file)
-    {
-        Logging::log("Could not open file of image", fileName, LOG_WARNING);
-        return nullptr;
-    }
-    return createImageFromFile(file.get());
+    return core::guardLoad(fileName,
+                           [&]() -> IImage*
+                           {
+                               auto file = fileSystem_ ? adopt(fileSystem_->openFile(fileName)) : nullptr;
+                               if (!file)
+                               {
+                                   Logging::log("Could not open file of image", fileName, LOG_WARNING);
+                                   return nullptr;
+                               }
+                               return createImageFromFile(file.get());
+                           });
 }
 
 IImage* CNullVideoDriver::createImageFromFile(io::IReadFile* file)
@@ -76,24 +81,29 @@ IImage* CNullVideoDriver::createImageFromFile(io::IReadFile* file)
     const RefPtr<IVideoDriver> self(this);
     if (!file)
         return nullptr;
-    // First the readers that claim the name, then every reader by the content; newest first both times.
-    for (IImageLoader* loader : imageLoaders_)
-        if (loader->isLoadableExtension(file->getFileName()))
-        {
-            file->seek(0);
-            if (IImage* image = loader->loadImage(file))
-                return image;
-        }
-    for (IImageLoader* loader : imageLoaders_)
-    {
-        file->seek(0);
-        if (!loader->isLoadableFile(file))
-            continue;
-        file->seek(0);
-        if (IImage* image = loader->loadImage(file))
-            return image;
-    }
-    return nullptr;
+    return core::guardLoad(file->getFileName(),
+                           [&]() -> IImage*
+                           {
+                               // First the readers that claim the name, then every reader by the content; newest first
+                               // both times.
+                               for (IImageLoader* loader : imageLoaders_)
+                                   if (loader->isLoadableExtension(file->getFileName()))
+                                   {
+                                       file->seek(0);
+                                       if (IImage* image = loader->loadImage(file))
+                                           return image;
+                                   }
+                               for (IImageLoader* loader : imageLoaders_)
+                               {
+                                   file->seek(0);
+                                   if (!loader->isLoadableFile(file))
+                                       continue;
+                                   file->seek(0);
+                                   if (IImage* image = loader->loadImage(file))
+                                       return image;
+                               }
+                               return nullptr;
+                           });
 }
 
 bool CNullVideoDriver::writeImageToFile(IImage* image, const io::path& fileName, u32 parameter)

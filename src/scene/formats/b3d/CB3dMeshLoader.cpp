@@ -12,6 +12,7 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/managerForLoad.h"
+#include "scene/formats/levels/LevelBuild.h"
 #include "scene/mesh/CSkinnedMesh.h"
 
 #include <array>
@@ -374,13 +375,10 @@ void Reader::loadBrushTextures(SB3dBrush& brush)
 {
     if (!driver_)
         return;
-    // The read borrows the driver's creation flags and gives every one of them back.
-    constexpr u32 Remembered[] = {video::TEXTURE_ALWAYS_16_BIT, video::TEXTURE_ALWAYS_32_BIT,
-                                  video::TEXTURE_OPTIMIZED_FOR_QUALITY, video::TEXTURE_OPTIMIZED_FOR_SPEED,
-                                  video::TEXTURE_CREATE_MIP_MAPS};
-    bool before[5];
-    for (u32 i = 0; i < 5; ++i)
-        before[i] = driver_->getTextureCreationFlag(Remembered[i]);
+    // The read borrows the driver's creation flags and gives every one of them back, also when memory runs out.
+    const levels::TextureFlagsGuard flags(
+        *driver_, {video::TEXTURE_ALWAYS_16_BIT, video::TEXTURE_ALWAYS_32_BIT, video::TEXTURE_OPTIMIZED_FOR_QUALITY,
+                   video::TEXTURE_OPTIMIZED_FOR_SPEED, video::TEXTURE_CREATE_MIP_MAPS});
     driver_->setTextureCreationFlag(video::TEXTURE_ALWAYS_32_BIT, true);
     const bool keepMipMapSetting = parameters_ && parameters_->getBool("B3D_IgnoreMipmapFlag");
     for (u32 slot = 0; slot < 4; ++slot)
@@ -399,8 +397,6 @@ void Reader::loadBrushTextures(SB3dBrush& brush)
         if ((texture.flags & 32) != 0)
             layer.TextureWrapV = video::TEXTURE_CLAMP_CLAMP;
     }
-    for (u32 i = 0; i < 5; ++i)
-        driver_->setTextureCreationFlag(Remembered[i], before[i]);
 }
 
 bool Reader::readNodeChunk(SSkinJoint* parent, std::optional<u32> enclosingMesh, u32 depth)

@@ -1,5 +1,6 @@
 #include "scene/formats/bsp/CBSPLevelMesh.h"
 
+#include "core/LoadBoundary.h"
 #include "io/FileBytes.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IFileEntryList.h"
@@ -125,7 +126,7 @@ IMesh* CBSPLevelMesh::getMesh(s32 frame, s32, s32, s32)
 
 const quake3::SShader* CBSPLevelMesh::getShader(const core::stringc& name, bool fileLoad)
 {
-    return shaders_.getShader(name, fileLoad);
+    return core::guardLoad(name, [&] { return shaders_.getShader(name, fileLoad); });
 }
 
 const quake3::SShader* CBSPLevelMesh::getShader(u32 index) { return shaders_.get(index & 0xFFFF); }

@@ -59,21 +59,29 @@ IAnimatedMesh* CLMTSMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    const bool read = readFile(*file);
-    RefPtr<CMesh> mesh;
-    if (read)
+    // The working arrays belong to one load: they go on every way out of it, memory running out included.
+    struct SRelease
     {
+        CLMTSMeshLoader& loader;
+        ~SRelease()
+        {
+            // Fresh arrays, since clearing one keeps its storage.
+            loader.textures_ = decltype(loader.textures_)();
+            loader.subsets_ = decltype(loader.subsets_)();
+            loader.vertices_ = decltype(loader.vertices_)();
+            loader.subsetBuffers_ = decltype(loader.subsetBuffers_)();
+        }
+    };
+    RefPtr<CMesh> mesh;
+    {
+        const SRelease release{*this};
+        if (!readFile(*file))
+            return nullptr;
         mesh = makeRef<CMesh>();
         buildMesh(*mesh);
         if (driver_ && fileSystem_)
             loadTextures();
     }
-    textures_.clear();
-    subsets_.clear();
-    vertices_.clear();
-    subsetBuffers_.clear();
-    if (!read)
-        return nullptr;
     auto result = adopt(new CFrameListMesh(mesh.get(), ANIMATED_MESH_LMTS));
     result->setBoundingBox(mesh->getBoundingBox());
     return result.release();

@@ -1,5 +1,7 @@
 #include "scene/formats/my3d/CMY3DMeshLoader.h"
 
+#include "core/LoadBoundary.h"
+
 #include "io/FileBytes.h"
 #include "kel/core/Logging.h"
 #include "kel/core/format.h"
@@ -171,6 +173,15 @@ IAnimatedMesh* CMY3DMeshLoader::createMesh(io::IReadFile* file)
     nodeList_.clear();
     materialByIndex_.clear();
     newestBufferByIndex_.clear();
+    // The buffers of a load that memory cut short go at once, not with the next load.
+    const core::UndoOnUnwind forget(
+        [this]
+        {
+            materials_ = decltype(materials_)();
+            meshBuffers_ = decltype(meshBuffers_)();
+            materialByIndex_.clear();
+            newestBufferByIndex_.clear();
+        });
     if (!file || !managerForLoad(sceneManager_, file))
         return nullptr;
     core::stringc directory = fileSystem_->getDirectoryPart(file->getFileName());

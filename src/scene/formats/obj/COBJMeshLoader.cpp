@@ -177,7 +177,13 @@ private:
             triples_.push_back(corner);
         }
         const u32 count = u32(corners_.size());
-        if (count < 3 || count > MeshBuilder<video::SVertex>::MaxVertices)
+        if (count > MeshBuilder<video::SVertex>::MaxVertices)
+        {
+            ++facesTooLarge;
+            largestFace = std::max(largestFace, count);
+            return;
+        }
+        if (count < 3)
             return;
         // A corner without a normal in the file takes the face's own (flat), so that corners of faces facing
         // other ways stay apart when the vertices are welded.
@@ -235,6 +241,11 @@ private:
         return std::isfinite(sum.X) && std::isfinite(sum.Y) && std::isfinite(sum.Z) ? sum : core::vector3df();
     }
 
+public:
+    /// Faces left out because one buffer cannot index all their corners, and the most corners among them.
+    u32 facesTooLarge = 0, largestFace = 0;
+
+private:
     ObjLoad& load_;
     io::path meshDirectory_;
     bool ignoreGroups_ = false, ignoreMaterialFiles_ = false;
@@ -276,6 +287,12 @@ IAnimatedMesh* COBJMeshLoader::createMesh(io::IReadFile* file)
     load.addEntry("", "");
     ObjReader reader(load, *manager, fileSystem_->getDirectoryPart(file->getFileName()) + "/");
     forEachLine(*text, [&](std::string_view line) { reader.line(line); });
+    if (reader.facesTooLarge > 0)
+        Logging::logf(LOG_WARNING,
+                      "OBJ loader: left out %u face(s) of more than %u corners (the largest has %u): a mesh buffer "
+                      "holds at most that many vertices: %s",
+                      reader.facesTooLarge, MeshBuilder<video::SVertex>::MaxVertices, reader.largestFace,
+                      file->getFileName().chars());
 
     IMeshTools* tools = *manager ? (*manager)->getMeshTools() : nullptr;
     const RefPtr<CMesh> built = load.builder.takeMesh();

@@ -14,6 +14,7 @@
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
+#include "scene/formats/levels/LevelBuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,8 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
     {
         const auto pixels = placeById<std::span<const u8>>(t.lightmaps, h.lightmaps, LightmapSize,
                                                            [](core::ByteReader& r) { return r.span(r.remaining()); });
-        const bool mipMaps = driver->getTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS);
+        // Given back also when memory runs out.
+        const levels::TextureFlagsGuard mipMaps(*driver, {video::TEXTURE_CREATE_MIP_MAPS});
         driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
         auto image = adopt(driver->createImage(video::R8G8B8, {u32(LightmapSide), u32(LightmapSide)}));
         for (u32 n = 1; image && n <= h.lightmaps; ++n)
@@ -155,7 +157,6 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
             name += core::stringc(n);
             lightmaps[n] = driver->addTextureFromImage(name, image.get());
         }
-        driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, mipMaps);
     }
 
     std::vector<SOCTVertex> vertices(h.vertices);

@@ -1,5 +1,6 @@
 #include "scene/formats/quake3/CShaderTable.h"
 
+#include "core/LoadBoundary.h"
 #include "io/FileBytes.h"
 #include "kel/core/Logging.h"
 #include "scene/formats/quake3/ScriptParser.h"
@@ -33,6 +34,12 @@ const SShader& CShaderTable::add(const core::stringc& name, RefPtr<const SGroupL
     entry.name = name;
     byName_.try_emplace(std::string(name.view()), u32(entry.id));
     return entry;
+}
+
+void CShaderTable::truncate(size_t count)
+{
+    std::erase_if(byName_, [count](const auto& entry) { return entry.second >= count; });
+    entries_.resize(std::min(count, entries_.size()));
 }
 
 void CShaderTable::clear()
@@ -75,6 +82,13 @@ const SShader* CShaderTable::getShader(std::string_view name, bool fileLoad)
 
     if (!triedFiles_.emplace(scriptName.view()).second)
         return nullptr;
+    // A script that memory cut short keeps none of its shaders and may be read again; the undo allocates nothing.
+    const core::UndoOnUnwind undo(
+        [&, count = entries_.size()]
+        {
+            truncate(count);
+            triedFiles_.erase(triedFiles_.find(scriptName.view()));
+        });
     if (!fileSystem_ || !fileSystem_->fileExists(scriptName))
     {
         if (verbose_ > 1)
@@ -83,8 +97,14 @@ const SShader* CShaderTable::getShader(std::string_view name, bool fileLoad)
     }
     if (verbose_ != 0)
         Logging::log("quake3:getShader Load shader", scriptName + " for " + core::stringc(name), LOG_INFORMATION);
-    if (auto file = adopt(fileSystem_->openFile(scriptName)))
-        parseShaderFile(*file);
+    auto file = adopt(fileSystem_->openFile(scriptName));
+    if (!file)
+    {
+        // It exists but did not open (memory ran out meanwhile): a later request tries again.
+        triedFiles_.erase(triedFiles_.find(scriptName.view()));
+        return nullptr;
+    }
+    parseShaderFile(*file);
     return find(normalised);
 }
 

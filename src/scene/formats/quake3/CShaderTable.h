@@ -41,6 +41,8 @@ public:
 
 private:
     const SShader* find(std::string_view normalised) const;
+    /// Forgets the entries from `count` on.
+    void truncate(size_t count);
 
     struct SHash
     {

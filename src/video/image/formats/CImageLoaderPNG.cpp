@@ -1,3 +1,4 @@
+#include "core/LoadBoundary.h"
 #include "video/image/formats/CImageFormat.h"
 #include "video/image/formats/CodecErrors.h"
 #include "video/image/formats/ImageFormats.h"
@@ -141,6 +142,8 @@ protected:
             png_destroy_read_struct(&d.png, nullptr, nullptr);
             return refuse("LOAD PNG: Internal PNG create info struct failure\n", name);
         }
+        // The library's memory goes also when ours runs out before the end.
+        const core::UndoOnUnwind freeLibrary([&] { png_destroy_read_struct(&d.png, &d.info, nullptr); });
 
         RefPtr<CImage> image;
         std::vector<png_bytep> rows;

@@ -183,6 +183,42 @@ TEST_F(Obj, GroupsAndMaterialSwitchesMakeEntries)
     EXPECT_EQ(ignoringLibraries->getMeshBuffer(0)->getMaterial().DiffuseColor.color, 0xFFCCCCCCu);
 }
 
+TEST_F(Obj, AFaceOfMoreCornersThanABufferHoldsIsLeftOutWithAWarning)
+{
+    // Corners on a circle, so that every fan triangle has an area.
+    std::string positions;
+    for (u32 i = 0; i < 65537; ++i)
+        positions += "v " + std::to_string(std::cos(i * 0.0001)) + " " + std::to_string(std::sin(i * 0.0001)) + " 0\n";
+    auto face = [](u32 corners)
+    {
+        std::string text = "f";
+        for (u32 i = 1; i <= corners; ++i)
+            text += " " + std::to_string(i);
+        return text + "\n";
+    };
+    const struct
+    {
+        u32 corners;
+        bool withTriangle;
+        u32 triangles; // 0: no mesh
+    } cases[] = {{65536, false, 65534}, {65537, true, 1}, {65537, false, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.corners);
+        test::CapturingLogger log;
+        auto mesh = load(positions + (c.withTriangle ? "f 1 2 3\n" : "") + face(c.corners));
+        u32 triangles = 0;
+        for (u32 b = 0; mesh && b < mesh->getMeshBufferCount(); ++b)
+            triangles += mesh->getMeshBuffer(b)->getIndexCount() / 3;
+        EXPECT_EQ(triangles, c.triangles);
+        EXPECT_EQ(bool(mesh), c.triangles > 0);
+        const bool warned =
+            log.saw("left out 1 face(s) of more than 65536 corners (the largest has 65537)") && log.saw("mesh.obj");
+        EXPECT_EQ(warned, c.corners > 65536);
+        EXPECT_EQ(log.saw("OBJ file holds no triangles"), c.triangles == 0);
+    }
+}
+
 TEST_F(Obj, SharedCornersAreStoredOncePerBufferAndBuffersSplitPast65536Vertices)
 {
     std::string text;
