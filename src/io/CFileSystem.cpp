@@ -34,26 +34,26 @@ CFileSystem::CFileSystem()
 IReadFile* CFileSystem::openFile(const path& filename)
 {
     const RefPtr<IFileSystem> self(this);
-    return core::guardLoad(filename,
-                           [&]() -> IReadFile*
-                           {
-                               // By position, each archive held for its call: an archive may mount archives (asked in
-                               // this walk too) or remove itself or others meanwhile.
-                               for (u32 i = 0; i < fileArchives_.size();)
-                               {
-                                   const RefPtr<IFileArchive> archive = fileArchives_[i];
-                                   if (IReadFile* file = archive->openEntry(filename))
-                                       return file;
-                                   // When it, or one before it, went, the next one stands at its place now.
-                                   if (i < fileArchives_.size() && fileArchives_[i] == archive)
-                                       ++i;
-                               }
-                               // Such a name opens exactly when its absolute form does, so it is resolved only once the
-                               // disk has it.
-                               if (paths::flattensAsTheDiskReads(filename))
-                                   return createReadFile(filename, [&] { return getAbsolutePath(filename); });
-                               return createReadFile(getAbsolutePath(filename));
-                           });
+    return core::guardLoad(filename, [&] { return openFromArchivesOrDisk(filename); });
+}
+
+IReadFile* CFileSystem::openFromArchivesOrDisk(const path& filename)
+{
+    // By position, each archive held for its call: an archive may mount archives (asked in this walk too) or
+    // remove itself or others meanwhile.
+    for (u32 i = 0; i < fileArchives_.size();)
+    {
+        const RefPtr<IFileArchive> archive = fileArchives_[i];
+        if (IReadFile* file = archive->openEntry(filename))
+            return file;
+        // When it, or one before it, went, the next one stands at its place now.
+        if (i < fileArchives_.size() && fileArchives_[i] == archive)
+            ++i;
+    }
+    // Such a name opens exactly when its absolute form does, so it is resolved only once the disk has it.
+    if (paths::flattensAsTheDiskReads(filename))
+        return createReadFile(filename, [&] { return getAbsolutePath(filename); });
+    return createReadFile(getAbsolutePath(filename));
 }
 
 IReadFile* CFileSystem::openMemoryReadFile(const void* memory, s32 length, const path& fileName,
@@ -149,34 +149,35 @@ bool CFileSystem::addArchive(const path& filename, bool ignoreCase, bool ignoreP
 {
     const RefPtr<IFileSystem> self(this);
     return core::guardLoad(filename,
-                           [&]() -> bool
-                           {
-                               if (useMountedArchive(filename, password, archive))
-                                   return true;
-                               RefPtr<IFileArchive> created;
-                               if (type == ARCHIVE_UNKNOWN || type == ARCHIVE_FOLDER)
-                               {
-                                   created = firstArchive(
-                                       [&](const IArchiveLoader& loader) {
-                                           return loader.isLoadableFileName(filename)
-                                                      ? loader.createArchive(filename, ignoreCase, ignorePaths)
-                                                      : nullptr;
-                                       });
-                                   // Then every loader is asked by content.
-                                   type = ARCHIVE_UNKNOWN;
-                               }
-                               const bool someLoaderTakesType =
-                                   type == ARCHIVE_UNKNOWN ||
-                                   archiveLoaders_.findNewest([&](const IArchiveLoader* loader)
+                           [&] { return createAndMount(filename, ignoreCase, ignorePaths, type, password, archive); });
+}
+
+bool CFileSystem::createAndMount(const path& filename, bool ignoreCase, bool ignorePaths, EArchiveType type,
+                                 const core::stringc& password, IFileArchive** archive)
+{
+    if (useMountedArchive(filename, password, archive))
+        return true;
+    RefPtr<IFileArchive> created;
+    if (type == ARCHIVE_UNKNOWN || type == ARCHIVE_FOLDER)
+    {
+        created = firstArchive(
+            [&](const IArchiveLoader& loader) {
+                return loader.isLoadableFileName(filename) ? loader.createArchive(filename, ignoreCase, ignorePaths)
+                                                           : nullptr;
+            });
+        // Then every loader is asked by content.
+        type = ARCHIVE_UNKNOWN;
+    }
+    const bool someLoaderTakesType =
+        type == ARCHIVE_UNKNOWN || archiveLoaders_.findNewest([&](const IArchiveLoader* loader)
                                                               { return loader->isLoadableType(type); }) != nullptr;
-                               if (!created && someLoaderTakesType)
-                               {
-                                   // Opened through the mounted archives too, so an archive may lie inside another.
-                                   if (auto file = adopt(openFile(filename)))
-                                       created = archiveByContent(file, type, ignoreCase, ignorePaths);
-                               }
-                               return mount(std::move(created), filename, password, archive);
-                           });
+    if (!created && someLoaderTakesType)
+    {
+        // Opened through the mounted archives too, so an archive may lie inside another.
+        if (auto file = adopt(openFile(filename)))
+            created = archiveByContent(file, type, ignoreCase, ignorePaths);
+    }
+    return mount(std::move(created), filename, password, archive);
 }
 
 bool CFileSystem::addArchiveFromFile(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type,
@@ -185,24 +186,26 @@ bool CFileSystem::addArchiveFromFile(IReadFile* file, bool ignoreCase, bool igno
     const RefPtr<IFileSystem> self(this);
     if (!file || type == ARCHIVE_FOLDER)
         return false;
-    return core::guardLoad(file->getFileName(),
-                           [&]() -> bool
-                           {
-                               const path& name = file->getFileName();
-                               if (useMountedArchive(name, password, archive))
-                                   return true;
-                               RefPtr<IFileArchive> created;
-                               if (type == ARCHIVE_UNKNOWN)
-                                   created = firstArchive(
-                                       [&](const IArchiveLoader& loader) {
-                                           return loader.isLoadableFileName(name)
-                                                      ? loader.createArchiveFromFile(file, ignoreCase, ignorePaths)
-                                                      : nullptr;
-                                       });
-                               if (!created)
-                                   created = archiveByContent(file, type, ignoreCase, ignorePaths);
-                               return mount(std::move(created), name, password, archive);
-                           });
+    return core::guardLoad(file->getFileName(), [&]
+                           { return createAndMountFromFile(file, ignoreCase, ignorePaths, type, password, archive); });
+}
+
+bool CFileSystem::createAndMountFromFile(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type,
+                                         const core::stringc& password, IFileArchive** archive)
+{
+    const path& name = file->getFileName();
+    if (useMountedArchive(name, password, archive))
+        return true;
+    RefPtr<IFileArchive> created;
+    if (type == ARCHIVE_UNKNOWN)
+        created = firstArchive(
+            [&](const IArchiveLoader& loader) {
+                return loader.isLoadableFileName(name) ? loader.createArchiveFromFile(file, ignoreCase, ignorePaths)
+                                                       : nullptr;
+            });
+    if (!created)
+        created = archiveByContent(file, type, ignoreCase, ignorePaths);
+    return mount(std::move(created), name, password, archive);
 }
 
 bool CFileSystem::addArchiveObject(IFileArchive* archive)

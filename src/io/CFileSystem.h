@@ -66,6 +66,12 @@ public:
     IAttributes* createAttributes(video::IVideoDriver* driver) override;
 
 private:
+    /// The bodies of `openFile`, `addArchive` and `addArchiveFromFile`, which run them inside the load boundary.
+    IReadFile* openFromArchivesOrDisk(const path& filename);
+    bool createAndMount(const path& filename, bool ignoreCase, bool ignorePaths, EArchiveType type,
+                        const core::stringc& password, IFileArchive** archive);
+    bool createAndMountFromFile(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type,
+                                const core::stringc& password, IFileArchive** archive);
     /// The index of the archive mounted under `filename` (as given, absolute, or absolute with '/'), or -1.
     s32 findMountedArchive(const path& filename) const;
     /// For `addArchive` and `addArchiveFromFile`: true when `name` is mounted already, handing out the archive.

@@ -96,20 +96,20 @@ IAnimatedMesh* CSceneManager::loadMesh(io::IReadFile* file, const io::path& name
 IAnimatedMesh* CSceneManager::getMesh(const io::path& fileName)
 {
     const RefPtr<ISceneManager> self(this);
-    return core::guardLoad(fileName,
-                           [&]() -> IAnimatedMesh*
-                           {
-                               if (IAnimatedMesh* cached = MeshCache->getMeshByName(fileName))
-                                   return cached;
-                               auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
-                               if (!file)
-                               {
-                                   Logging::log("Could not load mesh, because file could not be opened: ", fileName,
-                                                LOG_ERROR);
-                                   return nullptr;
-                               }
-                               return loadMesh(file.get(), fileName);
-                           });
+    return core::guardLoad(fileName, [&] { return findOrLoadMesh(fileName); });
+}
+
+IAnimatedMesh* CSceneManager::findOrLoadMesh(const io::path& fileName)
+{
+    if (IAnimatedMesh* cached = MeshCache->getMeshByName(fileName))
+        return cached;
+    auto file = adopt(FileSystem ? FileSystem->openFile(fileName) : nullptr);
+    if (!file)
+    {
+        Logging::log("Could not load mesh, because file could not be opened: ", fileName, LOG_ERROR);
+        return nullptr;
+    }
+    return loadMesh(file.get(), fileName);
 }
 
 IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
@@ -117,14 +117,15 @@ IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
     const RefPtr<ISceneManager> self(this);
     if (!file)
         return nullptr;
-    return core::guardLoad(file->getFileName(),
-                           [&]
-                           {
-                               const io::path name = file->getFileName();
-                               if (IAnimatedMesh* cached = MeshCache->getMeshByName(name))
-                                   return cached;
-                               return loadMesh(file, name);
-                           });
+    return core::guardLoad(file->getFileName(), [&] { return findOrLoadMesh(file); });
+}
+
+IAnimatedMesh* CSceneManager::findOrLoadMesh(io::IReadFile* file)
+{
+    const io::path name = file->getFileName();
+    if (IAnimatedMesh* cached = MeshCache->getMeshByName(name))
+        return cached;
+    return loadMesh(file, name);
 }
 
 namespace

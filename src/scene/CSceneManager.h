@@ -233,6 +233,9 @@ public:
     static u32 flyCircleStartTime(u32 now, f32 speed, f32 startPosition);
 
 private:
+    /// The bodies of the two `getMesh`, which run them inside the load boundary.
+    IAnimatedMesh* findOrLoadMesh(const io::path& fileName);
+    IAnimatedMesh* findOrLoadMesh(io::IReadFile* file);
     /// A node listed for a pass, held until the pass has drawn it.
     struct PassEntry
     {

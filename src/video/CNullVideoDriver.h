@@ -300,6 +300,11 @@ protected:
     std::array<bool, FEATURE_COUNT> featureEnabled_;
 
 private:
+    /// The bodies of `getTexture`, `getTextureFromFile` and `createImageFromFile`, which run them inside the load
+    /// boundary.
+    ITexture* findOrLoadTexture(const io::path& fileName);
+    ITexture* findOrLoadTexture(io::IReadFile* file);
+    IImage* readImage(io::IReadFile* file);
     /// A texture named after the file, from the image the readers make of it; null when there is none.
     RefPtr<ITexture> loadTexture(io::IReadFile* file);
 

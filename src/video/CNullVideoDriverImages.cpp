@@ -81,29 +81,29 @@ IImage* CNullVideoDriver::createImageFromFile(io::IReadFile* file)
     const RefPtr<IVideoDriver> self(this);
     if (!file)
         return nullptr;
-    return core::guardLoad(file->getFileName(),
-                           [&]() -> IImage*
-                           {
-                               // First the readers that claim the name, then every reader by the content; newest first
-                               // both times.
-                               for (IImageLoader* loader : imageLoaders_)
-                                   if (loader->isLoadableExtension(file->getFileName()))
-                                   {
-                                       file->seek(0);
-                                       if (IImage* image = loader->loadImage(file))
-                                           return image;
-                                   }
-                               for (IImageLoader* loader : imageLoaders_)
-                               {
-                                   file->seek(0);
-                                   if (!loader->isLoadableFile(file))
-                                       continue;
-                                   file->seek(0);
-                                   if (IImage* image = loader->loadImage(file))
-                                       return image;
-                               }
-                               return nullptr;
-                           });
+    return core::guardLoad(file->getFileName(), [&] { return readImage(file); });
+}
+
+IImage* CNullVideoDriver::readImage(io::IReadFile* file)
+{
+    // First the readers that claim the name, then every reader by the content; newest first both times.
+    for (IImageLoader* loader : imageLoaders_)
+        if (loader->isLoadableExtension(file->getFileName()))
+        {
+            file->seek(0);
+            if (IImage* image = loader->loadImage(file))
+                return image;
+        }
+    for (IImageLoader* loader : imageLoaders_)
+    {
+        file->seek(0);
+        if (!loader->isLoadableFile(file))
+            continue;
+        file->seek(0);
+        if (IImage* image = loader->loadImage(file))
+            return image;
+    }
+    return nullptr;
 }
 
 bool CNullVideoDriver::writeImageToFile(IImage* image, const io::path& fileName, u32 parameter)

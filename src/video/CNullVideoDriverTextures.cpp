@@ -184,40 +184,40 @@ ITexture* CNullVideoDriver::getTextureByIndex(u32 index)
 ITexture* CNullVideoDriver::getTexture(const io::path& fileName)
 {
     const RefPtr<IVideoDriver> self(this);
-    return core::guardLoad(fileName,
-                           [&]() -> ITexture*
-                           {
-                               const io::path absolute =
-                                   fileSystem_ ? fileSystem_->getAbsolutePath(fileName) : fileName;
-                               if (ITexture* texture = findTexture(absolute))
-                                   return texture;
-                               if (ITexture* texture = findTexture(fileName))
-                                   return texture;
+    return core::guardLoad(fileName, [&] { return findOrLoadTexture(fileName); });
+}
 
-                               RefPtr<io::IReadFile> file;
-                               if (fileSystem_)
-                               {
-                                   file = adopt(fileSystem_->openFile(absolute));
-                                   if (!file)
-                                       file = adopt(fileSystem_->openFile(fileName));
-                               }
-                               if (!file)
-                               {
-                                   Logging::log("Could not open file of texture", fileName, LOG_WARNING);
-                                   return nullptr;
-                               }
-                               // Inside an archive the file's own name can differ from both names asked for.
-                               if (ITexture* texture = findTexture(file->getFileName()))
-                                   return texture;
-                               RefPtr<ITexture> texture = loadTexture(file.get());
-                               if (!texture)
-                               {
-                                   Logging::log("Could not load texture", fileName, LOG_ERROR);
-                                   return nullptr;
-                               }
-                               addTexture(texture.get());
-                               return texture.get();
-                           });
+ITexture* CNullVideoDriver::findOrLoadTexture(const io::path& fileName)
+{
+    const io::path absolute = fileSystem_ ? fileSystem_->getAbsolutePath(fileName) : fileName;
+    if (ITexture* texture = findTexture(absolute))
+        return texture;
+    if (ITexture* texture = findTexture(fileName))
+        return texture;
+
+    RefPtr<io::IReadFile> file;
+    if (fileSystem_)
+    {
+        file = adopt(fileSystem_->openFile(absolute));
+        if (!file)
+            file = adopt(fileSystem_->openFile(fileName));
+    }
+    if (!file)
+    {
+        Logging::log("Could not open file of texture", fileName, LOG_WARNING);
+        return nullptr;
+    }
+    // Inside an archive the file's own name can differ from both names asked for.
+    if (ITexture* texture = findTexture(file->getFileName()))
+        return texture;
+    RefPtr<ITexture> texture = loadTexture(file.get());
+    if (!texture)
+    {
+        Logging::log("Could not load texture", fileName, LOG_ERROR);
+        return nullptr;
+    }
+    addTexture(texture.get());
+    return texture.get();
 }
 
 ITexture* CNullVideoDriver::getTextureFromFile(io::IReadFile* file)
@@ -225,20 +225,21 @@ ITexture* CNullVideoDriver::getTextureFromFile(io::IReadFile* file)
     const RefPtr<IVideoDriver> self(this);
     if (!file)
         return nullptr;
-    return core::guardLoad(file->getFileName(),
-                           [&]() -> ITexture*
-                           {
-                               if (ITexture* texture = findTexture(file->getFileName()))
-                                   return texture;
-                               RefPtr<ITexture> texture = loadTexture(file);
-                               if (!texture)
-                               {
-                                   Logging::log("Could not load texture", file->getFileName(), LOG_WARNING);
-                                   return nullptr;
-                               }
-                               addTexture(texture.get());
-                               return texture.get();
-                           });
+    return core::guardLoad(file->getFileName(), [&] { return findOrLoadTexture(file); });
+}
+
+ITexture* CNullVideoDriver::findOrLoadTexture(io::IReadFile* file)
+{
+    if (ITexture* texture = findTexture(file->getFileName()))
+        return texture;
+    RefPtr<ITexture> texture = loadTexture(file);
+    if (!texture)
+    {
+        Logging::log("Could not load texture", file->getFileName(), LOG_WARNING);
+        return nullptr;
+    }
+    addTexture(texture.get());
+    return texture.get();
 }
 
 RefPtr<ITexture> CNullVideoDriver::loadTexture(io::IReadFile* file)
