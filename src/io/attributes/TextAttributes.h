@@ -90,7 +90,7 @@ public:
     f32 getFloat() const override { return f32(getInt()); }
     bool getBool() const override { return getInt() != 0; }
     core::stringc getString() const override { return literal_; }
-    core::stringw getStringW() const override { return core::fromUtf8(literal_); }
+    core::stringw getStringW() const override { return core::stringw(literal_); }
 
     /// Selects the allowed literal at `index`, or the empty literal when there is none.
     void setInt(s32 index) override { literal_ = u32(index) < literals_.size() ? literals_[u32(index)] : ""; }
