@@ -1,5 +1,6 @@
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kel::core
@@ -27,6 +28,46 @@ stringc toUtf8(const wchar* text)
             bytes.append(c8(0x80u | (c >> (6 * i) & 0x3Fu)));
     }
     return bytes;
+}
+
+namespace
+{
+
+/// True when every byte of `bytes` belongs to a UTF-8 character.
+bool isUtf8(const stringc& bytes)
+{
+    const u8* at = reinterpret_cast<const u8*>(bytes.chars());
+    const u8* const end = at + bytes.size();
+    u32 value = 0;
+    while (at != end)
+    {
+        const u32 length = decodeUtf8(at, size_t(end - at), value);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
+stringc nameToUtf8(const wchar* text)
+{
+    if (!text)
+        return {};
+    u32 highest = 0;
+    for (const wchar* at = text; *at; ++at)
+        highest = std::max(highest, u32(*at));
+    if (highest < 0x80)
+        return stringc(text);
+    if (highest <= 0xFF)
+    {
+        // A name of the older form: each character one byte of UTF-8.
+        stringc bytes(text);
+        if (isUtf8(bytes))
+            return bytes;
+    }
+    return toUtf8(text);
 }
 
 stringw fromUtf8(const c8* bytes)

@@ -52,9 +52,16 @@ inline u32 decodeUtf8(const u8* at, size_t count, u32& value)
 stringc toUtf8(const wchar* text);
 inline stringc toUtf8(const stringw& text) { return toUtf8(text.chars()); }
 
+/// The bytes that a name held as wide text stands for: its characters in UTF-8 (null gives an empty text).
+/// Names used to be widened byte by byte, one character per byte; a text whose characters are all below
+/// U+0100 and, taken as bytes, form UTF-8 beyond ASCII is such a name and gives those bytes back.
+stringc nameToUtf8(const wchar* text);
+inline stringc nameToUtf8(const stringw& text) { return nameToUtf8(text.chars()); }
+
 /// The characters of zero-terminated 8-bit text (null gives an empty text): each run of bytes that forms a
 /// UTF-8 character is that character, and any other byte stands for the character of its value, so text of
 /// other encodings keeps its bytes.
 stringw fromUtf8(const c8* bytes);
+inline stringw fromUtf8(const stringc& bytes) { return fromUtf8(bytes.chars()); }
 
 } // namespace kel::core

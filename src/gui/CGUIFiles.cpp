@@ -2,6 +2,7 @@
 
 #include "CGUIEnvironment.h"
 #include "core/LoadBoundary.h"
+#include "core/Utf8.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IReadFile.h"
@@ -19,24 +20,6 @@ namespace
 
 // Elements nested deeper than this end the load: reading recurses once per level.
 constexpr u32 MaxNesting = 256;
-
-core::stringc narrowed(const wchar* text)
-{
-    core::stringc result;
-    if (text)
-        for (; *text; ++text)
-            result += c8(*text);
-    return result;
-}
-
-core::stringw widened(const c8* text)
-{
-    core::stringw result;
-    if (text)
-        for (; *text; ++text)
-            result += wchar(u8(*text));
-    return result;
-}
 
 bool isNamed(const io::IXMLReader& reader, std::wstring_view name)
 {
@@ -85,7 +68,7 @@ void CGUIEnvironment::writeGUIElement(io::IXMLWriter* writer, IGUIElement* eleme
         if (element == this)
             writer->writeElement(name);
         else
-            writer->writeElement(name, false, L"type", widened(element->getTypeName()).chars());
+            writer->writeElement(name, false, L"type", core::fromUtf8(element->getTypeName()).chars());
         writer->writeLineBreak();
         writer->writeLineBreak();
         attributes->write(writer);
@@ -177,7 +160,7 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
     }
     else if (isElement)
     {
-        const core::stringc typeName = narrowed(reader->getAttributeValue(L"type"));
+        const core::stringc typeName = core::nameToUtf8(reader->getAttributeValue(L"type"));
         current = addGUIElement(typeName.chars(), parent);
         if (!current)
             Logging::log("Could not create GUI element of unknown type", typeName, LOG_INFORMATION);
@@ -211,7 +194,7 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
         else if (isLevel(*reader))
             readGUIElement(reader, nestedParent);
         else
-            Logging::log("Found unknown element in keldrith GUI file", narrowed(reader->getNodeName()),
+            Logging::log("Found unknown element in keldrith GUI file", core::nameToUtf8(reader->getNodeName()),
                          LOG_INFORMATION);
     }
     --readDepth_;

@@ -1,5 +1,6 @@
 #include "CGUIFont.h"
 
+#include "core/Utf8.h"
 #include "kel/core/Logging.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IFileSystem.h"
@@ -300,9 +301,7 @@ bool CGUIFont::loadFontXML(io::IXMLReader* reader, const io::path& directory)
         if (element == L"Texture")
         {
             const s32 index = reader->getAttributeValueAsInt(L"index");
-            io::path fileName;
-            for (const wchar c : viewOf(reader->getAttributeValueOrEmpty(L"filename")))
-                fileName += c8(c);
+            const io::path fileName = core::nameToUtf8(reader->getAttributeValueOrEmpty(L"filename"));
             const bool noAlpha = viewOf(reader->getAttributeValueOrEmpty(L"hasAlpha")) == L"false";
             if (index >= 0 && index < MaxXMLTextures)
             {

@@ -1,6 +1,7 @@
 // Saving and loading scenes, and the scene's own attributes.
 
 #include "core/LoadBoundary.h"
+#include "core/Utf8.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
@@ -59,7 +60,7 @@ private:
     void writeNode(ISceneNode* node)
     {
         const c8* typeName = manager_.getSceneNodeTypeName(node->getType());
-        const core::stringw type(typeName ? typeName : "");
+        const core::stringw type = core::fromUtf8(typeName);
         writer_.writeElement(L"node", false, L"type", type.chars());
         writer_.writeLineBreak();
         writeContent(node);

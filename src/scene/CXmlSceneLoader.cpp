@@ -1,5 +1,6 @@
 #include "scene/CXmlSceneLoader.h"
 
+#include "core/Utf8.h"
 #include "io/RelativeFileNames.h"
 #include "kel/core/Logging.h"
 #include "kel/core/RefPtr.h"
@@ -89,7 +90,7 @@ private:
         else if (at(SceneElement))
             readScene(parent);
         else
-            Logging::log("Found unknown element in keldrith scene file", core::stringc(reader_.getNodeName()),
+            Logging::log("Found unknown element in keldrith scene file", core::nameToUtf8(reader_.getNodeName()),
                          LOG_INFORMATION);
     }
 
@@ -151,7 +152,7 @@ private:
         RefPtr<ISceneNode> node;
         if (parent)
         {
-            const core::stringc type(reader_.getAttributeValueOrEmpty(TypeAttribute));
+            const core::stringc type = core::nameToUtf8(reader_.getAttributeValueOrEmpty(TypeAttribute));
             node = manager_.addSceneNode(type.chars(), parent);
             if (!node)
                 Logging::log("Could not create scene node of unknown type", type, LOG_INFORMATION);

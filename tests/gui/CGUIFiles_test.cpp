@@ -1,9 +1,11 @@
 #include "GUIFixtures.h"
 #include "RoundTrip.h"
+#include "TempDirectory.h"
 #include "video/CNullVideoDriver.h"
 
 #include "kel/gui/IGUIContextMenu.h"
 #include "kel/gui/IGUIElementFactory.h"
+#include "kel/gui/IGUIImage.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/gui/IGUIWindow.h"
 #include "kel/io/IFileSystem.h"
@@ -13,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace kel;
 using namespace kel::gui;
@@ -159,6 +164,41 @@ TEST(CGUIFiles, EmptyTagsUnknownTypesAndForeignElements)
     EXPECT_EQ(parent->getChildren().size(), 3u);
     EXPECT_EQ(gui.root()->getChildren().size(), 2u);
     EXPECT_EQ(parent->getChildren().back()->getID(), 9);
+}
+
+// A GUI file written by hand in UTF-8: the image's texture is found by its name's bytes, and the caption keeps
+// its characters. Saved again, the name is its characters.
+TEST(CGUIFiles, AnImageFindsItsTextureByAUTF8Name)
+{
+    test::TempDirectory folder;
+    const u8 tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 0x10, 0x20, 0x30, 0xFF};
+    const std::string name = std::string((folder / "bild gr\xC3\xBCn\xF0\x9F\x98\x80.tga").chars());
+    folder.write("bild gr\xC3\xBCn\xF0\x9F\x98\x80.tga", std::vector<u8>(std::begin(tga), std::end(tga)));
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), {640, 480}));
+    auto environment = adopt(createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
+    const io::path file = folder.write("gui.xml", "<?xml version=\"1.0\"?>\n<kel_gui>\n<element type=\"image\">\n"
+                                                  "<attributes>\n<string name=\"Caption\" value=\"Gr\xC3\xBC\xC3\x9F"
+                                                  "e\"/>\n<texture name=\"Texture\" value=\"" +
+                                                      name + "\"/>\n</attributes>\n</element>\n</kel_gui>\n");
+    for (const io::path& again : {file, folder / "saved.xml"})
+    {
+        SCOPED_TRACE(again.chars());
+        environment->clear();
+        ASSERT_TRUE(environment->loadGUI(again));
+        ASSERT_EQ(environment->getRootGUIElement()->getChildren().size(), 1u);
+        auto* image = static_cast<IGUIImage*>(environment->getRootGUIElement()->getChildren().front().get());
+        EXPECT_STREQ(image->getText(), L"Gr\u00FC\u00DFe");
+        ASSERT_NE(image->getImage(), nullptr);
+        EXPECT_EQ(std::string(image->getImage()->getName().chars()), name);
+        ASSERT_TRUE(environment->saveGUI(folder / "saved.xml"));
+    }
+    std::string bytes;
+    std::ifstream in((folder / "saved.xml").chars(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::wstring text(bytes.size() / sizeof(wchar), L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar));
+    EXPECT_NE(text.find(L"bild gr\u00FCn\U0001F600.tga\""), std::wstring::npos);
 }
 
 TEST(CGUIFiles, TheSkinFollowsTheFileUnlessItsLookIsUnknown)

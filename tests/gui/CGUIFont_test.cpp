@@ -165,6 +165,20 @@ TEST(CGUIFont, XMLFontsFindTheirTexturesBesideTheDescription)
     EXPECT_EQ(gui.environment->getFont(folder / "FONTS\\small.XML"), font); // the same registered name
 }
 
+TEST(CGUIFont, AnXMLFontsTextureNamedInUTF8IsFound)
+{
+    Gui gui;
+    kel::test::TempDirectory folder;
+    folder.write("small.xml", "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                              "<Texture index=\"0\" filename=\"gr\xC3\xBCn\xF0\x9F\x98\x80.bmp\" hasAlpha=\"true\" />\n"
+                              "<c c=\"A\" r=\"0,0,9,9\" />\n</font>\n");
+    auto texture = makeRef<video::CImage>(video::A8R8G8B8, core::dimension2du(16, 16));
+    ASSERT_TRUE(gui.driver->writeImageToFile(texture.get(), folder / "gr\xC3\xBCn\xF0\x9F\x98\x80.bmp", 0));
+    auto* font = static_cast<IGUIBitmapFont*>(gui.environment->getFont(folder / "small.xml"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(font->getSpriteBank()->getTexture(0), nullptr);
+}
+
 TEST(CGUIFont, AFontMadeElsewhereLoadsFromTheDiskAndFromAnArchive)
 {
     if (!kel::test::haveTool("convert") || !kel::test::haveTool("zip"))

@@ -185,8 +185,8 @@ TEST_F(Attributes, StringKinds)
     EXPECT_EQ(attributes->getStringW("w"), L"caf\u00E9");
     attributes->setStringW("w", L"TR\u00DCE");
     EXPECT_FALSE(attributes->getBool("w")); // compared in 32 bits, only A-Z fold
-    EXPECT_EQ(attributes->getString("w"), "TR\xDC"
-                                          "E");
+    EXPECT_EQ(attributes->getString("w"), "TR\xC3\x9C"
+                                          "E"); // in UTF-8
     // Base defaults of a kind that has no such representation.
     EXPECT_EQ(attributes->getColor("s"), video::SColor(0xFFFFFFFF));
     EXPECT_EQ(attributes->getEnum("s"), nullptr);

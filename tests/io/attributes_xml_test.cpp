@@ -229,15 +229,16 @@ TEST(AttributeXML, ReadingElements)
         {L"<attributes><enum name=\"e\" value=\"box\"/><string name=\"s\" value=\"x&amp;y\"/>"
          L"<color name=\"c\" value=\"ff000000\"/><binary name=\"b\" value=\"0aFF\"/></attributes>",
          L"enum e=box;string s=x&y;color c=ff000000;binary b=0aFF;"},
-        {L"<attributes><int name=\"caf\u00E9\" value=\"1\"/></attributes>", L"int caf\u00E9=1;"},
+        // A name's UTF-8 bytes, listed one character each.
+        {L"<attributes><int name=\"caf\u00E9\" value=\"1\"/></attributes>", L"int caf\u00C3\u00A9=1;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readListed(c.document), c.attributes) << c.document;
 
-    // A name that is no byte is cut to 8 bits.
+    // A name beyond U+00FF is not cut either.
     auto attributes = adopt(createAttributes());
     ASSERT_TRUE(attributes->read(readerOf(L"<attributes><int name=\"\u0141\" value=\"1\"/></attributes>")));
-    EXPECT_STREQ(attributes->getAttributeName(0), "A");
+    EXPECT_STREQ(attributes->getAttributeName(0), "\xC5\x81");
 }
 
 // A file written by hand in UTF-8, without a mark, as editors save it by default.
@@ -247,6 +248,69 @@ TEST(AttributeXML, TextOfAHandWrittenUTF8File)
     ASSERT_TRUE(attributes->read(readerOf("<attributes><string name=\"Caption\" value=\"Gr\xC3\xBC\xC3\x9F"
                                           "e \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9 \xF0\x9F\x98\x80\"/></attributes>")));
     EXPECT_EQ(attributes->getStringW("Caption"), L"Gr\u00FC\u00DFe \u65E5\u672C \u03A9 \U0001F600");
+}
+
+// Names (of files, nodes, textures and of the attributes themselves) reach the 8-bit side as UTF-8, whatever
+// the file's encoding; names that were once written one character per byte keep those bytes.
+TEST(AttributeXML, NamesReadAsTheirUTF8Bytes)
+{
+    const std::string utf8 = "<attributes><string name=\"Gr\xC3\xB6\xC3\x9F"
+                             "e\" value=\"gr\xC3\xBCn a\xF0\x9F\x98\x80"
+                             "b.obj\"/><texture name=\"T\" value=\"w\xC3\xA4nd.png\"/></attributes>";
+    const std::string grown = "gr\xC3\xBCn a\xF0\x9F\x98\x80"
+                              "b.obj";
+    struct Case
+    {
+        const char* encoding;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {{"UTF-8 without a mark", utf8}, {"UTF-8", "\xEF\xBB\xBF" + utf8}};
+    if (test::haveTool("iconv"))
+        for (const char* encoding : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"})
+        {
+            std::string bytes;
+            ASSERT_TRUE(test::runTool(std::string("iconv -f UTF-8 -t ") + encoding, "\xEF\xBB\xBF" + utf8, bytes));
+            cases.push_back({encoding, bytes});
+        }
+    // Latin-1 text without a mark reads as the characters it stands for.
+    cases.push_back({"Latin-1", "<attributes><string name=\"Gr\xF6\xDF"
+                                "e\" value=\"gr\xFCn\"/><texture name=\"T\" value=\"w\xE4nd.png\"/></attributes>"});
+
+    auto driver = makeRef<test::TextureDriver>(std::vector<std::string>{"w\xC3\xA4nd.png"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        auto attributes = adopt(createAttributes(driver));
+        ASSERT_TRUE(attributes->read(readerOf(c.bytes)));
+        EXPECT_STREQ(attributes->getAttributeName(0), "Gr\xC3\xB6\xC3\x9F"
+                                                      "e");
+        EXPECT_EQ(std::string(attributes->getStringByIndex(0).chars()),
+                  std::string_view(c.encoding) == "Latin-1" ? "gr\xC3\xBCn" : grown);
+        EXPECT_EQ(attributes->getTexture("T"), driver->texture(0));
+        EXPECT_EQ(std::string(attributes->getString("T").chars()), "w\xC3\xA4nd.png");
+    }
+
+    // Written, a UTF-8 name is its characters, and it reads back to the same bytes; so does a name of the
+    // older form, one character per byte.
+    auto attributes = adopt(createAttributes(driver));
+    attributes->addString("Gr\xC3\xB6\xC3\x9F"
+                          "e",
+                          grown.c_str());
+    attributes->addTexture("T", driver->texture(0), "w\xC3\xA4nd.png");
+    const std::wstring text = test::fromHostUnits(written(*attributes, false));
+    EXPECT_EQ(text, L"<attributes>\n\t<string name=\"Gr\u00F6\u00DFe\" value=\"gr\u00FCn a\U0001F600b.obj\" />\n"
+                    L"\t<texture name=\"T\" value=\"w\u00E4nd.png\" />\n</attributes>\n");
+    for (const wchar* document : {text.c_str(), L"<attributes><string name=\"Gr\u00C3\u00B6\u00C3\u009Fe\" "
+                                                L"value=\"gr\u00C3\u00BCn a\u00F0\u009F\u0098\u0080b.obj\"/>"
+                                                L"<texture name=\"T\" value=\"w\u00C3\u00A4nd.png\"/></attributes>"})
+    {
+        auto back = adopt(createAttributes(driver));
+        ASSERT_TRUE(back->read(readerOf(document)));
+        EXPECT_STREQ(back->getAttributeName(0), "Gr\xC3\xB6\xC3\x9F"
+                                                "e");
+        EXPECT_EQ(std::string(back->getStringByIndex(0).chars()), grown);
+        EXPECT_EQ(back->getTexture("T"), driver->texture(0));
+    }
 }
 
 TEST(AttributeXML, StringArrays)

@@ -219,18 +219,23 @@ TEST(XMLReader, AttributeValuesAsNumbers)
 
 TEST(XMLReader, EncodingsAndWidths)
 {
-    // The wide reader decodes UTF-8; the 8-bit reader takes code units one to one and keeps the low byte.
+    // The wide reader decodes UTF-8; the 8-bit reader hands out UTF-8: the bytes of an 8-bit file as they
+    // are, the characters of a UTF-16 or UTF-32 file encoded.
     EXPECT_EQ(walkWide("\xEF\xBB\xBF<a>\xC3\xA9</a>"), L"<a>\nT:\u00E9\n</a>\n");
     EXPECT_EQ(walk8("<a>\xC3\xA9</a>"), L"<a>\nT:\u00C3\u00A9\n</a>\n");
-    EXPECT_EQ(walk8(utf16(u"<a>\u0141</a>", false)), L"<a>\nT:A\n</a>\n");
+    EXPECT_EQ(walk8(utf16(u"<a>\u0141</a>", false)), L"<a>\nT:\u00C5\u0081\n</a>\n");
     EXPECT_EQ(walkWide(utf16(u"<a>\u0141</a>", true)), L"<a>\nT:\u0141\n</a>\n");
+    // A file that the engine once wrote, each byte of UTF-8 a character, gives those bytes.
+    EXPECT_EQ(walk8(test::hostUnits(L"\uFEFF<a b='\u00C3\u00A9'>\u00C5\u0081</a>")),
+              L"<a b='\u00C3\u00A9'>\nT:\u00C5\u0081\n</a>\n");
 
-    // Markup is found on whole units: U+013C and U+0122 narrow to '<' and '"', U+0100 to zero.
+    // Markup is found on whole characters: U+013C and U+0122, whose low bytes are '<' and '"', are text, and
+    // U+0100 ends nothing.
     const std::u16string tricky = u"<a v=\"x\u0122y\">\u013C\u0126amp;</a><b/>";
-    EXPECT_EQ(walk8(utf16(tricky, false)), L"<a v='x\"y'>\nT:<&amp;\n</a>\n<b/>\n");
+    EXPECT_EQ(walk8(utf16(tricky, false)), L"<a v='x\u00C4\u00A2y'>\nT:\u00C4\u00BC\u00C4\u00A6amp;\n</a>\n<b/>\n");
     auto reader = adopt(createXMLReader8(readFile(utf16(u"<a>x\u0100y</a><b/>", true))));
     ASSERT_TRUE(reader->read() && reader->read());
-    EXPECT_STREQ(reader->getNodeName(), "x"); // the text holds a zero from here on
+    EXPECT_STREQ(reader->getNodeName(), "x\xC4\x80y");
     ASSERT_TRUE(reader->read() && reader->read());
     EXPECT_STREQ(reader->getNodeName(), "b");
 
@@ -295,7 +300,8 @@ TEST(XMLReader, OneDocumentInEveryEncoding)
                                  "\ttext \xE2\x82\xAC &lt;x&gt;\n"
                                  "\t<![CDATA[<raw> \xC5\x81]]>\n"
                                  "</scene >\n";
-    // What the wide reader gives for the decoded characters; the 8-bit reader gives their low bytes.
+    // What the wide reader gives for the decoded characters; the 8-bit reader gives their UTF-8 bytes, as it
+    // hands out those of the UTF-8 document.
     const std::wstring decoded = L"?:\n"
                                  L"C: caf\u00E9 \n"
                                  L"<scene name='\u0141\u00F3d\u017A & more' size='3'>\n"
@@ -303,24 +309,18 @@ TEST(XMLReader, OneDocumentInEveryEncoding)
                                  L"T:\n\ttext \u20AC <x>\n\t\n"
                                  L"D:<raw> \u0141\n"
                                  L"</scene>\n";
-    std::wstring lowBytes;
-    for (wchar_t c : decoded)
-        lowBytes += wchar_t(c & 0xFF);
-    // The 8-bit reader's text ends at U+0100's zero.
-    const std::wstring cut = L"<node type='\u003C\u0022";
-    const size_t node = lowBytes.find(L"<node type='");
-    lowBytes.replace(node, lowBytes.find(L"'/>", node) - node, cut);
+    const std::wstring bytes8 = walk8(document);
+    EXPECT_NE(bytes8.find(L"<scene name='\u00C5\u0081"), std::wstring::npos);
 
     for (const char* encoding : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"})
     {
         std::string bytes;
         ASSERT_TRUE(runTool(std::string("iconv -f UTF-8 -t ") + encoding, document, bytes)) << encoding;
         EXPECT_EQ(walkWide(bytes), decoded) << encoding;
-        EXPECT_EQ(walk8(bytes), lowBytes) << encoding;
+        EXPECT_EQ(walk8(bytes), bytes8) << encoding;
     }
-    // The wide reader decodes UTF-8 alike; the 8-bit reader hands its bytes out one by one.
+    // The wide reader decodes UTF-8 alike.
     EXPECT_EQ(walkWide(document), decoded);
-    EXPECT_NE(walk8(document).find(L"<scene name='\u00C5\u0081"), std::wstring::npos);
 }
 
 TEST(XMLReader, TheWideReaderReadsUTF8WhereTheBytesFormIt)
@@ -371,6 +371,6 @@ TEST(XMLReader, TheWideReaderJoinsSurrogatePairs)
         const char16_t halves[] = {u'<', u'a', u'>', 0xD83D, u'x', 0xDE00, 0xDE00, 0xD83D, u'<', u'/', u'a', u'>', 0};
         EXPECT_EQ(walkWide(utf16(halves, bigEndian)), L"<a>\nT:\xD83Dx\xDE00\xDE00\xD83D\n</a>\n");
     }
-    // The 8-bit reader keeps the low byte of each half (U+1F601 is D83D DE01).
-    EXPECT_EQ(walk8(utf16(u"<a>\U0001F601</a>", false)), L"<a>\nT:=\x01\n</a>\n");
+    // The 8-bit reader hands the pair out as the character's UTF-8 bytes.
+    EXPECT_EQ(walk8(utf16(u"<a>\U0001F601</a>", false)), L"<a>\nT:\u00F0\u009F\u0098\u0081\n</a>\n");
 }

@@ -122,10 +122,10 @@ TEST_F(WriterFixture, ReadsBackInBothWidths)
     EXPECT_EQ(wide->getNodeType(), XML_NODE_UNKNOWN);
     ASSERT_TRUE(wide->read() && narrow->read());
     EXPECT_STREQ(wide->getAttributeValue(L"name"), L"\u0141 & <\"q\"> 'x'");
-    EXPECT_STREQ(narrow->getAttributeValue("name"), "\x41 & <\"q\"> 'x'");
+    EXPECT_STREQ(narrow->getAttributeValue("name"), "\xC5\x81 & <\"q\"> 'x'");
     ASSERT_TRUE(wide->read() && narrow->read());
     EXPECT_STREQ(wide->getNodeName(), L"a<b>&c\u20AC");
-    EXPECT_STREQ(narrow->getNodeName(), "a<b>&c\xAC");
+    EXPECT_STREQ(narrow->getNodeName(), "a<b>&c\xE2\x82\xAC");
     ASSERT_TRUE(wide->read() && narrow->read());
     EXPECT_EQ(narrow->getNodeType(), XML_NODE_COMMENT);
     ASSERT_TRUE(wide->read() && narrow->read());

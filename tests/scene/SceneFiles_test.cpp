@@ -377,6 +377,74 @@ TEST(SceneFiles, TheNullDriversMaterialsTravelWithTheScene)
     EXPECT_EQ(readBytes(second), readBytes(first));
 }
 
+/// The text as the engine once wrote it: 32-bit units in host order, one for each byte.
+std::string bytewiseUTF32(const std::string& text)
+{
+    std::string units;
+    for (const u32 unit : std::vector<u32>{0xFEFF})
+        units.append(reinterpret_cast<const char*>(&unit), 4);
+    for (const char c : text)
+    {
+        const u32 unit = u8(c);
+        units.append(reinterpret_cast<const char*>(&unit), 4);
+    }
+    return units;
+}
+
+// A scene written by hand in UTF-8, and the same text in the other five encodings, and as the engine once
+// wrote it: the names of its node, mesh and texture reach the file system as their UTF-8 bytes. Saved again,
+// the names are their characters.
+TEST(SceneFiles, NamesBeyondASCIIFindTheirFilesInEveryEncoding)
+{
+    test::TempDirectory folder;
+    const std::string mesh = "gr\xC3\xBCn a\xF0\x9F\x98\x80"
+                             "b.tmesh",
+                      picture = "w\xC3\xA4nd.tga",
+                      name = "Stat\xC3\xBC"
+                             "e";
+    folder.write(mesh, "mesh");
+    folder.write(picture, tinyTGA());
+    const std::string text = "<?xml version=\"1.0\"?>\n<kel_scene>\n<node type=\"testMesh\">\n<attributes>\n"
+                             "<string name=\"Name\" value=\"" +
+                             name + "\"/>\n<string name=\"Mesh\" value=\"" + std::string((folder / mesh).chars()) +
+                             "\"/>\n</attributes>\n<materials>\n<attributes>\n<texture name=\"Texture1\" value=\"" +
+                             std::string((folder / picture).chars()) +
+                             "\"/>\n</attributes>\n</materials>\n</node>\n</kel_scene>\n";
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"UTF-8 without a mark", text}, {"UTF-8", "\xEF\xBB\xBF" + text}, {"bytewise UTF-32", bytewiseUTF32(text)}};
+    for (const char* encoding : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"})
+    {
+        std::string bytes;
+        ASSERT_TRUE(test::runTool(std::string("iconv -f UTF-8 -t ") + encoding, "\xEF\xBB\xBF" + text, bytes));
+        files.emplace_back(encoding, bytes);
+    }
+    const io::path saved = folder / "saved.kel";
+    for (const auto& [encoding, bytes] : files)
+    {
+        SCOPED_TRACE(encoding);
+        const io::path file = folder.write("scene.kel", bytes);
+        NullScene s;
+        ASSERT_TRUE(s.scene->loadScene(file));
+        auto* node = static_cast<MeshHolder*>(s.scene->findSceneNodeByName(name.c_str()));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->mesh, nullptr);
+        EXPECT_EQ(s.scene->getMeshCache()->getMeshName(node->mesh).getPath(), folder / mesh);
+        const video::ITexture* texture = node->materials[0].TextureLayer[0].Texture;
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getName(), folder / picture);
+        ASSERT_TRUE(s.scene->saveScene(saved));
+    }
+    const std::wstring written = wideText(readBytes(saved));
+    for (const wchar_t* characters : {L"value=\"Stat\u00FCe\"", L"gr\u00FCn a\U0001F600b.tmesh\"", L"w\u00E4nd.tga\""})
+        EXPECT_NE(written.find(characters), std::wstring::npos) << characters;
+    NullScene again;
+    ASSERT_TRUE(again.scene->loadScene(saved));
+    auto* node = static_cast<MeshHolder*>(again.scene->findSceneNodeByName(name.c_str()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->mesh, nullptr);
+    EXPECT_NE(node->materials[0].TextureLayer[0].Texture, nullptr);
+}
+
 TEST(SceneFiles, MeshNodesFindTheirMeshesUnderTheScenesFolder)
 {
     test::TempDirectory folder;

@@ -2,6 +2,10 @@
 
 #include "kel/core/string.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,5 +68,30 @@ inline bool run(const std::string& command) { return std::system(command.c_str()
 
 /// True when the shell finds `tool`.
 inline bool haveTool(const std::string& tool) { return run("command -v " + tool + " >/dev/null 2>&1"); }
+
+/// Runs a shell command on `input` and returns its standard output; false when it fails or is missing.
+inline bool runTool(const std::string& command, const std::string& input, std::string& output)
+{
+    // Tests run in parallel: each input gets a file of its own.
+    std::string inputName = testing::TempDir() + "kel_tool_XXXXXX";
+    const int descriptor = mkstemp(inputName.data());
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    {
+        std::ofstream in(inputName, std::ios::binary);
+        in << input;
+    }
+    FILE* pipe = popen(("(" + command + ") < '" + inputName + "' 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    output.clear();
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        output.append(chunk, n);
+    const int status = pclose(pipe);
+    std::remove(inputName.c_str());
+    return status == 0;
+}
 
 } // namespace kel::test

@@ -43,9 +43,10 @@ enum ETextFormat : u8
 ///
 /// It validates nothing and reports no error. The wide reader (`T` 32-bit `wchar`) reads 8-bit text as UTF-8
 /// where its bytes form UTF-8 (any other byte stands for the character of its value, so ASCII and Latin-1 text
-/// read as written) and joins the surrogate pairs of UTF-16. The 8-bit reader (`T` `c8`) takes code units one
-/// to one, keeping the low 8 bits of wider units. Every text it hands out stays valid until the next `read` or the
-/// reader's destruction.
+/// read as written) and joins the surrogate pairs of UTF-16. The 8-bit reader (`T` `c8`) hands out the bytes of
+/// 8-bit text as they are and the characters of UTF-16 and UTF-32 text in UTF-8; a document whose characters are
+/// all below U+0100 and form UTF-8 as bytes (as the engine once wrote names, a byte a character) gives those
+/// bytes. Every text it hands out stays valid until the next `read` or the reader's destruction.
 template <class T>
 class IXMLReaderOf : public virtual IReferenceCounted
 {

@@ -1,6 +1,7 @@
 // The attribute XML form: one element encloses an empty element per attribute, named after its kind and
 // carrying its name and value text; a string array carries a count and one "valueN" per string.
 
+#include "core/Utf8.h"
 #include "io/attributes/CAttributes.h"
 #include "io/attributes/CTextureAttribute.h"
 #include "kel/io/IXMLWriter.h"
@@ -88,7 +89,7 @@ bool CAttributes::write(IXMLWriter* writer, bool writeXMLHeader, const wchar* el
 
     for (const auto& attribute : attributes_)
     {
-        const core::stringw name(attribute->Name);
+        const core::stringw name = core::fromUtf8(attribute->Name);
         if (const auto* array = attributeAs<CStringArrayAttribute>(attribute.get()))
         {
             const core::array<core::stringw>& strings = array->get();
@@ -145,7 +146,7 @@ bool CAttributes::read(IXMLReader* reader, bool singleElement, const wchar* elem
 void CAttributes::readAttributeElement(IXMLReader& reader)
 {
     const std::wstring_view element = reader.getNodeName();
-    const core::stringc name(reader.getAttributeValue(L"name"));
+    const core::stringc name = core::nameToUtf8(reader.getAttributeValue(L"name"));
     if (element == StringArrayElement)
     {
         add(name.chars(), std::make_unique<CStringArrayAttribute>(readStrings(reader)));

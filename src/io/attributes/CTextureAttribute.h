@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utf8.h"
 #include "io/attributes/IAttribute.h"
 #include "kel/core/RefPtr.h"
 #include "kel/video/ITexture.h"
@@ -30,7 +31,7 @@ public:
             return overrideName_;
         return texture_ ? texture_->getName() : path("0");
     }
-    core::stringw getStringW() const override { return core::stringw(getString()); }
+    core::stringw getStringW() const override { return core::fromUtf8(getString()); }
 
     /// Fetches the texture of that name from the driver and keeps the name. The empty text and "0" mean no
     /// texture; without a driver, or when the driver has no such texture, only the name is kept.
@@ -46,6 +47,9 @@ public:
         texture_ = driver_ ? driver_->getTexture(path(name)) : nullptr;
         overrideName_ = name;
     }
+
+    /// The name in UTF-8, as `setString` takes it.
+    void setStringW(const wchar* text) override { setString(core::nameToUtf8(text).chars()); }
 
     video::ITexture* getTexture() const { return texture_; }
     /// Holds `texture` (the one held already stays as it is).

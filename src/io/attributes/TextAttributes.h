@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utf8.h"
 #include "io/attributes/IAttribute.h"
 #include "kel/core/array.h"
 #include "kel/core/numbers.h"
@@ -8,7 +9,7 @@ namespace kel::io
 {
 
 /// A text (kind "string"), or bytes held as hexadecimal text (kind "binary"). The text keeps the width it was
-/// added with; the other width is converted to it.
+/// added with; the 8-bit width holds UTF-8, and the other width is converted to it.
 class CStringAttribute final : public IAttribute
 {
 public:
@@ -26,13 +27,25 @@ public:
     {
         return isWide_ ? wide_.equalsIgnoreCase(L"true") : narrow_.equalsIgnoreCase("true");
     }
-    core::stringc getString() const override { return isWide_ ? core::stringc(wide_) : narrow_; }
-    core::stringw getStringW() const override { return isWide_ ? wide_ : core::stringw(narrow_); }
+    core::stringc getString() const override { return isWide_ ? core::nameToUtf8(wide_) : narrow_; }
+    core::stringw getStringW() const override { return isWide_ ? wide_ : core::fromUtf8(narrow_); }
 
     void setInt(s32 value) override { setText(core::stringc::fromInt(value)); }
     void setFloat(f32 value) override { setText(core::stringc::fromFloat(value)); }
-    void setString(const c8* text) override { setText(text); }
-    void setStringW(const wchar* text) override { setText(text); }
+    void setString(const c8* text) override
+    {
+        if (isWide_)
+            wide_ = core::fromUtf8(text);
+        else
+            narrow_ = text;
+    }
+    void setStringW(const wchar* text) override
+    {
+        if (isWide_)
+            wide_ = text;
+        else
+            narrow_ = core::nameToUtf8(text);
+    }
 
     /// Two lowercase hexadecimal digits a byte; nothing for a length below 1.
     void setBinary(const void* data, s32 length);

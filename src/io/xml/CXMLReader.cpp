@@ -383,7 +383,6 @@ ETextFormat CXMLReader<T, U>::getParserFormat() const
 }
 
 template class CXMLReader<c8, c8>;
-template class CXMLReader<c8, wchar>;
 template class CXMLReader<wchar, wchar>;
 
 namespace
@@ -527,6 +526,17 @@ std::vector<c8> narrowUnits(SText& text)
     return units;
 }
 
+/// The characters of UTF-16 or UTF-32 text in UTF-8, ending in a zero; markup stays whole, as no byte of a
+/// character beyond ASCII is ASCII. Text that the engine once wrote, every character a byte of UTF-8, gives
+/// those bytes.
+std::vector<c8> utf8Units(const SText& text)
+{
+    const core::stringc bytes = core::nameToUtf8(wideCharacters(text).data());
+    std::vector<c8> units(bytes.begin(), bytes.end());
+    units.push_back(0);
+    return units;
+}
+
 } // namespace
 
 IXMLReader* createXMLReader(IReadFile* file)
@@ -543,7 +553,7 @@ IXMLReader8* createXMLReader8(IReadFile* file)
         return nullptr;
     SText text = loadText(*file);
     if (isWide(text.format))
-        return new CXMLReader<c8, wchar>(wideUnits(text), text.format);
+        return new CXMLReader<c8, c8>(utf8Units(text), text.format);
     return new CXMLReader<c8, c8>(narrowUnits(text), text.format);
 }
 

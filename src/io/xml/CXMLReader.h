@@ -8,8 +8,8 @@
 namespace kel::io
 {
 
-/// The XML reader for characters `T`, parsing code units `U` (`c8` for 8-bit files in the 8-bit reader, else
-/// `wchar`). Markup is found on whole code units; only the texts handed out are narrowed to `T`.
+/// The XML reader for characters `T`, parsing code units `U` (`c8` for the 8-bit reader, which reads UTF-16 and
+/// UTF-32 text as UTF-8, else `wchar`). Markup is found on whole code units.
 template <class T, class U>
 class CXMLReader final : public IXMLReaderOf<T>
 {

@@ -1,5 +1,5 @@
 #include "kel/scene/CColladaMeshWriter.h"
-
+#include "core/Utf8.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IWriteFile.h"
@@ -152,7 +152,7 @@ core::stringw CColladaDefaultNameGenerator::makeNodeName(const ISceneNode* node)
     core::stringw name = node && node->getType() == SCENE_NODE_LIGHT ? L"light" : L"node";
     name += objectNumberText(writer_->getObjectNumber(node));
     if (node)
-        name += core::stringw(node->getName());
+        name += core::fromUtf8(node->getName());
     return writer_->makeNCName(name, L"_NC_");
 }
 
@@ -166,7 +166,7 @@ core::stringw CColladaDefaultNameGenerator::makeMaterialName(const video::SMater
     {
         name += L"node" + objectNumberText(writer_->getObjectNumber(node));
         if (node)
-            name += core::stringw(node->getName());
+            name += core::fromUtf8(node->getName());
     }
     name += L"mesh" + objectNumberText(writer_->getObjectNumber(mesh));
     name.appendInt(index);

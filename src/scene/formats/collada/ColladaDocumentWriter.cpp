@@ -1,5 +1,6 @@
 #include "scene/formats/collada/ColladaDocumentWriter.h"
 
+#include "core/Utf8.h"
 #include "kel/core/numbers.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IMesh.h"
@@ -9,6 +10,7 @@
 #include "scene/formats/common/Polygons.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace kel::scene
 {
@@ -55,15 +57,19 @@ core::stringw makeFileUri(const io::path& name)
 {
     const bool relative =
         name.size() >= 2 && name[0] != '/' && name[0] != '\\' && name[1] != ':' && !name.startsWith("./");
-    // A URI: its readers undo percent escapes, so a '%' of the name is escaped itself.
+    // A URI path (RFC 3986): a byte that may not stand in it, every byte of a character beyond ASCII
+    // included, is written as '%' and two hexadecimal digits. Readers undo the escapes, so a '%' is escaped
+    // itself.
+    constexpr std::string_view Kept = "-._~!$&'()*+,;=:@/";
     core::stringw uri(relative ? L"./" : L"");
-    const core::stringw wide(name);
-    for (const wchar c : wide.view())
+    for (const c8 c : name.view())
     {
-        if (c == L'%')
-            uri += L"%25";
+        const u8 byte = u8(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            (byte < 0x80 && Kept.find(c) != std::string_view::npos))
+            uri.append(wchar(byte));
         else
-            uri += c;
+            uri.append(L'%').append(wchar("0123456789ABCDEF"[byte >> 4])).append(wchar("0123456789ABCDEF"[byte & 0xF]));
     }
     return uri;
 }
@@ -193,7 +199,7 @@ const core::stringw& ColladaDocumentWriter::imageId(video::ITexture* texture)
     if (found != imageIds_.end())
         return found->second;
     const io::path relative = writer_.fileSystem_->getRelativePath(texture->getName(), outputDirectory_);
-    const core::stringw base = writer_.makeNCName(core::stringw(relative), L"_NC_");
+    const core::stringw base = writer_.makeNCName(core::fromUtf8(relative), L"_NC_");
     core::stringw id = base;
     // Two names can make one id ('a/b.png' and 'a-b.png'): the later texture gets a number.
     for (u32 k = 2; usedImageIds_.contains(id); ++k)

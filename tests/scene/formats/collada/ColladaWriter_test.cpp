@@ -478,6 +478,44 @@ TEST_F(ColladaWriter, ASceneReadsBackInTheEngineWithItsTransformationsLightAndTe
     EXPECT_EQ(textures, (std::set<std::string>{(folder / "a/b.png").chars(), (folder / "a-b.png").chars()}));
 }
 
+// Names are written as their characters; an image's URI escapes its file name's bytes as another tool reads
+// them, and the engine reads the URI back to the file, escaped or not.
+TEST_F(ColladaWriter, NamesAreCharactersAndImageUrisEscapeTheirBytes)
+{
+    const std::string picture = "gr\xC3\xBCn bl\xF0\x9F\x98\x80tt 100%.png";
+    auto mesh = triangleMesh();
+    mesh->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture = texture(picture);
+    scene->addMeshSceneNode(mesh.get())->setName("gr\xC3\xBCn");
+    const std::vector<u8> document = writeScene(scene->getRootSceneNode());
+    const io::path written = folder.write("scene.dae", document);
+    std::string utf8;
+    ASSERT_TRUE(test::runTool("iconv -f UTF-32 -t UTF-8", std::string(document.begin(), document.end()), utf8));
+    const std::vector<std::string> uris = captures(utf8, "<init_from>./", '<');
+    ASSERT_EQ(uris.size(), 1u);
+    EXPECT_EQ(uris[0], "gr%C3%BCn%20bl%F0%9F%98%80tt%20100%25.png");
+    // Python's URI functions agree.
+    std::string quoted;
+    ASSERT_TRUE(test::runTool("python3 -c \"import sys, urllib.parse; sys.stdout.write(urllib.parse.quote("
+                              "sys.stdin.buffer.read(), safe=\\\"/:@!$&'()*+,;=\\\"))\"",
+                              picture, quoted));
+    EXPECT_EQ(uris[0], quoted);
+    EXPECT_NE(utf8.find("gr\xC3\xBCn\""), std::string::npos) << "the node's id ends in its name";
+
+    // Read back, escaped and written as plain characters.
+    const std::string plain = utf8.replace(utf8.find(uris[0]), uris[0].size(), picture);
+    folder.write("plain.dae", plain);
+    for (const io::path& name : {written, folder / "plain.dae"})
+    {
+        SCOPED_TRACE(name.chars());
+        auto other = adopt(createSceneManager(driver.get(), fileSystem.get()));
+        IAnimatedMesh* back = other->getMesh(name);
+        ASSERT_TRUE(back && back->getMesh(0) && back->getMesh(0)->getMeshBufferCount() == 1);
+        const video::ITexture* found = back->getMesh(0)->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->getName(), folder / picture);
+    }
+}
+
 // Builds the same small subtree each time, at new addresses.
 ISceneNode* buildSubtree(ISceneManager& scene, IMesh* mesh)
 {

@@ -162,6 +162,32 @@ TEST_F(KelMesh, AMeshWrittenAndReadBackIsTheSame)
     }
 }
 
+// The writer writes a texture's UTF-8 name as its characters; a file that an editor saved again in UTF-8
+// finds the texture as well as the file the writer wrote.
+TEST_F(KelMesh, ATextureNameBeyondASCIISurvivesAnEditorsUTF8)
+{
+    const std::string picture = "gr\xC3\xBCn \xF0\x9F\x98\x80.bmp";
+    writePicture(picture);
+    auto buffer = triangleBuffer(video::SVertex({0, 0, 0}, {0, 0, 1}, video::SColor(0xFFFFFFFF), {0, 0}));
+    buffer->getMaterial().TextureLayer[0].Texture = driver->getTexture(folder / picture);
+    ASSERT_NE(buffer->getMaterial().TextureLayer[0].Texture, nullptr);
+    auto mesh = makeRef<CMesh>();
+    mesh->addMeshBuffer(buffer.get());
+    const std::vector<u8> written = write(*mesh);
+    std::string utf8;
+    ASSERT_TRUE(test::runTool("iconv -f UTF-32 -t UTF-8", std::string(written.begin(), written.end()), utf8));
+    EXPECT_NE(utf8.find(picture + "\""), std::string::npos);
+    for (const auto& [file, bytes] :
+         {std::pair{"written.kelmesh", written}, std::pair{"edited.kelmesh", bytesOf(utf8)}})
+    {
+        SCOPED_TRACE(file);
+        auto back = load(*loader, bytes, file);
+        ASSERT_TRUE(back && back->getMeshBufferCount() == 1);
+        EXPECT_EQ(back->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture,
+                  buffer->getMaterial().TextureLayer[0].Texture);
+    }
+}
+
 TEST_F(KelMesh, ASolidKeepsEveryTriangleAndItsVolume)
 {
     // Coordinates of six decimals survive the text unchanged.
