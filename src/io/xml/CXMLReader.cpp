@@ -167,8 +167,10 @@ bool CXMLReader<T, U>::cutOff()
     return false;
 }
 
+// Reading a document is mostly this scan of elements and their attributes: it starts on a cache line, so its speed
+// does not hang on where the code before it happens to end.
 template <class T, class U>
-bool CXMLReader<T, U>::readOpeningTag()
+[[gnu::aligned(64)]] bool CXMLReader<T, U>::readOpeningTag()
 {
     const U* at = position_;
     const U* nameBegin = at;
