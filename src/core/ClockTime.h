@@ -14,6 +14,9 @@ namespace kel::core
 /// The milliseconds from `start` to `now` on the wrapping clock.
 constexpr u32 millisecondsSince(u32 start, u32 now) { return now - start; }
 
+/// The same, negative while `start` lies ahead of `now` (by less than half the clock's range).
+constexpr s32 signedMillisecondsSince(u32 start, u32 now) { return s32(now - start); }
+
 /// Whether more than `span` milliseconds have passed from `start` to `now`.
 constexpr bool isOver(u32 start, u32 span, u32 now) { return millisecondsSince(start, now) > span; }
 

@@ -73,6 +73,21 @@ private:
     std::vector<Element> before_;
 };
 
+/// Runs `action` as the scope it lives in ends, however it ends: for the working state of one load that an
+/// object keeps between loads.
+template <class Action>
+class OnScopeExit
+{
+public:
+    explicit OnScopeExit(Action action) : action_(std::move(action)) {}
+    ~OnScopeExit() { action_(); }
+    OnScopeExit(const OnScopeExit&) = delete;
+    OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+private:
+    Action action_;
+};
+
 /// Runs `undo` when an exception unwinds the scope it lives in: for a step of a load whose half-built state
 /// lives in an object that outlives the load.
 template <class Undo>

@@ -24,8 +24,4 @@ inline bool isActiveCamera(ICameraSceneNode& camera)
     return !manager || manager->getActiveCamera() == &camera;
 }
 
-/// Time `now` minus `start` in milliseconds, negative while `start` lies ahead. The clock's times wrap
-/// modulo 2^32, so the difference is taken modulo 2^32 as well and read as signed.
-inline s32 signedElapsed(u32 now, u32 start) { return s32(now - start); }
-
 } // namespace kel::scene

@@ -39,7 +39,7 @@ void CFlyCircleAnimator::animateNode(ISceneNode* node, u32 timeMs)
         return;
     // The angle within one turn, taken in double: a float of the elapsed milliseconds and of their product
     // with the speed loses the fraction of a turn after some hours.
-    const f64 turns = f64(signedElapsed(timeMs, StartTime)) * f64(Speed) / (2 * core::PI64);
+    const f64 turns = f64(core::signedMillisecondsSince(StartTime, timeMs)) * f64(Speed) / (2 * core::PI64);
     const f32 t = f32(core::cycleFraction(turns) * (2 * core::PI64));
     const f32 r = RadiusEllipsoid == 0 ? Radius : RadiusEllipsoid;
     core::vector3df position = VecU * (std::cos(t) * Radius) + Center;

@@ -122,7 +122,7 @@ void CFollowSplineAnimator::animateNode(ISceneNode* node, u32 timeMs)
 bool CFollowSplineAnimator::hasStarted(u32 timeMs)
 {
     if (!Started)
-        Started = signedElapsed(timeMs, StartTime) >= 0;
+        Started = core::signedMillisecondsSince(StartTime, timeMs) >= 0;
     return Started;
 }
 

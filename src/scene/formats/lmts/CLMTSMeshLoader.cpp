@@ -1,5 +1,6 @@
 #include "scene/formats/lmts/CLMTSMeshLoader.h"
 
+#include "core/LoadBoundary.h"
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
 #include "kel/core/Logging.h"
@@ -59,22 +60,18 @@ IAnimatedMesh* CLMTSMeshLoader::createMesh(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
-    // The working arrays belong to one load: they go on every way out of it, memory running out included.
-    struct SRelease
-    {
-        CLMTSMeshLoader& loader;
-        ~SRelease()
-        {
-            // Fresh arrays, since clearing one keeps its storage.
-            loader.textures_ = decltype(loader.textures_)();
-            loader.subsets_ = decltype(loader.subsets_)();
-            loader.vertices_ = decltype(loader.vertices_)();
-            loader.subsetBuffers_ = decltype(loader.subsetBuffers_)();
-        }
-    };
     RefPtr<CMesh> mesh;
     {
-        const SRelease release{*this};
+        // The working arrays belong to one load: they go on every way out of it, memory running out included,
+        // as fresh arrays, since clearing one keeps its storage.
+        const core::OnScopeExit release(
+            [this]
+            {
+                textures_ = decltype(textures_)();
+                subsets_ = decltype(subsets_)();
+                vertices_ = decltype(vertices_)();
+                subsetBuffers_ = decltype(subsetBuffers_)();
+            });
         if (!readFile(*file))
             return nullptr;
         mesh = makeRef<CMesh>();
