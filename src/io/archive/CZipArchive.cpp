@@ -146,7 +146,10 @@ IReadFile* openUnpacked(u16 method, CZipInput& input, const SUnpackRequest& requ
     std::optional<SUnpacked> unpacked = unpackZipEntry(method, input, request, name);
     if (!unpacked)
         return nullptr;
-    return createMemoryReadFile(unpacked->bytes.release(), s32(unpacked->size), name, true);
+    // The file owns the bytes only once it exists: while it is made, memory may run out.
+    IReadFile* file = createMemoryReadFile(unpacked->bytes.get(), s32(unpacked->size), name, true);
+    unpacked->bytes.release();
+    return file;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "io/archive/ZipDecoders.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/ByteReader.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IReadFile.h"
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -17,14 +19,34 @@ namespace kel::io
 namespace
 {
 
+// The decoders take their working memory through the global allocation operators, as the rest of the engine
+// does, so that memory running out is the same event wherever it happens. Without memory the library gets null
+// and reports its own memory error.
+void* codecAllocate(size_t count, size_t size)
+{
+    if (size && count > SIZE_MAX / size)
+        return nullptr;
+    const size_t bytes = count * size;
+    return ::operator new(bytes, std::nothrow);
+}
+void codecRelease(void* block) { ::operator delete(block); }
+
+voidpf zlibAllocate(voidpf, uInt count, uInt size) { return codecAllocate(count, size); }
+void zlibRelease(voidpf, voidpf block) { codecRelease(block); }
+void* bzip2Allocate(void*, int count, int size) { return codecAllocate(size_t(count), size_t(size)); }
+void bzip2Release(void*, void* block) { codecRelease(block); }
+void* lzmaAllocate(void*, size_t count, size_t size) { return codecAllocate(count, size); }
+void lzmaRelease(void*, void* block) { codecRelease(block); }
+const lzma_allocator LzmaAllocator = {lzmaAllocate, lzmaRelease, nullptr};
+
 /// The output of one unpacking. It grows by doubling as the decoder fills it and never beyond its limit, so
-/// what is allocated follows what the data really gives.
+/// what is allocated follows what the data really gives. Growing without memory throws `std::bad_alloc`.
 class COutputBuffer
 {
 public:
     COutputBuffer(u32 limit, u32 initialCapacity) : limit_(limit), initial_(std::max<u32>(1, initialCapacity)) {}
 
-    /// The free space after the bytes produced so far, grown when used up; empty at the limit or without memory.
+    /// The free space after the bytes produced so far, grown when used up; empty at the limit.
     std::span<u8> room()
     {
         if (size_ == capacity_ && !grow())
@@ -42,9 +64,7 @@ private:
             return false;
         const u32 capacity =
             capacity_ == 0 ? std::min(initial_, limit_) : u32(std::min<u64>(limit_, 2 * u64(capacity_)));
-        std::unique_ptr<u8[]> bytes(new (std::nothrow) u8[capacity]);
-        if (!bytes)
-            return false;
+        std::unique_ptr<u8[]> bytes(new u8[capacity]);
         if (size_)
             std::memcpy(bytes.get(), bytes_.get(), size_);
         bytes_ = std::move(bytes);
@@ -66,6 +86,8 @@ enum EDecodeEnd
     DECODE_FAILED,
     /// The decoder could not be set up.
     DECODE_NOT_STARTED,
+    /// The decoder found no memory for its state.
+    DECODE_OUT_OF_MEMORY,
 };
 
 /// What one step of a decoder did with the room it was given.
@@ -75,6 +97,7 @@ enum EStep
     /// The room was filled: give it more.
     STEP_MORE,
     STEP_FAILED,
+    STEP_OUT_OF_MEMORY,
 };
 
 /// Feeds the decoder room until its stream ends, it fails, or the output reaches its limit. `step` takes the
@@ -91,7 +114,9 @@ EDecodeEnd drive(COutputBuffer& output, Step step)
         const EStep result = step(room, written);
         output.produced(written);
         if (result != STEP_MORE)
-            return result == STEP_ENDED ? DECODE_STREAM_END : DECODE_FAILED;
+            return result == STEP_ENDED    ? DECODE_STREAM_END
+                   : result == STEP_FAILED ? DECODE_FAILED
+                                           : DECODE_OUT_OF_MEMORY;
     }
 }
 
@@ -112,9 +137,13 @@ EDecodeEnd copyStored(CZipInput& source, COutputBuffer& output, const SUnpackReq
 EDecodeEnd inflateRaw(CZipInput& input, COutputBuffer& output, const SUnpackRequest&)
 {
     z_stream stream{};
+    stream.zalloc = zlibAllocate;
+    stream.zfree = zlibRelease;
     // Negative window bits: raw deflate, without the zlib header and trailer.
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return DECODE_NOT_STARTED;
+    if (const int started = inflateInit2(&stream, -MAX_WBITS); started != Z_OK)
+        return started == Z_MEM_ERROR ? DECODE_OUT_OF_MEMORY : DECODE_NOT_STARTED;
+    // Reading the input and growing the output may run out of memory.
+    const core::OnScopeExit endStream([&] { inflateEnd(&stream); });
     const EDecodeEnd end =
         drive(output,
               [&](std::span<u8> room, size_t& written)
@@ -131,12 +160,13 @@ EDecodeEnd inflateRaw(CZipInput& input, COutputBuffer& output, const SUnpackRequ
                   written = room.size() - stream.avail_out;
                   if (result == Z_STREAM_END)
                       return STEP_ENDED;
+                  if (result == Z_MEM_ERROR)
+                      return STEP_OUT_OF_MEMORY;
                   if (result != Z_OK && result != Z_BUF_ERROR)
                       return STEP_FAILED;
                   // Room left over without the end means the input ran out, unless more of it is to come.
                   return stream.avail_out == 0 || (stream.avail_in == 0 && !input.atEnd()) ? STEP_MORE : STEP_FAILED;
               });
-    inflateEnd(&stream);
     return end;
 }
 
@@ -144,8 +174,12 @@ EDecodeEnd decompressBzip2(CZipInput& source, COutputBuffer& output, const SUnpa
 {
     const std::span<const u8> input = source.rest();
     bz_stream stream{};
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
-        return DECODE_NOT_STARTED;
+    stream.bzalloc = bzip2Allocate;
+    stream.bzfree = bzip2Release;
+    if (const int started = BZ2_bzDecompressInit(&stream, 0, 0); started != BZ_OK)
+        return started == BZ_MEM_ERROR ? DECODE_OUT_OF_MEMORY : DECODE_NOT_STARTED;
+    // Growing the output may run out of memory; on the way out by return the end's answer counts.
+    const core::UndoOnUnwind endOnUnwind([&] { BZ2_bzDecompressEnd(&stream); });
     stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(input.data()));
     stream.avail_in = unsigned(input.size());
     const EDecodeEnd end = drive(output,
@@ -157,6 +191,8 @@ EDecodeEnd decompressBzip2(CZipInput& source, COutputBuffer& output, const SUnpa
                                      written = room.size() - stream.avail_out;
                                      if (result == BZ_STREAM_END)
                                          return STEP_ENDED;
+                                     if (result == BZ_MEM_ERROR)
+                                         return STEP_OUT_OF_MEMORY;
                                      return result == BZ_OK && stream.avail_out == 0 ? STEP_MORE : STEP_FAILED;
                                  });
     return BZ2_bzDecompressEnd(&stream) == BZ_OK ? end : DECODE_FAILED;
@@ -191,8 +227,11 @@ EDecodeEnd decodeLzma(CZipInput& source, COutputBuffer& output, const SUnpackReq
 
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
-        return DECODE_NOT_STARTED;
+    stream.allocator = &LzmaAllocator;
+    if (const lzma_ret started = lzma_raw_decoder(&stream, filters); started != LZMA_OK)
+        return started == LZMA_MEM_ERROR ? DECODE_OUT_OF_MEMORY : DECODE_NOT_STARTED;
+    // Growing the output may run out of memory.
+    const core::OnScopeExit endStream([&] { lzma_end(&stream); });
     stream.next_in = input.data() + header.position();
     stream.avail_in = header.remaining();
     const EDecodeEnd end = drive(output,
@@ -204,11 +243,12 @@ EDecodeEnd decodeLzma(CZipInput& source, COutputBuffer& output, const SUnpackReq
                                      written = room.size() - stream.avail_out;
                                      if (result == LZMA_STREAM_END)
                                          return STEP_ENDED;
+                                     if (result == LZMA_MEM_ERROR)
+                                         return STEP_OUT_OF_MEMORY;
                                      if (result != LZMA_OK)
                                          return STEP_FAILED;
                                      return stream.avail_out == 0 || stream.avail_in != 0 ? STEP_MORE : STEP_FAILED;
                                  });
-    lzma_end(&stream);
     return end;
 }
 
@@ -311,6 +351,9 @@ std::optional<SUnpacked> unpackZipEntry(u16 method, CZipInput& input, const SUnp
     COutputBuffer output(limit, u32(std::min<u64>({guess, u64(request.size) + 1, limit})));
 
     const EDecodeEnd end = row->decode(input, output, request);
+    // Like every other allocation of the opening that finds no memory: the file system's boundary names the entry.
+    if (end == DECODE_OUT_OF_MEMORY)
+        throw std::bad_alloc();
     if (end == DECODE_NOT_STARTED)
         return fail(row->notStartedMessage);
     const bool complete = endsAtSize ? end != DECODE_FAILED : end == DECODE_STREAM_END;

@@ -80,7 +80,8 @@ private:
 
 /// Unpacks `input` by `method`: stored, deflate (raw), bzip2 or LZMA (with its 4-byte header and properties).
 /// The output grows as the decoder produces it. Nothing, with a logged reason naming `name`, for another
-/// method, a damaged stream, or one that ends before or runs past its size.
+/// method, a damaged stream, or one that ends before or runs past its size. Memory running out, for the output
+/// or the decoder's state, throws `std::bad_alloc` with everything of the unpacking freed.
 std::optional<SUnpacked> unpackZipEntry(u16 method, CZipInput& input, const SUnpackRequest& request, const path& name);
 /// The same for bytes held in memory.
 std::optional<SUnpacked> unpackZipEntry(u16 method, std::span<const u8> input, const SUnpackRequest& request,

@@ -5,6 +5,7 @@
 #include "kel/core/math.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace kel::video
@@ -140,14 +141,25 @@ protected:
             // Each 8 x 8 block of the component sampled most finely takes at least one bit of coded data; a
             // generous multiple of that bounds what a file of this size can fill.
             const u64 fillable = u64(in.size()) * 4096;
-            image = allocateImage(R8G8B8, d.jpeg.image_width, d.jpeg.image_height, name, fillable);
-            if (d.jpeg.out_color_components == 4)
-                cmykRow.resize(size_t(d.jpeg.image_width) * 4);
+            // Our memory may run out while the library holds its own, which goes first then.
+            try
+            {
+                image = allocateImage(R8G8B8, d.jpeg.image_width, d.jpeg.image_height, name, fillable);
+                if (d.jpeg.out_color_components == 4)
+                    cmykRow.resize(size_t(d.jpeg.image_width) * 4);
+            }
+            catch (...)
+            {
+                jpeg_destroy_decompress(&d.jpeg);
+                throw;
+            }
             ok = image && readRows(d, static_cast<u8*>(image->lock()), image->getPitch(),
                                    cmykRow.empty() ? nullptr : cmykRow.data());
         }
         if (d.created)
             jpeg_destroy_decompress(&d.jpeg);
+        if (d.errors.outOfMemory)
+            throw std::bad_alloc();
         if (!ok)
             return nullptr;
         image->unlock();

@@ -4,7 +4,7 @@
 #include "video/image/formats/ImageFormats.h"
 
 #include <bit>
-#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace kel::video
@@ -32,17 +32,23 @@ struct SPngDecode
     /// The largest block the library may have: what the file and the library's rows can fill.
     size_t allocationLimit;
     bool alpha;
+    SPngErrors errors;
 };
 
 /// The library's allocator, which refuses blocks the file cannot fill (a chunk that claims more bytes than
-/// there are), so that such a chunk ends in an error instead of a large allocation.
+/// there are), so that such a chunk ends in an error instead of a large allocation. The blocks come from the
+/// engine's allocation operators; a block that finds no memory is noted, so that the load says so.
 png_voidp allocate(png_structp png, png_alloc_size_t size)
 {
-    const auto* d = static_cast<const SPngDecode*>(png_get_mem_ptr(png));
-    return size <= d->allocationLimit ? std::malloc(size) : nullptr;
+    auto* d = static_cast<SPngDecode*>(png_get_mem_ptr(png));
+    if (size > d->allocationLimit)
+        return nullptr;
+    void* block = ::operator new(size, std::nothrow);
+    d->errors.outOfMemory = d->errors.outOfMemory || !block;
+    return block;
 }
 
-void release(png_structp, png_voidp block) { std::free(block); }
+void release(png_structp, png_voidp block) { ::operator delete(block); }
 
 /// The fewest bytes of filtered rows a picture of this header decodes to.
 u64 rawBytes(png_uint_32 width, png_uint_32 height, int bitDepth, int colorType)
@@ -133,13 +139,17 @@ protected:
 
         SPngDecode d{};
         d.allocationLimit = in.size() + (1u << 20);
-        d.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, &d, allocate, release);
+        d.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &d.errors, pngError, pngWarning, &d, allocate, release);
+        if (!d.png && d.errors.outOfMemory)
+            throw std::bad_alloc();
         if (!d.png)
             return refuse("LOAD PNG: Internal PNG create read struct failure\n", name);
         d.info = png_create_info_struct(d.png);
         if (!d.info)
         {
             png_destroy_read_struct(&d.png, nullptr, nullptr);
+            if (d.errors.outOfMemory)
+                throw std::bad_alloc();
             return refuse("LOAD PNG: Internal PNG create info struct failure\n", name);
         }
         // The library's memory goes also when ours runs out before the end.
@@ -166,6 +176,8 @@ protected:
             image->unlock();
         }
         png_destroy_read_struct(&d.png, &d.info, nullptr);
+        if (d.errors.outOfMemory)
+            throw std::bad_alloc();
         if (!ok)
             return nullptr;
         return image;

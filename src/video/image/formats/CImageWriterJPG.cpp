@@ -2,6 +2,7 @@
 #include "video/image/formats/CodecErrors.h"
 #include "video/image/formats/ImageFormats.h"
 
+#include <new>
 #include <vector>
 
 namespace kel::video
@@ -29,7 +30,8 @@ void initDestination(j_compress_ptr jpeg)
 boolean emptyOutputBuffer(j_compress_ptr jpeg)
 {
     auto* d = reinterpret_cast<SJpegDestination*>(jpeg->dest);
-    d->out->bytes(d->block, OUTPUT_BLOCK);
+    if (ranOutOfMemory([&] { d->out->bytes(d->block, OUTPUT_BLOCK); }))
+        jpegOutOfMemory(reinterpret_cast<j_common_ptr>(jpeg));
     if (!d->out->ok())
         ERREXIT(jpeg, JERR_FILE_WRITE);
     initDestination(jpeg);
@@ -39,8 +41,15 @@ boolean emptyOutputBuffer(j_compress_ptr jpeg)
 void termDestination(j_compress_ptr jpeg)
 {
     auto* d = reinterpret_cast<SJpegDestination*>(jpeg->dest);
-    d->out->bytes(d->block, OUTPUT_BLOCK - d->manager.free_in_buffer);
-    if (!d->out->finish())
+    bool finished = false;
+    if (ranOutOfMemory(
+            [&]
+            {
+                d->out->bytes(d->block, OUTPUT_BLOCK - d->manager.free_in_buffer);
+                finished = d->out->finish();
+            }))
+        jpegOutOfMemory(reinterpret_cast<j_common_ptr>(jpeg));
+    if (!finished)
         ERREXIT(jpeg, JERR_FILE_WRITE);
 }
 
@@ -109,6 +118,8 @@ public:
         if (e.created)
             jpeg_destroy_compress(&e.jpeg);
         image->unlock();
+        if (e.errors.outOfMemory)
+            throw std::bad_alloc();
         return ok && out.finish();
     }
 };

@@ -3,6 +3,7 @@
 #include "video/image/formats/CodecErrors.h"
 #include "video/image/formats/ImageFormats.h"
 
+#include <new>
 #include <vector>
 
 namespace kel::video
@@ -13,7 +14,8 @@ namespace
 void writeData(png_structp png, png_bytep data, png_size_t length)
 {
     auto* out = static_cast<io::WriteBuffer*>(png_get_io_ptr(png));
-    out->bytes(data, length);
+    if (ranOutOfMemory([&] { out->bytes(data, length); }))
+        pngOutOfMemory(png);
     if (!out->ok())
         png_error(png, "Write Error");
 }
@@ -25,6 +27,7 @@ struct SPngEncode
 {
     png_structp png;
     png_infop info;
+    SPngErrors errors;
 };
 
 bool encode(SPngEncode& e, io::WriteBuffer* out, const core::dimension2d<u32>& size, int colorType, png_bytepp rows)
@@ -63,8 +66,22 @@ public:
         const core::dimension2d<u32> size = image->getDimension();
         const io::path& name = file->getFileName();
 
+        // Our memory is taken before the library's, so that running out of it leaves nothing of the library's.
+        const size_t rowBytes = size_t(size.Width) * (alpha ? 4 : 3);
+        std::vector<u8> samples(rowBytes * size.Height);
+        std::vector<png_bytep> rows(size.Height);
+        const u8* pixels = static_cast<const u8*>(image->lock());
+        for (u32 y = 0; y < size.Height; ++y)
+        {
+            rows[y] = samples.data() + y * rowBytes;
+            if (pixels)
+                convert(pixels + size_t(y) * image->getPitch(), s32(size.Width), rows[y]);
+        }
+        image->unlock();
+        io::WriteBuffer out(file);
+
         SPngEncode e{};
-        e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+        e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e.errors, pngError, pngWarning);
         if (!e.png)
         {
             Logging::log("PNGWriter: Internal PNG create write struct failure\n", name, LOG_ERROR);
@@ -78,21 +95,10 @@ public:
             return false;
         }
 
-        const size_t rowBytes = size_t(size.Width) * (alpha ? 4 : 3);
-        std::vector<u8> samples(rowBytes * size.Height);
-        std::vector<png_bytep> rows(size.Height);
-        const u8* pixels = static_cast<const u8*>(image->lock());
-        for (u32 y = 0; y < size.Height; ++y)
-        {
-            rows[y] = samples.data() + y * rowBytes;
-            if (pixels)
-                convert(pixels + size_t(y) * image->getPitch(), s32(size.Width), rows[y]);
-        }
-        image->unlock();
-
-        io::WriteBuffer out(file);
         bool ok = pixels && encode(e, &out, size, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data());
         png_destroy_write_struct(&e.png, &e.info);
+        if (e.errors.outOfMemory)
+            throw std::bad_alloc();
         if (ok && !out.finish())
         {
             Logging::log("PNG fatal error", "Write Error", LOG_ERROR);

@@ -13,9 +13,14 @@ void jpegMessage(j_common_ptr jpeg)
     char text[JMSG_LENGTH_MAX];
     jpeg->err->format_message(jpeg, text);
     const auto* errors = reinterpret_cast<const SJpegErrorManager*>(jpeg->err);
-    core::stringc line("JPEG FATAL ERROR in ");
-    line.append(errors->fileName);
-    Logging::log(line.chars(), text, LOG_ERROR);
+    if (ranOutOfMemory(
+            [&]
+            {
+                core::stringc line("JPEG FATAL ERROR in ");
+                line.append(errors->fileName);
+                Logging::log(line.chars(), text, LOG_ERROR);
+            }))
+        jpegOutOfMemory(jpeg);
 }
 
 [[noreturn]] void jpegError(j_common_ptr jpeg)
@@ -26,11 +31,23 @@ void jpegMessage(j_common_ptr jpeg)
 
 } // namespace
 
-void pngWarning(png_structp, png_const_charp message) { Logging::log("PNG warning", message, LOG_WARNING); }
+void pngWarning(png_structp png, png_const_charp message)
+{
+    if (ranOutOfMemory([&] { Logging::log("PNG warning", message, LOG_WARNING); }))
+        pngOutOfMemory(png);
+}
 
 void pngError(png_structp png, png_const_charp message)
 {
-    Logging::log("PNG fatal error", message, LOG_ERROR);
+    if (ranOutOfMemory([&] { Logging::log("PNG fatal error", message, LOG_ERROR); }))
+        pngOutOfMemory(png);
+    png_longjmp(png, 1);
+}
+
+void pngOutOfMemory(png_structp png)
+{
+    if (auto* errors = static_cast<SPngErrors*>(png_get_error_ptr(png)))
+        errors->outOfMemory = true;
     png_longjmp(png, 1);
 }
 
@@ -40,7 +57,15 @@ jpeg_error_mgr* installJpegErrors(SJpegErrorManager& errors, const c8* fileName)
     errors.manager.error_exit = jpegError;
     errors.manager.output_message = jpegMessage;
     errors.fileName = fileName;
+    errors.outOfMemory = false;
     return &errors.manager;
+}
+
+void jpegOutOfMemory(j_common_ptr jpeg)
+{
+    auto* errors = reinterpret_cast<SJpegErrorManager*>(jpeg->err);
+    errors->outOfMemory = true;
+    std::longjmp(errors->jump, 1);
 }
 
 } // namespace kel::video
