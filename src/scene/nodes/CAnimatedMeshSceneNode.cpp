@@ -162,7 +162,7 @@ IMesh* CAnimatedMeshSceneNode::currentGeometry()
     return skinned;
 }
 
-const video::SMaterial& CAnimatedMeshSceneNode::drawnMaterial(u32 i, const IMeshBuffer& buffer) const
+inline const video::SMaterial& CAnimatedMeshSceneNode::drawnMaterial(u32 i, const IMeshBuffer& buffer) const
 {
     return readOnlyMaterials_ || i >= materials_.size() ? buffer.getMaterial() : materials_[i];
 }
