@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct SDrawn
     vector3df squares;
     bool operator==(const SDrawn&) const = default;
 };
+
+void PrintTo(const SDrawn& d, std::ostream* out)
+{
+    *out << d.vertices << " vertices, " << d.indices << " indices, squares " << d.squares.X << " " << d.squares.Y << " "
+         << d.squares.Z;
+}
 
 /// A driver that, like a hardware driver calling a material renderer of the application, runs `duringDraw`
 /// inside a draw call after it has taken the arrays and before it reads them.
@@ -165,7 +172,7 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
         driver->duringDraw = [&] { c.letGo(*node); };
         scene->drawAll();
         EXPECT_FALSE(driver->duringDraw) << "the hook never ran";
-        EXPECT_EQ(std::exchange(driver->drawn, {}).front(), before.front());
+        EXPECT_EQ(std::exchange(driver->drawn, {}), before);
         scene->drawAll();
         ASSERT_FALSE(driver->drawn.empty());
         EXPECT_NE(driver->drawn.front(), before.front());
