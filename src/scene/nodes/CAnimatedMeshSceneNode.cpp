@@ -162,7 +162,7 @@ IMesh* CAnimatedMeshSceneNode::currentGeometry()
     return skinned;
 }
 
-const video::SMaterial& CAnimatedMeshSceneNode::drawnMaterial(u32 i, const IMeshBuffer& buffer) const
+inline const video::SMaterial& CAnimatedMeshSceneNode::drawnMaterial(u32 i, const IMeshBuffer& buffer) const
 {
     return readOnlyMaterials_ || i >= materials_.size() ? buffer.getMaterial() : materials_[i];
 }
@@ -182,7 +182,10 @@ void CAnimatedMeshSceneNode::render()
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     if (!mesh_ || !driver)
         return;
+    // The node and its mesh are held while they are drawn: a driver may call back into the application while
+    // it draws a buffer, and the application may remove the node or replace its mesh there.
     RefPtr<CAnimatedMeshSceneNode> self(this);
+    const RefPtr<IAnimatedMesh> mesh = mesh_;
     const bool transparentPass = SceneManager->getSceneNodeRenderPass() == RENDER_PASS_TRANSPARENT;
     ++passCount_;
     IMesh* geometry = currentGeometry();
@@ -190,7 +193,7 @@ void CAnimatedMeshSceneNode::render()
         return;
     box_ = geometry->getBoundingBox();
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-    const bool skinned = mesh_->getMeshType() == ANIMATED_MESH_SKINNED;
+    const bool skinned = mesh->getMeshType() == ANIMATED_MESH_SKINNED;
     auto bufferWorld = [&](const IMeshBuffer& buffer)
     {
         if (renderFromIdentity_)
@@ -222,11 +225,11 @@ void CAnimatedMeshSceneNode::render()
             IMeshBuffer* buffer = geometry->getMeshBuffer(i);
             if (!buffer)
                 continue;
-            const video::SMaterial& material = drawnMaterial(i, *buffer);
-            if (isTransparent(driver, material) != transparentPass)
+            // Looked up again after the renderer was asked: a replaced mesh brings materials of its own.
+            if (isTransparent(driver, drawnMaterial(i, *buffer)) != transparentPass)
                 continue;
             bufferWorld(*buffer);
-            driver->setMaterial(material);
+            driver->setMaterial(drawnMaterial(i, *buffer));
             driver->drawMeshBuffer(buffer);
         }
 
@@ -254,14 +257,14 @@ void CAnimatedMeshSceneNode::render()
     {
         // The joints' matrices are in mesh space: the skeleton is drawn where the node is.
         driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-        for (const SSkinJoint* joint : static_cast<ISkinnedMesh*>(mesh_.get())->getAllJoints())
+        for (const SSkinJoint* joint : static_cast<ISkinnedMesh*>(mesh.get())->getAllJoints())
             for (const SSkinJoint* child : joint->children)
                 if (child)
                     driver->draw3DLine(joint->globalAnimatedMatrix.getTranslation(),
                                        child->globalAnimatedMatrix.getTranslation(), video::SColor(0xFF3342FF));
     }
     if (DebugDataVisible & DEBUG_SKELETON)
-        drawTags(*driver);
+        drawTags(*driver, mesh.get());
     if (DebugDataVisible & DEBUG_WIRE_OVERLAY)
     {
         debug.Wireframe = true;

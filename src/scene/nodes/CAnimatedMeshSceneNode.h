@@ -96,7 +96,7 @@ private:
     void removeJointNodes();
     void startTransition();
     void updateBoneSubtrees();
-    void drawTags(video::IVideoDriver& driver);
+    void drawTags(video::IVideoDriver& driver, IAnimatedMesh* mesh);
     /// The geometry of an MD2 mesh that stops in the last key frame of its range, or null for any other case.
     IMesh* md2EndGeometry(s32 frame, s32 detail);
     /// The material drawn for buffer `i` of `buffer`.

@@ -102,9 +102,9 @@ SMD3Tag* CAnimatedMeshSceneNode::getMD3TagTransformation(const core::stringc& ta
     return nullptr;
 }
 
-void CAnimatedMeshSceneNode::drawTags(video::IVideoDriver& driver)
+void CAnimatedMeshSceneNode::drawTags(video::IVideoDriver& driver, IAnimatedMesh* mesh)
 {
-    IMD3AnimatedMesh* md3 = md3Of(mesh_.get());
+    IMD3AnimatedMesh* md3 = md3Of(mesh);
     if (!md3 || !SceneManager)
         return;
     IAnimatedMesh* arrow = SceneManager->addArrowMesh("__tag_show", video::SColor(0xFF0000FF),

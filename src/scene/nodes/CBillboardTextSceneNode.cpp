@@ -102,10 +102,18 @@ void CBillboardTextSceneNode::setText(const wchar* text)
     text_ = text ? text : L"";
     glyphs_.clear();
     for (RefPtr<GlyphBuffer>& buffer : buffers_)
-    {
-        buffer->vertices.clear();
-        buffer->indices.clear();
-    }
+        if (buffersInUse_)
+        {
+            // Set while the text is drawn: the driver still reads the glyphs it was given.
+            auto fresh = makeRef<GlyphBuffer>();
+            fresh->getMaterial() = buffer->getMaterial();
+            buffer = fresh;
+        }
+        else
+        {
+            buffer->vertices.clear();
+            buffer->indices.clear();
+        }
     gui::IGUISpriteBank* bank = font_->getSpriteBank();
     if (!bank)
         return;
@@ -295,12 +303,17 @@ void CBillboardTextSceneNode::render()
     if (!driver || !font_)
         return;
     driver->setTransform(video::TRANSFORM_WORLD, core::matrix4());
-    for (const RefPtr<GlyphBuffer>& buffer : buffers_)
-        if (!buffer->vertices.empty())
+    // A driver may call back into the application while it draws, and the application may remove the node or
+    // give it another text there: the node and the glyphs drawn stay until the call returns.
+    const RefPtr<CBillboardTextSceneNode> self(this);
+    buffersInUse_ = true;
+    for (u32 i = 0; i < buffers_.size(); ++i)
+        if (const RefPtr<GlyphBuffer> buffer = buffers_[i]; !buffer->vertices.empty())
         {
             driver->setMaterial(buffer->getMaterial());
             drawBuffer(*buffer);
         }
+    buffersInUse_ = false;
     if (DebugDataVisible & DEBUG_BOX)
     {
         driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);

@@ -81,6 +81,8 @@ private:
     core::array<SGlyphInfo> glyphs_;
     /// One for each texture of the font's sprite bank; empty without a bitmap font.
     core::array<RefPtr<GlyphBuffer>> buffers_;
+    /// True while the driver draws `buffers_`, which a new text must then leave as they are.
+    bool buffersInUse_ = false;
 };
 
 } // namespace kel::scene

@@ -36,19 +36,21 @@ void CCubeSceneNode::build()
 void CCubeSceneNode::render()
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
-    IMeshBuffer* buffer = firstBuffer();
+    // The mesh is held while it is drawn, should drawing change the shape, which makes a new one.
+    const RefPtr<IMesh> mesh = mesh_;
+    IMeshBuffer* buffer = firstBufferOf(mesh.get());
     if (!driver || !buffer)
         return;
     // The node is held while it draws, should drawing remove it.
     RefPtr<CCubeSceneNode> self(this);
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-    shadow_.update(mesh_.get());
+    shadow_.update(mesh.get());
     video::SMaterial material = buffer->getMaterial();
     if (DebugDataVisible & DEBUG_HALF_TRANSPARENCY)
         material.MaterialType = video::MATERIAL_TRANSPARENT_ADD;
     driver->setMaterial(material);
     driver->drawMeshBuffer(buffer);
-    drawMeshDebugData(*this, *driver, buffer->getBoundingBox(), *mesh_);
+    drawMeshDebugData(*this, *driver, buffer->getBoundingBox(), *mesh);
 }
 
 const core::box3df& CCubeSceneNode::getBoundingBox() const

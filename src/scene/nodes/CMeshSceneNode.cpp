@@ -73,21 +73,26 @@ void CMeshSceneNode::render()
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     if (!mesh_ || !driver)
         return;
-    // The node is held while it draws, should drawing remove it.
+    // The node is held while it draws, should drawing remove it, and so is its mesh, should drawing replace it:
+    // a driver may call back into the application while it draws a buffer.
     RefPtr<CMeshSceneNode> self(this);
+    const RefPtr<IMesh> mesh = mesh_;
     const bool transparentPass = SceneManager->getSceneNodeRenderPass() == RENDER_PASS_TRANSPARENT;
     ++passCount_;
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-    box_ = mesh_->getBoundingBox();
+    box_ = mesh->getBoundingBox();
     const bool firstPass = passCount_ == 1;
-    const u32 count = mesh_->getMeshBufferCount();
+    const u32 count = mesh->getMeshBufferCount();
     if (firstPass)
-        shadow_.update(mesh_.get());
+        shadow_.update(mesh.get());
 
+    // The materials are looked up again for each buffer: a replaced mesh brings materials of its own.
+    auto materialOf = [this](u32 i, const IMeshBuffer& buffer) -> const video::SMaterial&
+    { return readOnlyMaterials_ || i >= materials_.size() ? buffer.getMaterial() : materials_[i]; };
     if (DebugDataVisible && firstPass && (DebugDataVisible & DEBUG_HALF_TRANSPARENCY))
     {
         for (u32 g = 0; g < count; ++g)
-            if (IMeshBuffer* buffer = mesh_->getMeshBuffer(g))
+            if (IMeshBuffer* buffer = mesh->getMeshBuffer(g))
             {
                 video::SMaterial material = g < materials_.size() ? materials_[g] : video::SMaterial();
                 material.MaterialType = video::MATERIAL_TRANSPARENT_ADD;
@@ -98,21 +103,16 @@ void CMeshSceneNode::render()
     else
         for (u32 i = 0; i < count; ++i)
         {
-            IMeshBuffer* buffer = mesh_->getMeshBuffer(i);
-            if (!buffer)
+            IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+            if (!buffer || isTransparent(driver, materialOf(i, *buffer)) != transparentPass)
                 continue;
-            const video::SMaterial& material =
-                readOnlyMaterials_ || i >= materials_.size() ? buffer->getMaterial() : materials_[i];
-            if (isTransparent(driver, material) == transparentPass)
-            {
-                driver->setMaterial(material);
-                driver->drawMeshBuffer(buffer);
-            }
+            driver->setMaterial(materialOf(i, *buffer));
+            driver->drawMeshBuffer(buffer);
         }
 
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
     if (firstPass)
-        drawMeshDebugData(*this, *driver, box_, *mesh_);
+        drawMeshDebugData(*this, *driver, box_, *mesh);
 }
 
 const core::box3df& CMeshSceneNode::getBoundingBox() const { return mesh_ ? mesh_->getBoundingBox() : box_; }

@@ -48,6 +48,12 @@ COctreeSceneNode::COctreeSceneNode(ISceneNode* parent, ISceneManager* manager, s
 void COctreeSceneNode::releaseOctrees()
 {
     Tree.reset();
+    // The chunks being drawn stay until the drawing returns; chunks built since were never drawn.
+    if (ChunksDrawn && !ChunksRetired)
+    {
+        RetiredChunks = std::move(Chunks);
+        ChunksRetired = true;
+    }
     Chunks.clear();
     CellRunEnds.clear();
     Runs.clear();
@@ -313,16 +319,23 @@ void COctreeSceneNode::render()
     }
     gatherInBox(frustum.getBoundingBox());
 
-    for (u32 i = 0; i < Chunks.size(); ++i)
+    // A driver may call back into the application while it draws, and the application may give the node
+    // another mesh there: the drawing of this frame ends with the chunks it began with.
+    RefPtr<COctreeSceneNode> self(this);
+    ChunksDrawn = true;
+    for (u32 i = 0; i < Chunks.size() && !ChunksRetired; ++i)
     {
         SChunk& chunk = Chunks[i];
-        if (chunk.visibleCount == 0 || isTransparent(driver, Materials[i]) != transparentPass)
+        if (chunk.visibleCount == 0 || isTransparent(driver, Materials[i]) != transparentPass || ChunksRetired)
             continue;
         driver->setMaterial(Materials[i]);
         driver->drawVertexPrimitiveList(chunk.vertices.pointer(), chunk.vertices.size(), chunk.visible.pointer(),
                                         chunk.visibleCount / 3, chunk.vertexType, video::PRIMITIVE_TRIANGLES,
                                         chunk.visible.kind() == 1 ? video::INDEX_32_BIT : video::INDEX_16_BIT);
     }
+    ChunksDrawn = false;
+    ChunksRetired = false;
+    RetiredChunks.clear();
 
     if (DebugDataVisible && !Materials.empty() && FrameRenderCount == 1)
     {

@@ -92,6 +92,10 @@ private:
     /// The layout the chunks were converted to; -1 before the first build.
     s32 VertexType = -1;
     core::array<SChunk> Chunks;
+    /// While the chunks are drawn, a rebuild moves them here (once) and the drawing stops after its call.
+    core::array<SChunk> RetiredChunks;
+    bool ChunksDrawn = false;
+    bool ChunksRetired = false;
     std::optional<COctree> Tree;
     /// For each cell, the end of its runs in `Runs` (the runs of cell c follow those of cell c - 1).
     core::array<u32> CellRunEnds;

@@ -56,6 +56,14 @@ void CSkyDomeSceneNode::buildDomeMesh()
     const u32 v = verticalResolution_;
     const f32 r = radius_;
 
+    if (bufferInUse_)
+    {
+        // Rebuilt while the dome is drawn: the driver still reads the buffer it was given.
+        auto fresh = makeRef<CMeshBuffer<video::SVertex>>();
+        fresh->getMaterial() = buffer_->getMaterial();
+        fresh->setBoundingBox(buffer_->getBoundingBox());
+        buffer_ = fresh;
+    }
     core::array<video::SVertex>& vertices = buffer_->vertices;
     core::array<u16>& indices = buffer_->indices;
     vertices.clear();
@@ -136,7 +144,13 @@ void CSkyDomeSceneNode::render()
     {
         driver->setTransform(video::TRANSFORM_WORLD, followCamera(*this, *camera));
         driver->setMaterial(buffer_->getMaterial());
-        driver->drawMeshBuffer(buffer_.get());
+        // A driver may call back into the application while it draws, and the application may remove the node
+        // or have it rebuild its dome there: both stay until the call returns.
+        const RefPtr<CSkyDomeSceneNode> self(this);
+        const RefPtr<CMeshBuffer<video::SVertex>> drawn = buffer_;
+        bufferInUse_ = true;
+        driver->drawMeshBuffer(drawn.get());
+        bufferInUse_ = false;
     }
     if (!DebugDataVisible)
         return;

@@ -46,6 +46,8 @@ private:
     void buildDomeMesh();
 
     RefPtr<CMeshBuffer<video::SVertex>> buffer_;
+    /// True while the driver draws `buffer_`, which a rebuild must then leave as it is.
+    bool bufferInUse_ = false;
     u32 horizontalResolution_;
     u32 verticalResolution_;
     f32 texturePercentage_;

@@ -41,13 +41,15 @@ void CSphereSceneNode::build()
 void CSphereSceneNode::render()
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
-    IMeshBuffer* buffer = firstBuffer();
+    // The mesh is held while it is drawn, should drawing change the shape, which makes a new one.
+    const RefPtr<IMesh> mesh = mesh_;
+    IMeshBuffer* buffer = firstBufferOf(mesh.get());
     if (!driver || !buffer)
         return;
     RefPtr<CSphereSceneNode> self(this);
     driver->setMaterial(buffer->getMaterial());
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);
-    shadow_.update(mesh_.get());
+    shadow_.update(mesh.get());
     driver->drawMeshBuffer(buffer);
     if (DebugDataVisible & DEBUG_BOX)
     {

@@ -81,7 +81,9 @@ void CVolumeLightSceneNode::registerForRendering()
 void CVolumeLightSceneNode::render()
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
-    IMeshBuffer* buffer = firstBufferOf(mesh_.get());
+    // The mesh is held while it is drawn, should drawing change the light's shape, which makes a new one.
+    const RefPtr<IMesh> mesh = mesh_;
+    IMeshBuffer* buffer = firstBufferOf(mesh.get());
     if (!driver || !buffer)
         return;
     driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);

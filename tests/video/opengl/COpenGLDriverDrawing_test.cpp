@@ -1,9 +1,16 @@
 #include "OpenGLFixture.h"
 
+#include "kel/scene/CFrameListMesh.h"
+#include "kel/scene/CMesh.h"
+#include "kel/scene/CMeshBuffer.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
+#include "kel/scene/IMeshSceneNode.h"
+#include "kel/scene/ISceneManager.h"
 #include "video/image/CImage.h"
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace kel;
 using namespace kel::video;
@@ -167,6 +174,76 @@ TEST_F(OpenGLDrawingTest, TheLastReferenceDroppedInsideADrawEndsTheDriverAfterIt
         EXPECT_FALSE(device_);
         EXPECT_TRUE(gone);
         driver_ = nullptr;
+    }
+}
+
+/// A mesh of one quad from x = `left` to `right` in clip space, in one colour, drawn with `material`.
+RefPtr<scene::CMesh> quadMesh(f32 left, f32 right, SColor color, const SMaterial& material)
+{
+    auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
+    for (const auto& [x, y] : {std::pair(left, -1.0f), {left, 1.0f}, {right, 1.0f}, {right, -1.0f}})
+        buffer->vertices.push_back(SVertex({x, y, 0}, {0, 0, -1}, color, {0, 0}));
+    buffer->indices = {0, 1, 2, 0, 2, 3};
+    buffer->getMaterial() = material;
+    buffer->recalculateBoundingBox();
+    auto mesh = makeRef<scene::CMesh>();
+    mesh->addMeshBuffer(buffer.get());
+    mesh->recalculateBoundingBox();
+    return mesh;
+}
+
+// The application's renderer gives the node another mesh while the driver draws the node's only reference to the
+// old one: the frame shows the old mesh whole and the next one the new mesh.
+TEST_F(OpenGLDrawingTest, AMeshReplacedInsideItsOwnDrawIsDrawnToTheEndOfTheFrame)
+{
+    scene::ISceneManager* scene = device_->getSceneManager();
+    /// Sets the material's basic states, as the application's renderers do, then runs its hook once.
+    class ReplacingRenderer : public IMaterialRenderer
+    {
+    public:
+        void onSetMaterial(const SMaterial& material, const SMaterial& last, bool reset,
+                           IMaterialRendererServices* services) override
+        {
+            services->setBasicRenderStates(material, last, reset);
+            if (auto hook = std::exchange(duringDraw, nullptr))
+                hook();
+        }
+        std::function<void()> duringDraw;
+    };
+    auto renderer = makeRef<ReplacingRenderer>();
+    std::function<void()>& duringDraw = renderer->duringDraw;
+    SMaterial hooked = unlit();
+    hooked.MaterialType = driver_->addMaterialRenderer(renderer.get(), "hook");
+    for (const bool animated : {false, true})
+    {
+        SCOPED_TRACE(animated ? "animated mesh node" : "mesh node");
+        scene->clear();
+        auto left = quadMesh(-1, 0, SColor(0xFFFF0000), hooked);
+        auto right = quadMesh(0, 1, SColor(0xFF00FF00), unlit());
+        std::function<void()> replace;
+        if (animated)
+        {
+            scene::IAnimatedMeshSceneNode* node =
+                scene->addAnimatedMeshSceneNode(makeRef<scene::CFrameListMesh>(left.get()).get());
+            auto frames = makeRef<scene::CFrameListMesh>(right.get());
+            replace = [node, frames] { node->setMesh(frames.get()); };
+        }
+        else
+        {
+            scene::IMeshSceneNode* node = scene->addMeshSceneNode(left.get());
+            replace = [node, right] { node->setMesh(right.get()); };
+        }
+        left = nullptr; // the node holds the mesh it draws alone
+        duringDraw = replace;
+        driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        scene->drawAll();
+        EXPECT_FALSE(duringDraw) << "the renderer was never asked";
+        EXPECT_EQ(pixel(Width / 4, Height / 2), SColor(0xFFFF0000));
+        EXPECT_EQ(pixel(3 * Width / 4, Height / 2), SColor(0xFF000000));
+        driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
+        scene->drawAll();
+        EXPECT_EQ(pixel(Width / 4, Height / 2), SColor(0xFF000000));
+        EXPECT_EQ(pixel(3 * Width / 4, Height / 2), SColor(0xFF00FF00));
     }
 }
 

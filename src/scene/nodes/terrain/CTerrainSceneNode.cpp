@@ -314,6 +314,16 @@ void CTerrainSceneNode::buildFromHeights(const core::array<f32>& heights, s32 si
     Mesh->addMeshBuffer(grid.get());
     Mesh->recalculateBoundingBox();
 
+    if (DrawBufferInUse)
+    {
+        // Loaded while the terrain is drawn: the driver still reads the buffer it was given, so the new grid goes
+        // into a buffer of its own.
+        auto fresh = makeRef<CDynamicMeshBuffer>(video::VERTEX_TWO_COORDS, indexType);
+        fresh->setHardwareMappingHint(DrawBuffer->getHardwareMappingHintVertex(), BUFFER_VERTEX);
+        fresh->setHardwareMappingHint(DrawBuffer->getHardwareMappingHintIndex(), BUFFER_INDEX);
+        fresh->getMaterial() = DrawBuffer->getMaterial();
+        DrawBuffer = fresh;
+    }
     DrawBuffer->getIndexBuffer().setType(indexType);
     // Every record is overwritten by the copy, so a buffer of the size needed is kept as it is.
     IVertexBuffer& drawn = DrawBuffer->getVertexBuffer();

@@ -166,6 +166,8 @@ private:
     STerrainGrid Grid;
     RefPtr<CMesh> Mesh;
     RefPtr<CDynamicMeshBuffer> DrawBuffer;
+    /// True while the driver draws `DrawBuffer`, which a load must then leave as it is.
+    bool DrawBufferInUse = false;
     s32 IndexCount = 0;
     /// Nothing sets it; the index build then rebuilds the node's terrain selector.
     bool RefreshSelectorOnRebuild = false;

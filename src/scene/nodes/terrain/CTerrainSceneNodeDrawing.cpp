@@ -189,9 +189,17 @@ void CTerrainSceneNode::render()
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     if (!Visible || !driver || !SceneManager->getActiveCamera() || Mesh->getMeshBufferCount() == 0)
         return;
+    // A driver may call back into the application while it draws, and the application may remove the node or
+    // load another heightmap there: the node and the buffer drawn stay until the call returns.
+    const RefPtr<CTerrainSceneNode> self(this);
     driver->setTransform(video::TRANSFORM_WORLD, core::matrix4());
     driver->setMaterial(Mesh->getMeshBuffer(0)->getMaterial());
-    driver->drawMeshBuffer(DrawBuffer.get());
+    {
+        const RefPtr<CDynamicMeshBuffer> drawn = DrawBuffer;
+        DrawBufferInUse = true;
+        driver->drawMeshBuffer(drawn.get());
+        DrawBufferInUse = false;
+    }
     if (DebugDataVisible == 0)
         return;
 
