@@ -70,6 +70,25 @@ stringc nameToUtf8(const wchar* text)
     return toUtf8(text);
 }
 
+stringc narrowOlderName(std::string_view text)
+{
+    const u8* at = reinterpret_cast<const u8*>(text.data());
+    const u8* const end = at + text.size();
+    stringc bytes;
+    bool beyondAscii = false;
+    while (at != end)
+    {
+        u32 value = 0;
+        const u32 length = decodeUtf8(at, size_t(end - at), value);
+        if (length == 0 || value > 0xFF)
+            return stringc(text);
+        beyondAscii |= value >= 0x80;
+        bytes.append(c8(value));
+        at += length;
+    }
+    return beyondAscii && isUtf8(bytes) ? bytes : stringc(text);
+}
+
 stringw fromUtf8(const c8* bytes)
 {
     stringw text;

@@ -3,6 +3,7 @@
 #include "kel/core/string.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace kel::core
 {
@@ -57,6 +58,11 @@ inline stringc toUtf8(const stringw& text) { return toUtf8(text.chars()); }
 /// U+0100 and, taken as bytes, form UTF-8 beyond ASCII is such a name and gives those bytes back.
 stringc nameToUtf8(const wchar* text);
 inline stringc nameToUtf8(const stringw& text) { return nameToUtf8(text.chars()); }
+
+/// A name read from UTF-8 text that may hold a name of the older form, each of its bytes widened to one
+/// character: when the text's characters are all below U+0100 and, taken as bytes, form UTF-8 beyond ASCII,
+/// those bytes; any other text (names of other writers among them) stays as it is.
+stringc narrowOlderName(std::string_view text);
 
 /// The characters of zero-terminated 8-bit text (null gives an empty text): each run of bytes that forms a
 /// UTF-8 character is that character, and any other byte stands for the character of its value, so text of

@@ -313,6 +313,65 @@ TEST(AttributeXML, NamesReadAsTheirUTF8Bytes)
     }
 }
 
+// The text kinds hold UTF-8 on the 8-bit side and characters on the wide side, whichever width a text came in,
+// and the XML form writes the characters; a text of the older form, one character a byte, reads on the 8-bit
+// side as those bytes.
+TEST(AttributeXML, TextKindsKeepEveryCharacterInBothWidths)
+{
+    struct Text
+    {
+        const c8* utf8;
+        const wchar* characters;
+        const wchar* older;
+    };
+    const Text texts[] = {
+        {"box", L"box", L"box"},
+        {"gr\xC3\xBCn", L"gr\u00FCn", L"gr\u00C3\u00BCn"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C", L"\u00E6\u0097\u00A5\u00E6\u009C\u00AC"},
+        {"a\xF0\x9F\x98\x80", L"a\U0001F600", L"a\u00F0\u009F\u0098\u0080"},
+    };
+    struct Kind
+    {
+        const wchar* element;
+        void (*add)(IAttributes&, const Text&);
+    };
+    const Kind kinds[] = {
+        {L"string", [](IAttributes& a, const Text& t) { a.addString("t", t.utf8); }},
+        {L"string", [](IAttributes& a, const Text& t) { a.addStringW("t", t.characters); }},
+        {L"enum", [](IAttributes& a, const Text& t) { a.addEnum("t", t.utf8, nullptr); }},
+    };
+    for (const Kind& kind : kinds)
+        for (const Text& text : texts)
+        {
+            SCOPED_TRACE(testing::Message() << stringc(stringw(kind.element)).chars() << " " << text.utf8);
+            auto attributes = adopt(createAttributes());
+            kind.add(*attributes, text);
+            EXPECT_EQ(std::string(attributes->getString("t").chars()), text.utf8);
+            EXPECT_EQ(attributes->getStringW("t"), text.characters);
+            attributes->setStringW("t", text.characters);
+            EXPECT_EQ(std::string(attributes->getString("t").chars()), text.utf8);
+            attributes->setString("t", text.utf8);
+            EXPECT_EQ(attributes->getStringW("t"), text.characters);
+
+            const std::wstring document = test::fromHostUnits(written(*attributes, false));
+            const std::wstring element = std::wstring(L"<") + kind.element + L" name=\"t\" value=\"";
+            EXPECT_EQ(document, L"<attributes>\n\t" + element + text.characters + L"\" />\n</attributes>\n");
+            const std::string handWritten = std::string("<attributes>") + stringc(stringw(element.c_str())).chars() +
+                                            text.utf8 + "\"/></attributes>";
+            const std::wstring older = L"<attributes>" + element + text.older + L"\"/></attributes>";
+            for (const RefPtr<IXMLReader>& reader : {readerOf(document.c_str()), readerOf(handWritten)})
+            {
+                auto back = adopt(createAttributes());
+                ASSERT_TRUE(back->read(reader));
+                EXPECT_EQ(std::string(back->getString("t").chars()), text.utf8);
+                EXPECT_EQ(back->getStringW("t"), text.characters);
+            }
+            auto back = adopt(createAttributes());
+            ASSERT_TRUE(back->read(readerOf(older.c_str())));
+            EXPECT_EQ(std::string(back->getString("t").chars()), text.utf8);
+        }
+}
+
 TEST(AttributeXML, StringArrays)
 {
     auto attributes = adopt(createAttributes());

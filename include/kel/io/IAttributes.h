@@ -108,7 +108,10 @@ public:
 
     // Texts: an attribute added from 8-bit text holds 8-bit text, one added from wide text holds wide text;
     // missing texts are empty. Setting a null text removes the attribute of that name (and never adds one);
-    // by index it hands the attribute the empty text.
+    // by index it hands the attribute the empty text. 8-bit text is UTF-8 both ways: read or set in the other
+    // width, 8-bit text gives its characters (a byte that starts no UTF-8 character gives the character of
+    // its value) and wide text its UTF-8 bytes (a text whose characters are all bytes that form UTF-8, as
+    // names were once widened a byte a character, gives those bytes). Enumerations and textures convert alike.
 
     virtual void addString(const c8* name, const c8* value) = 0;
     virtual void setString(const c8* name, const c8* value) = 0;
@@ -135,7 +138,7 @@ public:
     virtual void setBinaryByIndex(s32 index, const void* data, s32 length) = 0;
 
     // Enumerations: a current literal and the list of allowed ones, a null-terminated array of texts (a null
-    // list: none). The current literal need not be in the list.
+    // list: none). The current literal need not be in the list; as a text it converts as the texts above do.
 
     virtual void addEnum(const c8* name, const c8* literal, const c8* const* literals) = 0;
     /// Adds an enumeration whose current literal is `literals[index]`, or empty when `index` is outside.

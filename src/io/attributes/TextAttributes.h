@@ -68,7 +68,8 @@ private:
     bool isWide_ = false;
 };
 
-/// One literal out of a list of allowed ones; the current literal need not be in the list.
+/// One literal out of a list of allowed ones; the current literal need not be in the list. Literals are 8-bit
+/// text in UTF-8, converted to and from wide text as a string attribute's are.
 class CEnumAttribute final : public IAttribute
 {
 public:
@@ -90,12 +91,13 @@ public:
     f32 getFloat() const override { return f32(getInt()); }
     bool getBool() const override { return getInt() != 0; }
     core::stringc getString() const override { return literal_; }
-    core::stringw getStringW() const override { return core::stringw(literal_); }
+    core::stringw getStringW() const override { return core::fromUtf8(literal_); }
 
     /// Selects the allowed literal at `index`, or the empty literal when there is none.
     void setInt(s32 index) override { literal_ = u32(index) < literals_.size() ? literals_[u32(index)] : ""; }
     void setFloat(f32 index) override { setInt(truncateToInt(index)); }
     void setString(const c8* text) override { literal_ = text; }
+    void setStringW(const wchar* text) override { literal_ = core::nameToUtf8(text); }
 
     /// A non-null `literals` replaces the allowed list; then `literal` becomes the current one.
     void setEnum(const c8* literal, const c8* const* literals)

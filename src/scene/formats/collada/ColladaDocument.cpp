@@ -128,6 +128,7 @@ bool ColladaDocument::read(io::IXMLReader8& reader)
     bool rootClosed = false;
     bool zUp = false;
     u32 skipDepth = 0; // while above 0, the nodes of a passed-over element are being read
+    wideText_ = reader.getSourceFormat() >= io::TEXT_FORMAT_UTF16_BIG_ENDIAN;
     while (reader.read())
     {
         const io::EXMLNodeType type = reader.getNodeType();

@@ -85,11 +85,14 @@ public:
     const SColladaElement& root() const { return *root_; }
     /// The version as major x 10000 + minor: 1.4.1 gives 10400.
     u32 version() const { return version_; }
+    /// Whether the document is UTF-16 or UTF-32 text, as the engine's writer makes it.
+    bool isWideText() const { return wideText_; }
 
 private:
     std::deque<SColladaElement> elements_;
     SColladaElement* root_ = nullptr;
     u32 version_ = 0;
+    bool wideText_ = false;
 };
 
 /// The version number of a "version" text: major x 10000 + thousandths of the fraction; 0 when the text does

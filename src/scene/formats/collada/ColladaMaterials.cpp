@@ -1,3 +1,4 @@
+#include "core/Utf8.h"
 #include "kel/core/Logging.h"
 #include "kel/core/math.h"
 #include "kel/io/IFileSystem.h"
@@ -33,6 +34,13 @@ f32 alphaOf(const SColladaElement& element)
     if (element.emptyTag || element.trimmedText().empty())
         return 1.0f;
     return readFloats<4>(element)[3];
+}
+
+// The file that an image's URI names. The engine once wrote a file name into its wide documents a byte a
+// character; such a name's bytes, not its characters, are the file's.
+std::string imageFileName(std::string_view uri, const ColladaDocument& document)
+{
+    return fileNameOfUri(document.isWideText() ? core::narrowOlderName(uri).view() : uri);
 }
 
 bool isTransparent(f32 transparency) { return transparency != 0.0f && transparency != 1.0f; }
@@ -89,7 +97,7 @@ void ColladaReader::readImageElement(const SColladaElement& image)
                 if (child->is("init_from") || child->is("data"))
                 {
                     entry.SourceIsFileName = child->is("init_from");
-                    entry.Source = entry.SourceIsFileName ? fileNameOfUri(child->trimmedText())
+                    entry.Source = entry.SourceIsFileName ? imageFileName(child->trimmedText(), document_)
                                                           : std::string(child->trimmedText());
                     return true;
                 }

@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <sstream>
 
 using namespace kel;
@@ -699,6 +702,123 @@ TEST_F(Collada, AnImageGivenAsAFileUriIsFound)
     const video::ITexture* texture = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
     ASSERT_TRUE(texture);
     EXPECT_TRUE(std::string(texture->getName().chars()).ends_with("/wood grain.png"));
+}
+
+/// The textures of the mesh nodes' materials, by name.
+std::set<std::string> textureNames(const std::vector<ISceneNode*>& nodes)
+{
+    std::set<std::string> names;
+    for (ISceneNode* node : nodes)
+        for (u32 m = 0; m < node->getMaterialCount(); ++m)
+            if (const video::ITexture* texture = node->getMaterial(m).TextureLayer[0].Texture)
+                names.insert(texture->getName().chars());
+    return names;
+}
+
+// The engine's writer once made its UTF-32 documents with each byte of a name widened to one character, and
+// made the bytes of an image id that are no name characters '-': the id breaks the UTF-8 of the document as a
+// whole, yet the file name of the image is still found. The document is one that writer made, shortened.
+TEST_F(Collada, AnImageNameWrittenOnceAByteACharacterIsFound)
+{
+    writePicture("assets/gr\xC3\xBCn.png");
+    const std::string id = "_NC_assets-gr\xC3-n.png";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\">\n<library_materials>\n<material id=\"_NC_mat0\" name=\"_NC_mat0\">\n"
+        "<instance_effect url=\"#_NC_mat0-fx\" />\n</material>\n</library_materials>\n<library_effects>\n"
+        "<effect id=\"_NC_mat0-fx\" name=\"_NC_mat0-fx\">\n<profile_COMMON>\n<newparam sid=\"tex0-surface\">\n"
+        "<surface type=\"2D\">\n<init_from>" +
+        id +
+        "</init_from>\n<format>A1R5G5B5</format>\n</surface>\n</newparam>\n<newparam sid=\"tex0-sampler\">\n"
+        "<sampler2D>\n<source>tex0-surface</source>\n</sampler2D>\n</newparam>\n<technique sid=\"common\">\n"
+        "<blinn>\n<emission>\n<texture texture=\"tex0-sampler\" texcoord=\"uv\" />\n</emission>\n</blinn>\n"
+        "</technique>\n</profile_COMMON>\n</effect>\n</library_effects>\n<library_images>\n<image id=\"" +
+        id + "\" name=\"" + id + "\">\n<init_from>./assets/gr\xC3\xBCn.png</init_from>\n</image>\n</library_images>\n" +
+        "<library_geometries>\n" + geometry("_NC_mesh1", "0 0 1 1 1 1 2 4 1", "0 1 2", "mat_symb_1_0") +
+        "</library_geometries>\n<library_visual_scenes>\n<visual_scene id=\"default_scene\">\n<node>\n"
+        "<instance_geometry url=\"#_NC_mesh1\">\n<bind_material>\n<technique_common>\n"
+        "<instance_material symbol=\"mat_symb_1_0\" target=\"#_NC_mat0\">\n"
+        "<bind_vertex_input semantic=\"uv\" input_semantic=\"TEXCOORD\" input_set=\"0\" />\n"
+        "</instance_material>\n</technique_common>\n</bind_material>\n</instance_geometry>\n</node>\n"
+        "</visual_scene>\n</library_visual_scenes>\n<scene>\n<instance_visual_scene url=\"#default_scene\" />\n"
+        "</scene>\n</COLLADA>";
+    std::vector<u8> bytes;
+    const auto put = [&](u32 unit)
+    { bytes.insert(bytes.end(), reinterpret_cast<const u8*>(&unit), reinterpret_cast<const u8*>(&unit) + 4); };
+    put(0xFEFF);
+    for (const c8 c : text)
+        put(u8(c));
+    scene->getParameters()->setBool("COLLADA_CreateSceneInstances", true);
+    ASSERT_TRUE(load(*loader, bytes, "mesh.dae"));
+    EXPECT_EQ(textureNames(nodes()), std::set<std::string>{(folder / "assets/gr\xC3\xBCn.png").chars()});
+}
+
+// Writes a document of one textured triangle for each image file name given, with the COLLADA module, in
+// the encoding given. The module writes characters beyond ASCII as character references, which the engine
+// reads as written, so they become the characters, as other tools write them.
+const char* const TexturedTriangles = R"(import re, sys, numpy, collada
+from collada import material, source, geometry, scene
+dae = collada.Collada()
+nodes = []
+for i, path in enumerate(sys.argv[3:]):
+    image = material.CImage('image%d' % i, path)
+    surface = material.Surface('surface%d' % i, image)
+    sampler = material.Sampler2D('sampler%d' % i, surface)
+    effect = material.Effect('effect%d' % i, [surface, sampler], 'lambert', diffuse=material.Map(sampler, 'uv'))
+    mat = material.Material('material%d' % i, 'material%d' % i, effect)
+    dae.images.append(image)
+    dae.effects.append(effect)
+    dae.materials.append(mat)
+    positions = source.FloatSource('p%d' % i, numpy.array([0, 0, i, 1, 0, i, 0, 1, i], dtype=float), ('X', 'Y', 'Z'))
+    coords = source.FloatSource('t%d' % i, numpy.array([0, 0, 1, 0, 0, 1], dtype=float), ('S', 'T'))
+    shape = geometry.Geometry(dae, 'g%d' % i, 'g%d' % i, [positions, coords])
+    inputs = source.InputList()
+    inputs.addInput(0, 'VERTEX', '#p%d' % i)
+    inputs.addInput(1, 'TEXCOORD', '#t%d' % i, set='0')
+    shape.primitives.append(shape.createTriangleSet(numpy.array([0, 0, 1, 1, 2, 2]), inputs, 'symbol%d' % i))
+    dae.geometries.append(shape)
+    nodes.append(scene.Node('n%d' % i, children=[scene.GeometryNode(shape, [scene.MaterialNode('symbol%d' % i, mat, inputs=[])])]))
+dae.scenes.append(scene.Scene('s', nodes))
+dae.scene = dae.scenes[0]
+dae.write(sys.argv[1])
+text = open(sys.argv[1], encoding='utf-8').read()
+text = re.sub('&#([0-9]+);', lambda m: chr(int(m.group(1))), text)
+open(sys.argv[1], 'w', encoding=sys.argv[2]).write(text)
+)";
+
+// Image names of another tool's documents are the characters they hold, in 8-bit and in wide text; a name
+// that looks like the engine's older form is taken as it stands in 8-bit text.
+TEST_F(Collada, ImageNamesOfAnotherToolAreTheirCharacters)
+{
+    if (python_.empty())
+        GTEST_SKIP() << "python3 with the COLLADA module is missing";
+    const std::string green = "assets/gr\xC3\xBCn.png", japan = "assets/\xE6\x97\xA5\xE6\x9C\xAC.png",
+                      looksOlder = "assets/gr\xC3\x83\xC2\xBCn.png";
+    for (const std::string& name : {green, japan, looksOlder})
+        writePicture(name);
+    folder.write("make.py", TexturedTriangles);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"utf-8", {green, japan, looksOlder}},
+        {"utf-16", {green, japan}},
+    };
+    for (const auto& [encoding, names] : cases)
+    {
+        SCOPED_TRACE(encoding);
+        const std::string made = (folder / ("made-" + encoding + ".dae")).chars();
+        std::string command = python_ + " '" + (folder / "make.py").chars() + "' '" + made + "' " + encoding;
+        std::set<std::string> expected;
+        for (const std::string& name : names)
+        {
+            command += " '" + name + "'";
+            expected.insert((folder / name).chars());
+        }
+        ASSERT_TRUE(test::run(command));
+        std::ifstream in(made, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scene->getRootSceneNode()->removeAll();
+        ASSERT_TRUE(read(text, true, "made.dae"));
+        EXPECT_EQ(textureNames(nodes()), expected);
+    }
 }
 
 TEST_F(Collada, CornersOutsideTheirListsOrSourcesDropOnlyTheirTriangle)
