@@ -54,7 +54,8 @@ struct OutOfMemory : ::testing::Test
     /// Runs `build` with the first, then the second, ... allocation refused, until one runs with none refused;
     /// `prepare` makes ready, with nothing refused, what each run builds on. `build` answers whether it built.
     /// After each run that failed, `inspect` judges the GUI that it left, every byte must have come back, and,
-    /// once the GUI is cleared, `build` run again in full must give the GUI file `clean`.
+    /// once the GUI is cleared, `build` run again in full must give the GUI file `clean`; a run that ran out and
+    /// still built must have given it too.
     void refuseEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& build,
                               const std::function<void()>& inspect, const std::string& clean)
     {
@@ -69,6 +70,11 @@ struct OutOfMemory : ::testing::Test
             const bool built = build();
             budget.lift();
             done = budget.refusals() == 0;
+            // A part that may fail alone (a sort's scratch room, a picture) leaves the build as a clean one.
+            if (built && !done)
+            {
+                EXPECT_TRUE(save() == clean) << "a build that ran out of memory and went on differs from a clean one";
+            }
             if (!built)
             {
                 EXPECT_GT(budget.refusals(), 0u);

@@ -46,8 +46,8 @@ struct SceneOutOfMemory : ::testing::Test
     }
 
     /// Runs `build` with the first, then the second, ... allocation refused, until one runs with none refused.
-    /// `build` answers whether it built; after each run that failed, `inspect` judges the scene that it left,
-    /// and once the scene is cleared every byte must have come back.
+    /// `build` answers whether it built, which it must not after a refusal; after each run that failed,
+    /// `inspect` judges the scene that it left, and once the scene is cleared every byte must have come back.
     template <class Build, class Inspect>
     void refuseEachAllocation(Build build, Inspect inspect)
     {
@@ -59,6 +59,7 @@ struct SceneOutOfMemory : ::testing::Test
             const bool built = build();
             budget.lift();
             done = budget.refusals() == 0;
+            EXPECT_TRUE(!built || done) << "a build that ran out of memory reported success";
             if (!built)
                 inspect();
             scene->clear();
@@ -126,6 +127,30 @@ TEST_F(SceneOutOfMemory, AnOctreeNodeThatRunsOutWhileItBuildsGoesWithItsScene)
             {
                 return false;
             }
+        },
+        [] {});
+}
+
+TEST_F(SceneOutOfMemory, ACopyOfASceneManagerThatRunsOutGoesWhole)
+{
+    // A scene of its own, which the sweep's clearing of the fixture's scene leaves alone.
+    const auto source = adopt(scene->createNewSceneManager(false));
+    source->addEmptySceneNode()->setName("kept");
+    // Once in full first, so that what lives on after the first copy exists already.
+    ASSERT_NE(adopt(source->createNewSceneManager(true)), nullptr);
+    refuseEachAllocation(
+        [&]
+        {
+            RefPtr<ISceneManager> copy;
+            try
+            {
+                copy = adopt(source->createNewSceneManager(true));
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+            return copy->findSceneNodeByName("kept") != nullptr;
         },
         [] {});
 }
