@@ -48,17 +48,48 @@ core::recti screenRectOf(const video::IVideoDriver* driver)
     return {0, 0, s32(size.Width), s32(size.Height)};
 }
 
-/// A new element, held while its add call finishes it; its constructor attached it to its parent.
+/// A new element, held while its add call finishes it; its constructor attached it to its parent. Memory that
+/// runs out before the call is done takes it out again, so that a failed add call leaves nothing attached.
 template <class Element>
-RefPtr<Element> attached(Element* created)
+class CAttached
 {
-    return adopt(created);
+public:
+    explicit CAttached(Element* created) : element_(adopt(created)) {}
+    ~CAttached()
+    {
+        if (std::uncaught_exceptions() > exceptions_)
+        {
+            try
+            {
+                element_->remove();
+            }
+            catch (const std::bad_alloc&) // the parent found no memory to let it go: it stays there
+            {
+            }
+        }
+    }
+    CAttached(const CAttached&) = delete;
+    CAttached& operator=(const CAttached&) = delete;
+
+    Element* get() const { return element_.get(); }
+    Element* operator->() const { return element_.get(); }
+    operator Element*() const { return element_.get(); }
+
+private:
+    RefPtr<Element> element_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
+template <class Element>
+CAttached<Element> attached(Element* created)
+{
+    return CAttached<Element>(created);
 }
 
 /// The finished element for the caller, held by its parent alone; null when a handler removed it while it was
 /// being made, which would leave the caller a pointer to nothing.
 template <class Element>
-Element* handOut(const RefPtr<Element>& element)
+Element* handOut(const CAttached<Element>& element)
 {
     return element->getParent() ? element.get() : nullptr;
 }
@@ -162,6 +193,15 @@ bool CGUIEnvironment::removeFocus(IGUIElement* element)
     }
     focus_ = nullptr;
     return true;
+}
+
+void CGUIEnvironment::forgetUnbuilt(const IGUIElement* element)
+{
+    // The element's reference dies with it, not through a drop.
+    if (focus_.get() == element)
+    {
+        [[maybe_unused]] IGUIElement* gone = focus_.release();
+    }
 }
 
 void CGUIEnvironment::clear()
@@ -629,6 +669,8 @@ IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* te
 {
     if (!skin_)
         return nullptr;
+    // The box takes the focus as it is made; an add that fails gives it back.
+    const auto focus = keepFocusOnUnwind();
     IGUIElement* owner = parentOrRoot(parent);
     const core::dimension2di size = owner->getAbsolutePosition().getSize();
     const core::vector2di at((size.Width - 2) / 2, (size.Height - 2) / 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NamedRegistry.h"
+#include "core/LoadBoundary.h"
 #include "kel/core/IOSServices.h"
 #include "kel/core/Registry.h"
 #include "kel/gui/IGUIElement.h"
@@ -117,6 +118,9 @@ public:
     /// Where Tab moves the focus: backwards with `reverse`, between tab groups with `group`. Null when
     /// nowhere.
     IGUIElement* getNextTabElement(bool reverse, bool group);
+    /// Lets go, telling nobody, of the focus on `element`, one whose construction failed and which goes
+    /// whoever holds it.
+    void forgetUnbuilt(const IGUIElement* element);
 
 private:
     // A hover pointer holds its element unless that is the root, which would hold itself.
@@ -126,6 +130,12 @@ private:
         RefPtr<IGUIElement> reference;
     };
     void hold(SHeld& slot, IGUIElement* element);
+    /// Gives the focus back, when memory runs out before the result's scope ends, to the element that held it
+    /// before: what a failed add call or load made must not stay alive, focused, outside the tree.
+    auto keepFocusOnUnwind()
+    {
+        return core::UndoOnUnwind([this, before = focus_]() mutable { focus_ = std::move(before); });
+    }
     void updateHoveredElement(core::vector2di position);
     /// Shows the hovered element's tool tip once the mouse rested on it long enough, and keeps it alive.
     void updateToolTip(u32 timeMs);

@@ -111,7 +111,11 @@ bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
     }
     // Elements land under the parent, or at the top level.
     return core::guardLoadUnder(file->getFileName(), parent ? *parent : *this,
-                                [&] { return readGUIFile(file, parent); });
+                                [&]
+                                {
+                                    const auto focus = keepFocusOnUnwind();
+                                    return readGUIFile(file, parent);
+                                });
 }
 
 bool CGUIEnvironment::readGUIFile(io::IReadFile* file, IGUIElement* parent)

@@ -1,5 +1,6 @@
 #include "kel/gui/IGUIElement.h"
 
+#include "CGUIEnvironment.h"
 #include "core/COwnerHandle.h"
 #include "kel/core/Logging.h"
 #include "kel/core/math.h"
@@ -37,9 +38,11 @@ IGUIElement::~IGUIElement()
 {
     // A parent holds a reference on each child, so an element that still has one here is one whose constructor
     // failed (memory ran out) after this base had attached it: its entry goes without that reference, which died
-    // with the construction.
+    // with the construction, and so does a focus that it took meanwhile.
     if (parent_)
     {
+        if (auto* environment = dynamic_cast<CGUIEnvironment*>(getEnvironment()))
+            environment->forgetUnbuilt(this);
         [[maybe_unused]] IGUIElement* self = positionInParent_->release();
         parent_->children_.erase(positionInParent_);
         parent_ = nullptr;
@@ -84,26 +87,27 @@ bool IGUIElement::attach(IGUIElement* child)
                      child->getTypeName(), LOG_WARNING);
         return false;
     }
-    RefPtr<IGUIElement> held(child);
     if (child->parent_ == this)
     {
         // A child added again only moves to the end: leaving first would tell this element that it lost the
         // child, and a modal screen that lost its last child removes itself, which may destroy it here.
-        unlinkChild(child);
+        IGUIElement::bringToFront(child);
+        child->lastParentRect_ = absoluteRect_;
+        return true;
     }
-    else
-    {
-        child->remove();
-        if (child->parent_) // an old parent whose removeChild kept it
-            child->parent_->unlinkChild(child);
-    }
+    RefPtr<IGUIElement> held(child);
+    child->remove();
+    if (child->parent_) // an old parent whose removeChild kept it
+        child->parent_->unlinkChild(child);
     // An element lives in the GUI of the tree it stands in; the one it came from may go first.
     if (environment_ && child->environment_ != environment_)
         child->setEnvironment(environment_);
-    child->lastParentRect_ = absoluteRect_;
-    child->parent_ = this;
+    // The child takes this element as parent only once its entry exists: memory that runs out for the entry
+    // leaves it without one, as it is after `remove`.
     children_.push_back(std::move(held));
     child->positionInParent_ = std::prev(children_.end());
+    child->lastParentRect_ = absoluteRect_;
+    child->parent_ = this;
     return true;
 }
 
@@ -193,24 +197,29 @@ s32 IGUIElement::getID() const { return id_; }
 
 void IGUIElement::setID(s32 id) { id_ = id; }
 
+// Moving a child makes its new entry before its old one goes: memory that runs out on the way leaves the child
+// where it was, its entry valid, rather than held by nothing and pointing into a list it has left.
+
 bool IGUIElement::bringToFront(IGUIElement* child)
 {
-    RefPtr<IGUIElement> held = unlinkChild(child);
-    if (!held)
+    if (!child || child->parent_ != this)
         return false;
-    children_.push_back(std::move(held));
+    if (child->positionInParent_ == std::prev(children_.end()))
+        return true;
+    children_.push_back(*child->positionInParent_);
+    children_.erase(child->positionInParent_);
     child->positionInParent_ = std::prev(children_.end());
     return true;
 }
 
 bool IGUIElement::sendToBack(IGUIElement* child)
 {
-    if (!children_.empty() && children_.front() == child)
-        return true;
-    RefPtr<IGUIElement> held = unlinkChild(child);
-    if (!held)
+    if (!child || child->parent_ != this)
         return false;
-    children_.push_front(std::move(held));
+    if (child->positionInParent_ == children_.begin())
+        return true;
+    children_.push_front(*child->positionInParent_);
+    children_.erase(child->positionInParent_);
     child->positionInParent_ = children_.begin();
     return true;
 }

@@ -67,10 +67,11 @@ ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(EA
     // A factory kept past its scene manager makes nothing.
     if (u32(type) >= ANIMATOR_COUNT || !Manager)
         return nullptr;
-    ISceneNodeAnimator* animator = AnimatorTypes[type].create(*Manager, CursorControl.get(), target);
+    // Held until it is handed out: memory may run out while the target takes it.
+    auto animator = adopt(AnimatorTypes[type].create(*Manager, CursorControl.get(), target));
     if (animator && target)
-        target->addAnimator(animator);
-    return animator;
+        target->addAnimator(animator.get());
+    return animator.release();
 }
 
 ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(const c8* typeName, ISceneNode* target)

@@ -520,11 +520,12 @@ ISceneNodeAnimator* CSceneManager::createSceneNodeAnimator(const c8* typeName, I
 ISceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
 {
     const RefPtr<ISceneManager> self(this);
-    auto* manager =
-        new CSceneManager(Driver.get(), FileSystem.get(), CursorControl.get(), MeshCache.get(), GUIEnvironment.get());
+    // Held while it copies the scene, which may run out of memory.
+    auto manager = makeRef<CSceneManager>(Driver.get(), FileSystem.get(), CursorControl.get(), MeshCache.get(),
+                                          GUIEnvironment.get());
     if (cloneContent)
-        manager->copyMembersFrom(this, manager);
-    return manager;
+        manager->copyMembersFrom(this, manager.get());
+    return manager.release();
 }
 
 IMeshWriter* CSceneManager::createMeshWriter(EMeshWriterType type) { return createBuiltInMeshWriter(*this, type); }

@@ -132,9 +132,10 @@ IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* paren
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    auto* node = new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode);
+    // Held while it builds its octree, which may run out of memory.
+    const auto node = adopt(new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode));
     node->setMesh(mesh);
-    return attached(node);
+    return node.get();
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,

@@ -9,6 +9,7 @@
 #include "kel/video/IVideoDriver.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kel::gui
 {
@@ -129,36 +130,41 @@ core::recti CGUITabControl::pageRectangle() const
     return page;
 }
 
-IGUITab* CGUITabControl::makeTab(s32 number, const wchar* caption, s32 id)
-{
-    auto* tab = new CGUITab(number, getEnvironment(), this, pageRectangle(), id);
-    RefPtr<IGUITab> held = adopt<IGUITab>(tab);
-    tab->setText(caption ? caption : L"");
-    tab->setAlignment(GUI_ALIGNMENT_UPPER_LEFT, GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_UPPER_LEFT,
-                      GUI_ALIGNMENT_LOWER_RIGHT);
-    tab->setVisible(false);
-    return tab;
-}
-
 IGUITab* CGUITabControl::addTab(const wchar* caption, s32 id) { return insertTab(s32(tabs_.size()), caption, id); }
 
 IGUITab* CGUITabControl::insertTab(s32 index, const wchar* caption, s32 id)
 {
     if (index < 0 || index > s32(tabs_.size()))
         return nullptr;
-    IGUITab* tab = makeTab(index, caption, id);
-    tabs_.insert(tabs_.begin() + index, RefPtr<IGUITab>(tab));
-    if (activeTab_ == -1)
+    const s32 firstVisible = firstVisibleTab_;
+    const auto tab = adopt<IGUITab>(new CGUITab(index, getEnvironment(), this, pageRectangle(), id));
+    try
     {
-        activeTab_ = 0;
-        tab->setVisible(true);
+        tab->setText(caption ? caption : L"");
+        tab->setAlignment(GUI_ALIGNMENT_UPPER_LEFT, GUI_ALIGNMENT_LOWER_RIGHT, GUI_ALIGNMENT_UPPER_LEFT,
+                          GUI_ALIGNMENT_LOWER_RIGHT);
+        tab->setVisible(false);
+        tabs_.insert(tabs_.begin() + index, tab);
+        if (activeTab_ == -1)
+        {
+            activeTab_ = 0;
+            tab->setVisible(true);
+        }
+        else if (index <= activeTab_)
+            // The active index keeps naming the page that is shown.
+            ++activeTab_;
+        renumber();
+        updateScrollButtons();
     }
-    else if (index <= activeTab_)
-        // The active index keeps naming the page that is shown.
-        ++activeTab_;
-    renumber();
-    updateScrollButtons();
-    return tab;
+    catch (const std::bad_alloc&)
+    {
+        // Memory that runs out fails the whole call: the page goes again, and the control is as it was.
+        removeChild(tab.get());
+        firstVisibleTab_ = firstVisible;
+        updateScrollButtons();
+        throw;
+    }
+    return tab.get();
 }
 
 void CGUITabControl::renumber()

@@ -84,7 +84,6 @@ private:
 
     bool topRow() const { return verticalAlignment_ == GUI_ALIGNMENT_UPPER_LEFT; }
     core::recti pageRectangle() const;
-    IGUITab* makeTab(s32 number, const wchar* caption, s32 id);
     IGUIFont* defaultFont() const;
     s32 measureTabWidth(s32 pos, IGUIFont* font, const wchar* caption, bool againstButtons) const;
     bool tabsOverflow(s32 start, bool againstButtons) const;

@@ -1,0 +1,251 @@
+// Memory that runs out while elements are built: from a GUI file, whose load answers false and leaves the GUI as
+// it was, and through the add calls, which let the refusal go to the caller with nothing attached. Each
+// allocation is refused in turn through `MemoryBudget`, whose operators replace this program's global ones.
+
+#include "MemoryBudget.h"
+#include "video/CNullVideoDriver.h"
+
+#include "kel/gui/gui.h"
+#include "kel/io/IFileSystem.h"
+#include "kel/io/IReadFile.h"
+#include "kel/io/IWriteFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+
+using namespace kel;
+using namespace kel::gui;
+
+namespace
+{
+
+// Far more than any of these builds asks for: a sweep that has not ended by then never will.
+constexpr size_t MostAllocations = 20000;
+
+struct OutOfMemory : ::testing::Test
+{
+    RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
+    // The null driver makes real images and textures, such as the colour select dialog's hue ring.
+    RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(nullptr, core::dimension2du(640, 480)));
+    RefPtr<IGUIEnvironment> environment = adopt(createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
+
+    IGUIElement* root() const { return environment->getRootGUIElement(); }
+
+    /// The GUI file of the last element at the top, which a build made: the root's own level, the skin, is the
+    /// same for every kind and left out.
+    std::string save()
+    {
+        std::string bytes(1 << 16, '\0');
+        auto file = adopt(fileSystem->openMemoryWriteFile(bytes.data(), s32(bytes.size()), "gui.xml", false));
+        IGUIElement* start = root()->getChildren().empty() ? nullptr : root()->getChildren().back().get();
+        EXPECT_TRUE(environment->saveGUI(file.get(), start));
+        bytes.resize(size_t(file->getPos()));
+        return bytes;
+    }
+
+    RefPtr<io::IReadFile> open(const std::string& bytes)
+    {
+        return adopt(fileSystem->openMemoryReadFile(bytes.data(), s32(bytes.size()), "gui.xml", false));
+    }
+
+    /// Runs `build` with the first, then the second, ... allocation refused, until one runs with none refused;
+    /// `prepare` makes ready, with nothing refused, what each run builds on. `build` answers whether it built.
+    /// After each run that failed, `inspect` judges the GUI that it left, every byte must have come back, and,
+    /// once the GUI is cleared, `build` run again in full must give the GUI file `clean`; a run that ran out and
+    /// still built must have given it too.
+    void refuseEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& build,
+                              const std::function<void()>& inspect, const std::string& clean)
+    {
+        bool done = false;
+        for (size_t single = 1; !done && single < MostAllocations; ++single)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(single));
+            // The dialog's ring is built afresh each time, so that its allocations are refused too.
+            driver->removeAllTextures();
+            prepare();
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            const bool built = build();
+            budget.lift();
+            done = budget.refusals() == 0;
+            // A part that may fail alone (a sort's scratch room, a picture) leaves the build as a clean one.
+            if (built && !done)
+            {
+                EXPECT_TRUE(save() == clean) << "a build that ran out of memory and went on differs from a clean one";
+            }
+            if (!built)
+            {
+                EXPECT_GT(budget.refusals(), 0u);
+                inspect();
+                // What a failed build may keep by right: the textures that it added to the driver's cache.
+                driver->removeAllTextures();
+                ASSERT_EQ(budget.inUse(), 0) << "bytes kept by a build that failed";
+                environment->clear();
+                prepare();
+                ASSERT_TRUE(build());
+                EXPECT_TRUE(save() == clean) << "the next build differs from a clean one";
+            }
+            environment->clear();
+        }
+        EXPECT_TRUE(done);
+    }
+};
+
+TEST_F(OutOfMemory, AGUIFileOfEachKindLoadsWhollyOrNotAtAll)
+{
+    IGUIElementFactory* factory = environment->getDefaultGUIElementFactory();
+    struct SFile
+    {
+        std::string name;
+        std::function<void()> build;
+    };
+    std::vector<SFile> files;
+    // Every kind as the factory builds it, before "element" and "root", which it does not build.
+    for (s32 type = 0; type < GUI_ELEMENT_ELEMENT; ++type)
+        files.push_back({factory->getCreatableTypeName(type),
+                         [=] { ASSERT_NE(factory->addGUIElement(EGUIElementType(type)), nullptr); }});
+    // The composites with the parts that their attributes make: a page in its control, a box's buttons.
+    files.push_back({"tab control with a page", [&] {
+                         environment->addTabControl({0, 0, 200, 100}, nullptr, true, true, 3)->addTab(L"page");
+                     }});
+    files.push_back(
+        {"message box with buttons",
+         [&] { environment->addMessageBox(L"Question", nullptr, true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL); }});
+
+    for (const SFile& entry : files)
+    {
+        SCOPED_TRACE(entry.name);
+        environment->clear(); // after a sweep that stopped early
+        entry.build();
+        const std::string clean = save();
+        environment->clear();
+        // Once in full first, so that what lives on after the first load (containers' room) exists already.
+        ASSERT_TRUE(environment->loadGUI(open(clean).get()));
+        ASSERT_TRUE(save() == clean);
+        environment->clear();
+
+        RefPtr<io::IReadFile> file;
+        refuseEachAllocation(
+            [&] { file = open(clean); }, [&] { return environment->loadGUI(file.get()); },
+            [&] { EXPECT_TRUE(root()->getChildren().empty()) << "elements left by a load that failed"; }, clean);
+        file = nullptr;
+    }
+}
+
+TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
+{
+    // The kinds whose constructors build elements of their own, each added as an application would; dialogs
+    // modal, so that the modal screen made for them must go too.
+    const struct
+    {
+        const char* name;
+        std::function<IGUIElement*(IGUIEnvironment&)> add;
+    } adds[] = {
+        {"window",
+         [](IGUIEnvironment& e) {
+             return e.addWindow({0, 0, 200, 100}, true, L"title");
+         }},
+        {"message box",
+         [](IGUIEnvironment& e)
+         {
+             return e.addMessageBox(L"Question", nullptr, true,
+                                    MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL | MESSAGEBOX_FLAG_YES);
+         }},
+        {"colour select dialog", [](IGUIEnvironment& e) { return e.addColorSelectDialog(L"Colour", true); }},
+        {"file open dialog", [](IGUIEnvironment& e) { return e.addFileOpenDialog(L"Open", true); }},
+        {"tab control",
+         [](IGUIEnvironment& e) {
+             return e.addTabControl({0, 0, 200, 100}, nullptr, true, true, 3);
+         }},
+        {"tab control's page",
+         [](IGUIEnvironment& e) -> IGUIElement*
+         {
+             auto* control = static_cast<IGUITabControl*>(e.getRootGUIElement()->getElementFromId(3));
+             return control->getTabCount() == 1 ? control->addTab(L"second") : nullptr;
+         }},
+        {"context menu",
+         [](IGUIEnvironment& e) {
+             return e.addContextMenu({0, 0, 100, 100});
+         }},
+        {"combo box",
+         [](IGUIEnvironment& e) {
+             return e.addComboBox({0, 0, 100, 20});
+         }},
+        {"spin box",
+         [](IGUIEnvironment& e) {
+             return e.addSpinBox(L"1.5", {0, 0, 100, 20}, true);
+         }},
+        {"scroll bar",
+         [](IGUIEnvironment& e) {
+             return e.addScrollBar(true, {0, 0, 100, 20});
+         }},
+        {"list box",
+         [](IGUIEnvironment& e) {
+             return e.addListBox({0, 0, 100, 100});
+         }},
+        {"table",
+         [](IGUIEnvironment& e) {
+             return e.addTable({0, 0, 100, 100});
+         }},
+        {"tree view",
+         [](IGUIEnvironment& e) {
+             return e.addTreeView({0, 0, 100, 100});
+         }},
+    };
+    for (const auto& entry : adds)
+    {
+        SCOPED_TRACE(entry.name);
+        environment->clear(); // after a sweep that stopped early
+        const bool onPage = std::string(entry.name) == "tab control's page";
+        // Each add runs in full first, so that what lives on after the first one exists already. An edit box
+        // holds the focus, which several of the kinds take; the control has the room for a second page, as it
+        // keeps it after one was taken out.
+        IGUIElement* focused = nullptr;
+        const auto prepare = [&]
+        {
+            focused = environment->addEditBox(L"typing", {0, 0, 100, 20});
+            environment->setFocus(focused);
+            if (!onPage)
+                return;
+            IGUITabControl* control = environment->addTabControl({0, 0, 200, 100}, nullptr, true, true, 3);
+            control->addTab(L"first");
+            control->addTab(L"spare")->remove();
+        };
+        prepare();
+        ASSERT_NE(entry.add(*environment), nullptr);
+        const std::string clean = save();
+        environment->clear();
+
+        size_t before = 0;
+        refuseEachAllocation(
+            prepare,
+            [&]
+            {
+                before = root()->getChildren().size();
+                try
+                {
+                    return entry.add(*environment) != nullptr;
+                }
+                catch (const std::bad_alloc&)
+                {
+                    return false;
+                }
+            },
+            [&]
+            {
+                EXPECT_EQ(root()->getChildren().size(), before) << "an element left by an add that failed";
+                EXPECT_EQ(environment->getFocus(), focused) << "the focus moved by an add that failed";
+                if (onPage)
+                {
+                    auto* control = static_cast<IGUITabControl*>(root()->getElementFromId(3));
+                    EXPECT_EQ(control->getTabCount(), 1);
+                    EXPECT_EQ(control->getChildren().size(), 3u) << "the two scroll buttons and the first page";
+                }
+            },
+            clean);
+    }
+}
+
+} // namespace
