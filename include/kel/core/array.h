@@ -56,7 +56,8 @@ void heapsort(T* elements, u32 count, Less less = {})
 ///
 /// Elements are held by value; an array of pointers does not own what they point at. Indices are not checked:
 /// callers keep them below `size()` (at or below it for `insert`). The is-sorted flag is cleared by every
-/// insertion and set by `sort`, `binarySearch` and `clear`.
+/// insertion and set by `sort`, `binarySearch` and `clear`. An element's copy may run out of memory: the operation
+/// then leaves the array valid and keeps nothing that it took (moving an element must not throw).
 template <class T>
 class array
 {
@@ -72,13 +73,14 @@ public:
     explicit array(u32 capacity) { reallocate(capacity); }
     array(std::initializer_list<T> values)
     {
-        reallocate(u32(values.size()));
-        for (const T& value : values)
-            std::construct_at(data_ + used_++, value);
+        adoptCopies(values.begin(), u32(values.size()), u32(values.size()));
         sorted_ = used_ == 0; // as if pushed one by one
     }
     /// A copy keeps the other's capacity, growth rule and sorted flag.
-    array(const array& other) { *this = other; }
+    array(const array& other) : rule_(other.rule_), sorted_(other.sorted_)
+    {
+        adoptCopies(other.data_, other.used_, other.allocated_);
+    }
     array(array&& other) noexcept { swap(other); }
     ~array() { clear(); }
 
@@ -88,13 +90,7 @@ public:
             return *this;
         clear();
         rule_ = other.rule_;
-        if (other.allocated_)
-        {
-            data_ = allocate(other.allocated_);
-            allocated_ = other.allocated_;
-            std::uninitialized_copy_n(other.data_, other.used_, data_);
-            used_ = other.used_;
-        }
+        adoptCopies(other.data_, other.used_, other.allocated_);
         sorted_ = other.sorted_;
         return *this;
     }
@@ -301,6 +297,41 @@ private:
             }
     }
 
+    /// A new buffer of `count` elements on which `fill` has run. When `fill` may throw and does, the buffer is
+    /// released before the exception goes on, so that an element's copy that runs out keeps nothing.
+    template <bool MayThrow, class Fill>
+    static T* filledBuffer(u32 count, Fill fill)
+    {
+        T* fresh = allocate(count);
+        if constexpr (MayThrow)
+        {
+            try
+            {
+                fill(fresh);
+            }
+            catch (...)
+            {
+                release(fresh, count);
+                throw;
+            }
+        }
+        else
+            fill(fresh);
+        return fresh;
+    }
+
+    /// Gives the array, which holds no buffer, one of `capacity` elements holding copies of the `count` at
+    /// `from` (none for a capacity of 0). A copy that runs out leaves the array as it was.
+    void adoptCopies(const T* from, u32 count, u32 capacity)
+    {
+        if (capacity == 0)
+            return;
+        data_ = filledBuffer<!std::is_nothrow_copy_constructible_v<T>>(
+            capacity, [&](T* buffer) { std::uninitialized_copy_n(from, count, buffer); });
+        allocated_ = capacity;
+        used_ = count;
+    }
+
     u32 grownCapacity() const
     {
         if (rule_ != GROWTH_DOUBLING)
@@ -317,8 +348,8 @@ private:
         {
             // Grow by hand so that the elements move only once.
             const u32 count = grownCapacity();
-            T* fresh = allocate(count);
-            std::construct_at(fresh + index, std::forward<Args>(args)...);
+            T* fresh = filledBuffer<!std::is_nothrow_constructible_v<T, Args&&...>>(
+                count, [&](T* buffer) { std::construct_at(buffer + index, std::forward<Args>(args)...); });
             relocate(data_, index, fresh);
             relocate(data_ + index, used_ - index, fresh + index + 1);
             release(data_, allocated_);

@@ -14,7 +14,8 @@ namespace kel::core
 /// Keys are compared with `==` and `<`, and every walk down the tree asks `==` before `<`. That makes the map
 /// work with tolerant keys (vertices whose coordinates match within a small tolerance), whose order is not
 /// strict enough for the standard containers: a key within tolerance of a stored one is found, never stored
-/// again. A node stays where it is, and its iterators valid, until it is itself removed.
+/// again. A node stays where it is, and its iterators valid, until it is itself removed. A key or value whose
+/// copy runs out of memory leaves the map valid and keeps nothing that the operation took.
 template <class K, class V>
 class map
 {
@@ -86,7 +87,19 @@ public:
     using const_iterator = Iterator<true>;
 
     map() = default;
-    map(const map& other) : root_(copy(other.root_, nullptr)), size_(other.size_) {}
+    map(const map& other)
+    {
+        try
+        {
+            copy(other.root_, nullptr, root_);
+        }
+        catch (...)
+        {
+            clear(); // what was copied before a key or value ran out
+            throw;
+        }
+        size_ = other.size_;
+    }
     map(map&& other) noexcept { swap(other); }
     ~map() { clear(); }
     map& operator=(const map& other)
@@ -385,16 +398,17 @@ private:
             x->red_ = false;
     }
 
-    static Node* copy(const Node* from, Node* parent)
+    /// Copies the subtree under `from` into `slot`, the link under `parent` that is null. Each node is linked
+    /// before its subtrees are copied, so that a copy that runs out leaves a tree that `clear` frees whole.
+    static void copy(const Node* from, Node* parent, Node*& slot)
     {
         if (!from)
-            return nullptr;
-        Node* node = new Node(from->key_, from->value_);
+            return;
+        Node* node = slot = new Node(from->key_, from->value_);
         node->red_ = from->red_;
         node->parent_ = parent;
-        node->link_[LEFT] = copy(from->link_[LEFT], node);
-        node->link_[RIGHT] = copy(from->link_[RIGHT], node);
-        return node;
+        copy(from->link_[LEFT], node, node->link_[LEFT]);
+        copy(from->link_[RIGHT], node, node->link_[RIGHT]);
     }
 
     Node* root_ = nullptr;
