@@ -8,6 +8,7 @@
 #include "../scene/formats/lmts/LMTSFileBuilder.h"
 #include "../scene/formats/oct/OctFileBuilder.h"
 #include "../scene/formats/ogre/OgreFileBuilder.h"
+#include "FixedLogger.h"
 #include "MemoryBudget.h"
 #include "PakFixture.h"
 #include "kel/core/ILogger.h"
@@ -33,53 +34,12 @@ using namespace kel;
 namespace
 {
 
-/// Keeps the last lines logged in storage of its own, so that logging leaves nothing allocated behind it and the
-/// budget counts only what the loads keep.
-class FixedLogger : public ILogger
-{
-public:
-    FixedLogger() : previous_(Logging::getLogger()) { Logging::setLogger(this); }
-    ~FixedLogger() override { Logging::setLogger(previous_); }
-    FixedLogger(const FixedLogger&) = delete;
-    FixedLogger& operator=(const FixedLogger&) = delete;
-
-    ELogLevel getLogLevel() const override { return LOG_DEBUG; }
-    void setLogLevel(ELogLevel) override {}
-    void log(std::string_view text, ELogLevel) override
-    {
-        Line& line = lines_[next_++ % lines_.size()];
-        line.size = std::min(text.size(), line.text.size());
-        std::memcpy(line.text.data(), text.data(), line.size);
-    }
-    using ILogger::log;
-
-    /// True when one of the lines kept holds `part`.
-    bool saw(std::string_view part) const
-    {
-        for (const Line& line : lines_)
-            if (std::string_view(line.text.data(), line.size).find(part) != std::string_view::npos)
-                return true;
-        return false;
-    }
-    void clear() { lines_ = {}; }
-
-private:
-    struct Line
-    {
-        std::array<char, 240> text{};
-        size_t size = 0;
-    };
-    std::array<Line, 16> lines_{};
-    size_t next_ = 0;
-    ILogger* previous_;
-};
-
 constexpr std::string_view OutOfMemory = "Not enough memory to load file: ";
 
 struct LoadBoundary : test::SoftwareScene
 {
     RefPtr<gui::IGUIEnvironment> gui = adopt(gui::createGUIEnvironment(fileSystem.get(), driver.get(), nullptr));
-    FixedLogger logger;
+    test::FixedLogger logger;
 
     /// A mesh that any reader would load: one triangle.
     io::path smallMesh = folder.write("small.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
