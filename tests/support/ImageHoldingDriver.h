@@ -28,14 +28,17 @@ public:
     u32 getPitch() const override { return image_->getPitch(); }
     void regenerateMipMapLevels(void*) override {}
 
-    /// Puts the format, the size and the pixels of the image into `bytes`, within its capacity.
-    void copyContent(std::vector<u8>& bytes) const
+    /// Puts the format, the size and the pixels of the image into `bytes` without allocating; false, with only
+    /// the format and the size, when its capacity cannot hold the pixels.
+    bool copyContent(std::vector<u8>& bytes) const
     {
         const auto* pixels = static_cast<const u8*>(image_->lock());
         bytes = {u8(image_->getColorFormat()), u8(image_->getDimension().Width), u8(image_->getDimension().Height)};
-        if (pixels && bytes.size() + image_->getImageDataSizeInBytes() <= bytes.capacity())
+        const bool fits = bytes.size() + image_->getImageDataSizeInBytes() <= bytes.capacity();
+        if (pixels && fits)
             bytes.insert(bytes.end(), pixels, pixels + image_->getImageDataSizeInBytes());
         image_->unlock();
+        return fits;
     }
 
 private:

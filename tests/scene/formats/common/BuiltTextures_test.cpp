@@ -75,7 +75,7 @@ struct BuiltTextures : ::testing::Test
         {
             const auto* texture = static_cast<const CImageHoldingTexture*>(driver->getTextureByIndex(i));
             result.textures[i].name = texture->getName().view();
-            texture->copyContent(result.textures[i].content);
+            EXPECT_TRUE(texture->copyContent(result.textures[i].content));
         }
         scene->getMeshCache()->clear();
         driver->removeAllTextures();
