@@ -201,6 +201,7 @@ TEST_F(BuiltTextures, EachIsWholeOrMissingWithItsNameLoggedWhereverMemoryRunsOut
                     }
                     else
                     {
+                        EXPECT_TRUE(c.meshSurvives) << "a load whose texture ran out fails";
                         EXPECT_TRUE(logger.saw(std::string(OutOfMemory) + expected.name));
                         ++alone;
                     }
