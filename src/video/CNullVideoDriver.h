@@ -307,6 +307,8 @@ private:
     IImage* readImage(io::IReadFile* file);
     /// A texture named after the file, from the image the readers make of it; null when there is none.
     RefPtr<ITexture> loadTexture(io::IReadFile* file);
+    /// The body of `addEmptyTexture` and `addTextureFromImage`: the driver's texture of the image, cached.
+    ITexture* addTextureOf(IImage* image, const io::path& name, void* mipmapData);
 
     core::array<RefPtr<ITexture>> textures_;
     core::Registry<IImageLoader> imageLoaders_;

@@ -4,6 +4,7 @@
 #include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/core/math.h"
+#include "video/TextureForLoad.h"
 #include "video/image/CImage.h"
 
 #include <algorithm>
@@ -275,16 +276,24 @@ ITexture* CNullVideoDriver::addEmptyTexture(const core::dimension2d<u32>& size, 
     }
     if (name.empty())
         return nullptr;
-    auto image = makeRef<CImage>(format, size);
-    auto texture = adopt(createDriverTexture(image.get(), name, nullptr));
-    addTexture(texture.get());
-    return texture.get();
+    return core::guardLoad(name,
+                           [&]
+                           {
+                               auto image = makeRef<CImage>(format, size);
+                               requirePixels(*image, size);
+                               return addTextureOf(image.get(), name, nullptr);
+                           });
 }
 
 ITexture* CNullVideoDriver::addTextureFromImage(const io::path& name, IImage* image, void* mipmapData)
 {
     if (name.empty() || !image)
         return nullptr;
+    return core::guardLoad(name, [&] { return addTextureOf(image, name, mipmapData); });
+}
+
+ITexture* CNullVideoDriver::addTextureOf(IImage* image, const io::path& name, void* mipmapData)
+{
     auto texture = adopt(createDriverTexture(image, name, mipmapData));
     addTexture(texture.get());
     return texture.get();

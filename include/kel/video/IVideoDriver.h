@@ -108,12 +108,12 @@ public:
     /// Gives the texture a new name and keeps the cache in order.
     virtual void renameTexture(ITexture* texture, const io::path& newName) = 0;
     /// A new cached texture of that size with undefined texels. Null for an empty name or a floating-point
-    /// format.
+    /// format, and null with the name logged when memory cannot hold it.
     virtual ITexture* addEmptyTexture(const core::dimension2d<u32>& size, const io::path& name,
                                       EColorFormat format = A8R8G8B8) = 0;
     /// A new cached texture made from the image. `mipmapData` (null: the driver makes its own levels) holds
     /// the mip-map levels packed, level 1 first. Null for an empty name, a null image or when the driver cannot
-    /// make it.
+    /// make it (when memory runs out, with the name logged).
     virtual ITexture* addTextureFromImage(const io::path& name, IImage* image, void* mipmapData = nullptr) = 0;
     /// A new cached texture to draw into (`setRenderTarget`); `COLOR_FORMAT_UNKNOWN` takes the frame buffer's
     /// format. Null when the driver cannot draw into textures.

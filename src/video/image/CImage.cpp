@@ -69,16 +69,19 @@ CImage::~CImage()
         delete[] data_;
 }
 
+bool CImage::fits(EColorFormat format, const core::dimension2d<u32>& size)
+{
+    // A side longer than the most pixels is refused too: an empty image of countless rows is no picture.
+    const u64 pixels = u64(size.Width) * size.Height;
+    return pixels <= MaxPixels && size.Width <= MaxPixels && size.Height <= MaxPixels &&
+           pixels * (pixel::bitsPerPixel(format) / 8) <= 0xFFFFFFFFu;
+}
+
 void CImage::setFormat(EColorFormat format, const core::dimension2d<u32>& size)
 {
     format_ = format;
-    size_ = size;
+    size_ = fits(format, size) ? size : core::dimension2d<u32>(0, 0);
     bytesPerPixel_ = pixel::bitsPerPixel(format) / 8;
-    // A side longer than the most pixels is refused too: an empty image of countless rows is no picture.
-    const u64 pixels = u64(size.Width) * size.Height;
-    if (pixels > MaxPixels || size.Width > MaxPixels || size.Height > MaxPixels ||
-        pixels * bytesPerPixel_ > 0xFFFFFFFFu)
-        size_ = {0, 0};
     pitch_ = bytesPerPixel_ * size_.Width;
 }
 

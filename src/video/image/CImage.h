@@ -11,6 +11,9 @@ class CImage : public IImage
 public:
     /// The most pixels an image holds.
     static constexpr u64 MaxPixels = u64(1) << 28;
+    /// True when an image of `format` and `size` is within the limits below, so that only memory running out
+    /// leaves it empty.
+    static bool fits(EColorFormat format, const core::dimension2d<u32>& size);
 
     /// An image with uninitialised pixels. One of more than `MaxPixels` pixels or with a longer side, or one that
     /// memory cannot hold, is empty (0 x 0).

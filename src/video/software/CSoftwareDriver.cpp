@@ -1,5 +1,6 @@
 #include "video/software/CSoftwareDriver.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
 
@@ -175,7 +176,8 @@ void CSoftwareDriver::clearZBuffer()
 
 ITexture* CSoftwareDriver::createDriverTexture(IImage* image, const io::path& name, void* mipmapData)
 {
-    return new CSoftwareTexture(image, name, false, mipmapData);
+    // Memory running out makes no texture, which the log names, rather than one without its pixels.
+    return core::guardLoad(name, [&]() -> ITexture* { return new CSoftwareTexture(image, name, false, mipmapData); });
 }
 
 IVideoDriver* createSoftwareDriver(const core::dimension2d<u32>& windowSize, bool, io::IFileSystem* fileSystem,

@@ -2,6 +2,7 @@
 
 #include "kel/video/IImage.h"
 #include "scene/formats/quake3/collectTextures.h"
+#include "video/TextureForLoad.h"
 
 namespace kel::scene
 {
@@ -29,11 +30,9 @@ void CBSPLevelMesh::loadTextures(SBuild& build)
     for (size_t i = 0; i < file.lightmaps.size(); ++i)
     {
         // The image copies the pixels, which stay as stored: no brightness or gamma change.
-        const auto image =
-            adopt(driver_->createImageFromData(video::R8G8B8, {quake3::LIGHTMAP_SIZE, quake3::LIGHTMAP_SIZE},
-                                               const_cast<u8*>(file.lightmaps[i].data()), false, true));
         build.lightmaps.push_back(
-            driver_->addTextureFromImage(core::format("%s.lightmap.%d", levelName_, s32(i)), image.get()));
+            video::addTextureForLoad(*driver_, core::format("%s.lightmap.%d", levelName_, s32(i)), video::R8G8B8,
+                                     {quake3::LIGHTMAP_SIZE, quake3::LIGHTMAP_SIZE}, file.lightmaps[i].data()));
     }
 
     // Reads every script the names point to before any texture is resolved.

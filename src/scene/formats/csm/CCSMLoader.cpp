@@ -15,6 +15,7 @@
 #include "scene/formats/common/TextureSearch.h"
 #include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/levels/LevelBuild.h"
+#include "video/TextureForLoad.h"
 
 #include <algorithm>
 
@@ -236,13 +237,12 @@ CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath
         const SCSMLightMap& lightMap = level.lightMaps[i];
         const io::path name = fileName + "LMAP_" + core::stringc(s32(i + 1));
         Logging::log("CCSMLoader loading light map", name, LOG_INFORMATION);
-        auto image = adopt(driver->createImageFromData(video::A8R8G8B8, {u32(lightMap.width), u32(lightMap.height)},
-                                                       const_cast<u32*>(lightMap.pixels.data()), false));
-        lightMaps.push_back(image ? driver->addTextureFromImage(name, image.get()) : nullptr);
+        lightMaps.push_back(video::addTextureForLoad(
+            *driver, name, video::A8R8G8B8, {u32(lightMap.width), u32(lightMap.height)}, lightMap.pixels.data()));
     }
 
     const io::path directory = fileSystem_->getDirectoryPart(fileName);
-    CMesh* mesh = new CMesh;
+    auto mesh = makeRef<CMesh>();
     for (const SCSMMesh& part : level.meshes)
         for (const SCSMSurface& surface : part.surfaces)
         {
@@ -275,7 +275,7 @@ CMesh* CCSMLoader::buildMesh(const SCSMLevel& level, const io::path& texturePath
             }
         }
     mesh->recalculateBoundingBox();
-    return mesh;
+    return mesh.release();
 }
 
 IAnimatedMesh* CCSMLoader::createMesh(io::IReadFile* file)

@@ -17,6 +17,7 @@
 #include "scene/formats/common/managerForLoad.h"
 #include "scene/formats/dmf/DMFText.h"
 #include "scene/formats/levels/LevelBuild.h"
+#include "video/TextureForLoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,14 +208,8 @@ IAnimatedMesh* CDMFMeshLoader::createMesh(io::IReadFile* file)
             const io::path name = core::format("#DMF_Color_%08X", color.color);
             texture = driver->findTexture(name);
             if (!texture)
-            {
-                auto image = adopt(driver->createImage(video::A8R8G8B8, {8, 8}));
-                if (image)
-                {
-                    image->fill(color);
-                    texture = driver->addTextureFromImage(name, image.get());
-                }
-            }
+                texture = video::buildTextureForLoad(*driver, name, video::A8R8G8B8, {8, 8},
+                                                     [&](video::IImage& image) { image.fill(color); });
         }
         video::ITexture* lightmap = m.lightmapMode == 0 ? textureFile(m.lightmapFile, m.directory) : nullptr;
         for (const auto& buffer : buffers[i])

@@ -151,6 +151,9 @@ private:
     /// textures also makes the atlas.
     std::optional<std::vector<u8>> loadModelFile(io::IReadFile* file, const io::path& name, EFileRole role);
     bool makeAtlas(const std::vector<u8>& bytes, const io::path& name);
+    /// Adds the textures to the atlas, with their images when `driver` is given, and packs it; false when the
+    /// merged image would be too large.
+    bool fillAtlas(const std::vector<u8>& bytes, video::IVideoDriver* driver);
     bool loadCompanionFiles(const io::path& name);
     bool checkAnimation(const io::path& name) const;
     void buildMesh();

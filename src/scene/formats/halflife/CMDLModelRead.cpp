@@ -8,6 +8,7 @@
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IVideoDriver.h"
 #include "scene/formats/halflife/CMDLAnimatedMesh.h"
+#include "video/TextureForLoad.h"
 #include "video/image/CColorConverter.h"
 
 #include <limits>
@@ -111,6 +112,38 @@ bool CMDLAnimatedMesh::makeAtlas(const std::vector<u8>& bytes, const io::path& n
     TextureNamePrefix.append(parts.base).append("_");
 
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    io::path textureName = TextureNamePrefix;
+    textureName.append("atlas");
+    bool packed = false, ranOut = false;
+    // The atlas texture is a nested load: when memory cannot hold its images it fails alone, and the model
+    // keeps the places of its textures as an atlas made without images has them.
+    AtlasTexture = core::guardLoad(
+        textureName,
+        [&]() -> video::ITexture*
+        {
+            packed = fillAtlas(bytes, driver);
+            video::IImage* merged = Atlas.getMergedImage();
+            if (!packed || !driver || !merged)
+                return nullptr;
+            const SMDLAtlasEntry& entry = Atlas.getEntries().back();
+            video::requirePixels(*merged, {entry.Width, entry.Height});
+            return driver->addTextureFromImage(textureName, merged);
+        },
+        [&]
+        {
+            Atlas.clear();
+            ranOut = true;
+        });
+    if (ranOut)
+        packed = fillAtlas(bytes, nullptr);
+    Atlas.releaseImages();
+    if (!packed)
+        Logging::log("MDL Halflife Loader: Texture atlas too large", name, LOG_ERROR);
+    return packed;
+}
+
+bool CMDLAnimatedMesh::fillAtlas(const std::vector<u8>& bytes, video::IVideoDriver* driver)
+{
     // Entries as red, green, blue and a byte unused, which the converter skips.
     std::vector<u8> palette(256 * 4);
     for (u32 i = 0; i < Textures.textures.size(); ++i)
@@ -124,7 +157,7 @@ bool CMDLAnimatedMesh::makeAtlas(const std::vector<u8>& bytes, const io::path& n
         if (driver)
         {
             const core::dimension2d<u32> size(texture.width, texture.height);
-            image = adopt(driver->createImage(video::R8G8B8, size));
+            image = video::createImageForLoad(*driver, video::R8G8B8, size);
             if (image && image->getDimension() == size)
             {
                 video::CColorConverter::convert8BitTo24Bit(indices, image->lock(), s32(texture.width),
@@ -136,19 +169,7 @@ bool CMDLAnimatedMesh::makeAtlas(const std::vector<u8>& bytes, const io::path& n
         }
         Atlas.addSource(texture.name, texture.width, texture.height, i, std::move(image));
     }
-    if (!Atlas.create(AtlasBorder, MDL_ATLAS_EDGE_CLAMP))
-    {
-        Logging::log("MDL Halflife Loader: Texture atlas too large", name, LOG_ERROR);
-        return false;
-    }
-    if (driver && Atlas.getMergedImage())
-    {
-        io::path textureName = TextureNamePrefix;
-        textureName.append("atlas");
-        AtlasTexture = driver->addTextureFromImage(textureName, Atlas.getMergedImage());
-    }
-    Atlas.releaseImages();
-    return true;
+    return Atlas.create(AtlasBorder, MDL_ATLAS_EDGE_CLAMP);
 }
 
 bool CMDLAnimatedMesh::loadCompanionFiles(const io::path& name)

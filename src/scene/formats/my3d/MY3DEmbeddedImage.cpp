@@ -115,10 +115,12 @@ video::ITexture* CMY3DMeshLoader::readEmbeddedTexture(core::ByteReader& in)
             std::memcpy(data.get() + i * 2, &pixel, 2);
         }
     video::IVideoDriver* driver = sceneManager_.get()->getVideoDriver();
+    // The image takes the pixels over only once it exists, so memory running out before then frees them.
     auto image = adopt(driver->createImageFromData(format == FORMAT_24_BIT ? video::R8G8B8 : video::A1R5G5B5,
-                                                   {width, height}, data.release(), true, true));
+                                                   {width, height}, data.get(), true, true));
     if (!image)
         return nullptr;
+    data.release();
     levels::TextureFlagsGuard mipMaps(*driver, {video::TEXTURE_CREATE_MIP_MAPS});
     driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
     return driver->addTextureFromImage(name, image.get());

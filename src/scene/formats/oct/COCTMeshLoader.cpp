@@ -15,6 +15,7 @@
 #include "scene/formats/common/Polygons.h"
 #include "scene/formats/common/StaticMesh.h"
 #include "scene/formats/levels/LevelBuild.h"
+#include "video/TextureForLoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,14 @@ u32 slotOf(s32 index, u32 count)
     return u32(std::min<s64>(index, s64(count) - 1)) + 1;
 }
 
+// A lightmap's pixels are stored blue, green, red, column by column.
+void fillLightmap(video::IImage& image, const u8* p)
+{
+    for (u32 x = 0; x < LightmapSide; ++x)
+        for (u32 y = 0; y < LightmapSide; ++y, p += 3)
+            image.setPixel(x, y, video::SColor(255, p[2], p[1], p[0]), false);
+}
+
 } // namespace
 
 COCTMeshLoader::COCTMeshLoader(ISceneManager* manager, io::IFileSystem* fileSystem)
@@ -134,7 +143,7 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
         textures[j + 1] = driver->getTexture(fileSystem_->fileExists(name) ? name : directory + name);
     }
 
-    // Lightmaps by slot, made without mip maps through one image.
+    // Lightmaps by slot, made without mip maps.
     std::vector<video::ITexture*> lightmaps(size_t(h.lightmaps) + 1, nullptr);
     if (driver && h.lightmaps)
     {
@@ -143,19 +152,16 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
         // Given back also when memory runs out.
         const levels::TextureFlagsGuard mipMaps(*driver, {video::TEXTURE_CREATE_MIP_MAPS});
         driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
-        auto image = adopt(driver->createImage(video::R8G8B8, {u32(LightmapSide), u32(LightmapSide)}));
-        for (u32 n = 1; image && n <= h.lightmaps; ++n)
+        for (u32 n = 1; n <= h.lightmaps; ++n)
         {
             if (!pixels[n - 1])
                 continue;
-            const u8* p = pixels[n - 1]->data();
-            for (u32 x = 0; x < LightmapSide; ++x)
-                for (u32 y = 0; y < LightmapSide; ++y, p += 3)
-                    image->setPixel(x, y, video::SColor(255, p[2], p[1], p[0]), false);
             io::path name = file->getFileName();
             name += ".lightmap.";
             name += core::stringc(n);
-            lightmaps[n] = driver->addTextureFromImage(name, image.get());
+            lightmaps[n] =
+                video::buildTextureForLoad(*driver, name, video::R8G8B8, {u32(LightmapSide), u32(LightmapSide)},
+                                           [&](video::IImage& image) { fillLightmap(image, pixels[n - 1]->data()); });
         }
     }
 

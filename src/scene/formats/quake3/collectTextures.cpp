@@ -4,6 +4,7 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
+#include "video/TextureForLoad.h"
 
 #include <array>
 #include <string_view>
@@ -34,9 +35,7 @@ video::ITexture* colorTexture(const SColorImage& color, video::IVideoDriver& dri
     const io::path name(color.name);
     if (video::ITexture* cached = driver.findTexture(name))
         return cached;
-    std::array<u32, 4> pixels = color.pixels;
-    auto image = adopt(driver.createImageFromData(video::A8R8G8B8, core::dimension2d<u32>(2, 2), pixels.data()));
-    return image ? driver.addTextureFromImage(name, image.get()) : nullptr;
+    return video::addTextureForLoad(driver, name, video::A8R8G8B8, {2, 2}, color.pixels.data());
 }
 
 video::ITexture* textureFromFiles(std::string_view base, io::IFileSystem* fileSystem, video::IVideoDriver& driver)

@@ -2,6 +2,7 @@
 
 #include "kel/core/Logging.h"
 #include "kel/core/format.h"
+#include "video/TextureForLoad.h"
 #include "video/image/CImage.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ CCorvidTexture::CCorvidTexture(IImage* image, const io::path& name, u32 flags, v
     lodFactor_ = 0.3f * f32(levels_[0]->getImageDataSizeInPixels());
     regenerateMipMapLevels(mipmapData);
     recordLevels();
+    // Memory that cannot hold the pixels fails the texture (the driver's `createDriverTexture` catches it).
+    if (!isRenderTarget())
+        for (u32 i = 0; i < LevelCount && levels_[i]; ++i)
+            requirePixels(*levels_[i], i == 0 ? originalSize_ : halved(levels_[i - 1]->getDimension()));
 }
 
 void CCorvidTexture::recordLevels()
@@ -121,7 +126,8 @@ void CCorvidTexture::regenerateMipMapLevels(void* mipmapData)
         {
             const auto format = EColorFormat(sourceFormat_);
             auto source = adopt<IImage>(new CImage(format, dataSize, data, true, false));
-            if (size == dataSize && format == A8R8G8B8)
+            // A level that memory could not hold is empty and takes nothing.
+            if (size == dataSize && format == A8R8G8B8 && level->getDimension() == size)
                 std::copy_n(data, size_t(size.Width) * size.Height * 4, static_cast<u8*>(level->lock()));
             else if (size == dataSize)
                 source->copyTo(level.get(), core::vector2d<s32>(0, 0));

@@ -1,6 +1,7 @@
 #include "CCorvidVideoDriver.h"
 
 #include "CCorvidTexture.h"
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
 
@@ -348,7 +349,8 @@ ITexture* CCorvidVideoDriver::createDriverTexture(IImage* image, const io::path&
         flags |= CCorvidTexture::FLAG_MIP_MAPS;
     if (!getTextureCreationFlag(TEXTURE_ALLOW_NON_POWER_OF_TWO))
         flags |= CCorvidTexture::FLAG_ROUND_TO_POWER_OF_TWO;
-    return new CCorvidTexture(image, name, flags, mipmapData);
+    // Memory running out makes no texture, which the log names, rather than one without its pixels.
+    return core::guardLoad(name, [&]() -> ITexture* { return new CCorvidTexture(image, name, flags, mipmapData); });
 }
 
 bool CCorvidVideoDriver::textureImage(const ITexture* texture, IImage*& image) const

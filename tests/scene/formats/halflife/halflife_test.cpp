@@ -12,6 +12,7 @@
 #include "AllocationCounter.h"
 #include "CapturingLogger.h"
 #include "MDLFileWriter.h"
+#include "MemoryBudget.h"
 #include "MemoryFiles.h"
 #include "TempDirectory.h"
 
@@ -424,6 +425,42 @@ TEST(HalfLife, EachModelDrawsWithTheAtlasItsOwnLoadMade)
     EXPECT_EQ(texture->getName(), "a_atlas");
     EXPECT_EQ(texture, first->getAtlasTexture());
     EXPECT_NE(texture, second->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture);
+}
+
+TEST(HalfLife, AnAtlasThatMemoryCannotHoldFailsAloneAndSaysSo)
+{
+    auto fileSystem = adopt(io::createFileSystem());
+    auto driver = adopt(video::createNullDriver(fileSystem.get(), {64, 64}));
+    auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+    // A 128 x 128 texture makes an atlas of 256 x 256 pixels (196,608 bytes), far more than the rest of the load.
+    MdlFile file = arm();
+    file.textures[0] = {"skin.bmp", 128, 128, std::vector<u8>(128 * 128, 1)};
+    const std::vector<u8> bytes = file.bytes();
+    auto whole = load(bytes, "big.mdl", scene.get());
+    ASSERT_TRUE(whole && whole->getAtlasTexture());
+    driver->removeAllTextures();
+
+    test::CapturingLogger log;
+    log.messages.reserve(16);
+    RefPtr<CMDLAnimatedMesh> mesh;
+    {
+        test::MemoryBudget budget(150000);
+        mesh = load(bytes, "big.mdl", scene.get());
+        EXPECT_GT(budget.refusals(), 0u);
+    }
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->getAtlasTexture());
+    EXPECT_TRUE(log.has("Not enough memory to load file: big_atlas"));
+    EXPECT_EQ(driver->getTextureCount(), 0u);
+    // The textures keep their places in the atlas, so that another texture drawn there fits.
+    ASSERT_EQ(mesh->getMeshBufferCount(), whole->getMeshBufferCount());
+    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
+    {
+        EXPECT_FALSE(mesh->getMeshBuffer(b)->getMaterial().TextureLayer[0].Texture);
+        ASSERT_EQ(bufferOf(*mesh, b).vertices.size(), bufferOf(*whole, b).vertices.size());
+        for (size_t v = 0; v < bufferOf(*mesh, b).vertices.size(); ++v)
+            EXPECT_EQ(bufferOf(*mesh, b).vertices[v].texCoords, bufferOf(*whole, b).vertices[v].texCoords);
+    }
 }
 
 TEST(HalfLife, TexturesTakeTheirPaletteColoursIntoTheAtlas)
