@@ -4,11 +4,16 @@
 #include "video/image/CImage.h"
 
 #include "CapturingLogger.h"
+#include "FixedLogger.h"
 #include "GeometryAssertions.h"
+#include "ImageHoldingDriver.h"
+#include "MemoryBudget.h"
 
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <new>
+#include <vector>
 
 namespace kel::scene
 {
@@ -257,6 +262,79 @@ TEST(MeshGenerator, TerrainBlocksShareTheirBordersAndTakeTheGreyValue)
     // Blocks larger than 16-bit indices reach are cut down; a side of 0 cannot stall the walk.
     RefPtr<IMesh> clamped = adopt(Generator.createTerrainMesh(colours, heights, {1, 1}, 255, nullptr, {0, 100000}));
     EXPECT_GT(clamped->getMeshBufferCount(), 0u);
+}
+
+TEST(MeshGenerator, TerrainTexturesAreWholeOrMissingWithTheirNameLoggedWhereverMemoryRunsOut)
+{
+    RefPtr<video::CImage> heights = makeRef<video::CImage>(video::A8R8G8B8, core::dimension2du(5, 5));
+    heights->fill(video::SColor(0xFF808080));
+    RefPtr<video::CImage> colours = makeRef<video::CImage>(video::A8R8G8B8, core::dimension2du(8, 8));
+    for (u32 i = 0; i < 64; ++i)
+        colours->setPixel(i % 8, i / 8, video::SColor(0xFF000000 | i * 0x030507));
+    const RefPtr<video::IVideoDriver> driver = makeRef<video::CImageHoldingDriver>(nullptr);
+    test::FixedLogger log;
+
+    // The content of each block's texture, empty for none; false when the generator gave up.
+    const auto generate = [&](std::vector<std::vector<u8>>& contents)
+    {
+        RefPtr<IMesh> terrain;
+        try
+        {
+            terrain = adopt(Generator.createTerrainMesh(colours, heights, {1, 1}, 10, driver.get(), {4, 4}));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        contents.resize(terrain->getMeshBufferCount());
+        for (u32 b = 0; b < contents.size(); ++b)
+        {
+            contents[b].clear();
+            if (const auto* texture = static_cast<const video::CImageHoldingTexture*>(
+                    terrain->getMeshBuffer(b)->getMaterial().TextureLayer[0].Texture))
+            {
+                EXPECT_TRUE(texture->copyContent(contents[b]));
+            }
+        }
+        return true;
+    };
+    std::vector<std::vector<u8>> whole(4, std::vector<u8>(256));
+    ASSERT_TRUE(generate(whole));
+    ASSERT_EQ(whole.size(), 4u);
+    driver->removeAllTextures();
+
+    size_t missing = 0;
+    bool clean = false;
+    for (size_t single = 1; !clean; ++single)
+    {
+        SCOPED_TRACE(single);
+        // Room for the contents, made first so that their copies refuse nothing.
+        std::vector<std::vector<u8>> run(4, std::vector<u8>(256));
+        log.clear();
+        bool made = false;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            made = generate(run);
+            clean = budget.refusals() == 0;
+        }
+        driver->removeAllTextures();
+        if (!made)
+            continue;
+        ASSERT_EQ(run.size(), whole.size());
+        for (size_t b = 0; b < run.size(); ++b)
+        {
+            SCOPED_TRACE(b);
+            if (!run[b].empty())
+            {
+                EXPECT_EQ(run[b], whole[b]) << "a texture is whole or missing";
+                continue;
+            }
+            EXPECT_TRUE(log.saw("Not enough memory to load file: terrain"));
+            EXPECT_TRUE(log.saw("Could not create terrain texture."));
+            ++missing;
+        }
+    }
+    EXPECT_GT(missing, 0u) << "a block's texture that ran out is missing alone";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
 #include "kel/video/IVideoDriver.h"
+#include "video/TextureForLoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,17 +76,15 @@ IMesh* CMeshGenerator::createTerrainMesh(video::IImage* texture, video::IImage* 
             {
                 const core::dimension2du blockSize(u32(core::saturatingCast<s32>(std::floor(ratioX * f32(bw)))),
                                                    u32(core::saturatingCast<s32>(std::floor(ratioY * f32(bh)))));
-                RefPtr<video::IImage> image =
-                    driver ? adopt(driver->createImage(texture->getColorFormat(), blockSize)) : nullptr;
-                if (image)
-                {
-                    const s32 x0 = core::saturatingCast<s32>(std::floor(f32(px) * ratioX));
-                    const s32 y0 = core::saturatingCast<s32>(std::floor(ratioY * f32(py)));
-                    texture->copyTo(image, {0, 0},
-                                    core::rect<s32>(x0, y0, x0 + s32(blockSize.Width), y0 + s32(blockSize.Height)));
-                }
+                const s32 x0 = core::saturatingCast<s32>(std::floor(f32(px) * ratioX));
+                const s32 y0 = core::saturatingCast<s32>(std::floor(ratioY * f32(py)));
                 const core::stringc name = core::format("terrain%u_%u", seconds, mesh->getMeshBufferCount());
-                video::ITexture* made = image ? driver->addTextureFromImage(name, image) : nullptr;
+                const core::rect<s32> area(x0, y0, x0 + s32(blockSize.Width), y0 + s32(blockSize.Height));
+                const auto fill = [&](video::IImage& image) { texture->copyTo(&image, {0, 0}, area); };
+                // A block's texture that memory cannot hold is missing alone, and the log names it.
+                video::ITexture* made =
+                    driver ? video::buildTextureForLoad(*driver, name, texture->getColorFormat(), blockSize, fill)
+                           : nullptr;
                 buffer->getMaterial().TextureLayer[0].Texture = made;
                 if (made)
                     Logging::logf(LOG_INFORMATION, "Generated terrain texture (%dx%d): %s", made->getSize().Width,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // Hardware mesh buffers: a mesh buffer's vertices and indices in GL buffer objects, uploaded when the mesh
@@ -85,12 +86,14 @@ SHardwareBufferLink* COpenGLDriver::createHardwareBuffer(const scene::IMeshBuffe
     if (!hardwareBuffersUsable())
         return nullptr;
 
-    auto* link = new SOpenGLBufferLink(meshBuffer, extensions_.glDeleteBuffersARB);
-    link->ChangedIdVertex = meshBuffer->getChangedIdVertex();
-    link->ChangedIdIndex = meshBuffer->getChangedIdIndex();
-    link->MappedVertex = meshBuffer->getHardwareMappingHintVertex();
-    link->MappedIndex = meshBuffer->getHardwareMappingHintIndex();
-    addHardwareBuffer(link);
+    auto owned = std::make_unique<SOpenGLBufferLink>(meshBuffer, extensions_.glDeleteBuffersARB);
+    owned->ChangedIdVertex = meshBuffer->getChangedIdVertex();
+    owned->ChangedIdIndex = meshBuffer->getChangedIdIndex();
+    owned->MappedVertex = meshBuffer->getHardwareMappingHintVertex();
+    owned->MappedIndex = meshBuffer->getHardwareMappingHintIndex();
+    // The driver's record owns the link once it is made; memory that cannot hold the record frees the link.
+    addHardwareBuffer(owned.get());
+    SOpenGLBufferLink* link = owned.release();
     // The first upload always runs: both names are still 0.
     if (updateHardwareBuffer(link))
         return link;

@@ -1,6 +1,7 @@
 #include "video/opengl/COpenGLTexture.h"
 
 #include "kel/core/Logging.h"
+#include "video/TextureForLoad.h"
 #include "video/opengl/COpenGLDriver.h"
 
 #include <algorithm>
@@ -53,25 +54,44 @@ COpenGLTexture::COpenGLTexture(IImage* image, const io::path& name, void* mipmap
 {
     hasMipMaps_ = driver_->getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS);
     chooseTextureSize(image);
-    glGenTextures(1, &textureName_);
     image_ = adopt(driver_->createImage(colorFormat_, textureSize_));
     if (image && image_)
     {
+        // A copy that memory could not hold fails the texture rather than leaving it without pixels.
+        requirePixels(*image_, textureSize_);
         if (image->getDimension() == textureSize_)
             image->copyTo(image_.get(), core::vector2d<s32>(0, 0));
         else
             image->copyToScaling(image_.get());
     }
-    uploadTexture(true, mipmapData, 0);
+    glGenTextures(1, &textureName_);
+    try
+    {
+        uploadTexture(true, mipmapData, 0);
+    }
+    catch (...)
+    {
+        // The upload bound the texture to a stage, which holds it: neither that nor the GL object may outlive a
+        // texture that was never made.
+        driver_->removeTexture(this);
+        deleteGLTexture();
+        throw;
+    }
 }
 
 COpenGLTexture::~COpenGLTexture()
 {
-    if (textureName_ && hasDriver())
-    {
-        driver_->stateCache().forgetTexture(textureName_);
-        glDeleteTextures(1, &textureName_);
-    }
+    if (hasDriver())
+        deleteGLTexture();
+}
+
+void COpenGLTexture::deleteGLTexture()
+{
+    if (textureName_ == 0)
+        return;
+    driver_->stateCache().forgetTexture(textureName_);
+    glDeleteTextures(1, &textureName_);
+    textureName_ = 0;
 }
 
 void COpenGLTexture::chooseTextureSize(IImage* image)

@@ -76,6 +76,8 @@ protected:
     void uploadTexture(bool newTexture, void* mipmapData, u32 level);
     /// Binds the texture on stage 0 and selects unit 0 for changes to it.
     void bindForChange();
+    /// Deletes the GL texture object, which the driver's state cache then forgets; the driver must be alive.
+    void deleteGLTexture();
 
     core::dimension2d<u32> imageSize_{0, 0};
     core::dimension2d<u32> textureSize_{0, 0};

@@ -1,3 +1,4 @@
+#include "MemoryBudget.h"
 #include "OpenGLFixture.h"
 
 #include "video/image/CImage.h"
@@ -193,6 +194,55 @@ TEST_F(OpenGLTextureTest, RemovedTexturesLeaveTheirStage)
     // The next draw, with no new material, binds nothing that is gone.
     driver_->draw3DLine({0, 0, 0}, {1, 1, 0}, SColor(0xFFFFFFFF));
     EXPECT_EQ(driver_->getStageTexture(0), nullptr);
+}
+
+TEST_F(OpenGLTextureTest, ATextureThatMemoryCannotHoldIsNoneAndLeavesNoStageOrNameBehind)
+{
+    // Levels made by the driver rather than the GL, so that every large block of the texture is its own.
+    driver_->disableFeature(FEATURE_MIP_MAP_GENERATION, true);
+    const auto source = image(A8R8G8B8, 256, 256, SColor(0xFF00FF00));
+    ITexture* other = texture("other", image(A8R8G8B8, 4, 4, SColor(0xFFFF0000)).get());
+    const struct
+    {
+        const char* what;
+        size_t limit;
+    } cases[] = {
+        // Less than the texture's copy of the picture (256 KiB).
+        {"copy", size_t(128) << 10},
+        // The copy, but not the first mip-map level (64 KiB), made after the texture is bound.
+        {"mip-map level", size_t(256 + 32) << 10},
+    };
+    const auto namesInUse = []
+    {
+        u32 count = 0;
+        for (GLuint name = 1; name < 256; ++name)
+            count += glIsTexture(name) ? 1 : 0;
+        return count;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const u32 textures = driver_->getTextureCount();
+        const u32 names = namesInUse();
+        log_.messages.clear();
+        ITexture* made = nullptr;
+        {
+            // Only blocks past the limit are refused: the GL's own small allocations go on.
+            test::MemoryBudget budget(c.limit);
+            made = texture("big", source.get());
+            EXPECT_GT(budget.refusals(), 0u);
+        }
+        EXPECT_EQ(made, nullptr) << "no texture without its pixels";
+        EXPECT_TRUE(log_.saw("Not enough memory to load file: big"));
+        EXPECT_EQ(driver_->getTextureCount(), textures);
+        const ITexture* stage = driver_->getStageTexture(0);
+        EXPECT_TRUE(stage == nullptr || stage == other) << "no stage holds the texture that failed";
+        EXPECT_EQ(namesInUse(), names) << "the GL object goes with the texture";
+        // The stage that the texture was bound to takes the next one.
+        show(other);
+        EXPECT_EQ(driver_->getStageTexture(0), other);
+        EXPECT_EQ(pixel(1, 1), SColor(0xFFFF0000));
+    }
 }
 
 TEST_F(OpenGLTextureTest, RenderTargetLocksKeepThePictureUpright)

@@ -1,9 +1,12 @@
 #include "AllocationCounter.h"
+#include "MemoryBudget.h"
 #include "OpenGLShaderTesting.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "video/CNullTexture.h"
 #include "video/opengl/COpenGLTexture.h"
 #include "video/opengl/SOpenGLBufferLink.h"
+
+#include <new>
 
 using namespace kel;
 using namespace kel::video;
@@ -125,6 +128,25 @@ TEST_F(BufferAndTargetTest, ASteadyFrameOfBufferObjectsAllocatesNothing)
     test::AllocationCounter allocations;
     frame();
     EXPECT_EQ(allocations.count(), 0u);
+}
+
+TEST_F(BufferAndTargetTest, ALinkThatMemoryCannotRecordKeepsNothing)
+{
+    api()->setMinHardwareBufferVertexCount(0);
+    auto buffer = quadBuffer(SColor(0xFFFF0000), scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC);
+    // The link and the driver's record of it: the two blocks taken before the GL is asked for anything.
+    for (const size_t single : {size_t(1), size_t(2)})
+    {
+        SCOPED_TRACE(single);
+        test::MemoryBudget budget(size_t(1) << 30, single);
+        EXPECT_THROW(api()->getHardwareBuffer(buffer.get()), std::bad_alloc);
+        budget.lift();
+        EXPECT_EQ(budget.refusals(), 1u);
+        EXPECT_LE(budget.inUse(), 0) << "the link goes";
+        EXPECT_EQ(buffer->getReferenceCount(), 1) << "nothing else holds the mesh buffer";
+    }
+    // The next request makes the link as usual.
+    ASSERT_TRUE(api()->getHardwareBuffer(buffer.get()));
 }
 
 TEST_F(BufferAndTargetTest, HintsDecideWhatLivesInBufferObjects)

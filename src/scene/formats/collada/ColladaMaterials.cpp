@@ -8,15 +8,41 @@
 #include "scene/formats/collada/ColladaReader.h"
 #include "scene/formats/common/NumberList.h"
 #include "scene/mesh/VertexVisitor.h"
+#include "video/TextureForLoad.h"
 #include "video/image/CImage.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace kel::scene
 {
 namespace
 {
+
+/// Writes the A8R8G8B8 pixels that `text` holds, eight hexadecimal digits each with blanks between them passed
+/// over, into the first `pixels` of `picture`; those that the digits do not reach are transparent black.
+void decodePixels(std::string_view text, u64 pixels, video::IImage& picture)
+{
+    u32* data = static_cast<u32*>(picture.lock());
+    std::fill_n(data, size_t(pixels), 0u);
+    u64 pixel = 0;
+    u32 value = 0, count = 0;
+    for (c8 c : text)
+    {
+        const s32 digit = NumberListScanner::hexDigit(c);
+        if (digit < 0)
+            continue;
+        value = value << 4 | u32(digit);
+        if (++count == 8)
+        {
+            data[size_t(pixel)] = value;
+            value = count = 0;
+            if (++pixel == pixels)
+                break;
+        }
+    }
+    picture.unlock();
+}
 
 // A channel of 0..1 as 0..255, values outside clamped.
 u32 channel(f32 value) { return u32(core::clamp(std::floor(value * 255.0f + 0.5f), 0.0f, 255.0f)); }
@@ -159,27 +185,9 @@ video::ITexture* ColladaReader::imageTexture(const SColladaImageEntry& image)
         digits += NumberListScanner::hexDigit(c) >= 0;
     if (digits < size_t(image.Width) * 8)
         return nullptr;
-    auto data = std::make_unique<u32[]>(size_t(pixels));
-    u64 pixel = 0;
-    u32 value = 0, count = 0;
-    for (c8 c : image.Source)
-    {
-        const s32 digit = NumberListScanner::hexDigit(c);
-        if (digit < 0)
-            continue;
-        value = value << 4 | u32(digit);
-        if (++count == 8)
-        {
-            data[size_t(pixel)] = value;
-            value = count = 0;
-            if (++pixel == pixels)
-                break;
-        }
-    }
-    auto picture = adopt(driver->createImageFromData(video::A8R8G8B8, {image.Width, image.Height}, data.get()));
-    if (!picture)
-        return nullptr;
-    return driver->addTextureFromImage(name, picture.get());
+    // Decoded straight into the texture's image, so that memory running out fails the texture alone.
+    return video::buildTextureForLoad(*driver, name, video::A8R8G8B8, {image.Width, image.Height},
+                                      [&](video::IImage& picture) { decodePixels(image.Source, pixels, picture); });
 }
 
 video::ITexture* ColladaReader::lookupTexture(std::string_view reference, const SColladaEffectEntry* effect)

@@ -151,6 +151,24 @@ std::vector<u8> my3dRoom()
     return file.bytes();
 }
 
+std::vector<u8> colladaDocument()
+{
+    const std::string text =
+        "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
+        "<library_images><image id=\"pixels\" width=\"2\" height=\"2\"><data>FFFF0000 FF00FF00 FF0000FF"
+        "</data></image></library_images><library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\">"
+        "<lambert><emission><texture texture=\"pixels\"/></emission></lambert></technique></profile_COMMON>"
+        "</effect></library_effects><library_materials><material id=\"m\"><instance_effect url=\"#fx\"/>"
+        "</material></library_materials><library_geometries><geometry id=\"g\"><mesh><source id=\"p\">"
+        "<float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor "
+        "source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+        "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source><vertices "
+        "id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles count=\"1\" material=\"m\">"
+        "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>"
+        "</library_geometries></COLLADA>";
+    return {text.begin(), text.end()};
+}
+
 TEST_F(BuiltTextures, EachIsWholeOrMissingWithItsNameLoggedWhereverMemoryRunsOut)
 {
     const struct
@@ -162,9 +180,10 @@ TEST_F(BuiltTextures, EachIsWholeOrMissingWithItsNameLoggedWhereverMemoryRunsOut
         /// texture that a load makes has a number of its own in each load.
         bool meshSurvives;
     } cases[] = {
-        {"model.mdl", halfLifeModel(), 1, true}, {"room.oct", octLevel(), 1, true},
-        {"level.bsp", quakeLevel(), 2, true},    {"hall.csm", csmLevel(), 1, true},
-        {"level.dmf", dmfLevel(), 1, true},      {"room.my3d", my3dRoom(), 1, false},
+        {"model.mdl", halfLifeModel(), 1, true},   {"room.oct", octLevel(), 1, true},
+        {"level.bsp", quakeLevel(), 2, true},      {"hall.csm", csmLevel(), 1, true},
+        {"level.dmf", dmfLevel(), 1, true},        {"room.my3d", my3dRoom(), 1, false},
+        {"shape.dae", colladaDocument(), 1, true},
     };
     for (const auto& c : cases)
     {
