@@ -5,6 +5,7 @@
 
 #include "FixedLogger.h"
 #include "MemoryBudget.h"
+#include "TempDirectory.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IWriteFile.h"
@@ -62,6 +63,8 @@ struct SWriter
 
 struct WritersMemory : ::testing::Test
 {
+    // The files beside a written one (an OBJ file's materials) go here.
+    test::TempDirectory folder;
     RefPtr<io::IFileSystem> fileSystem = adopt(io::createFileSystem());
     RefPtr<video::IVideoDriver> driver = adopt(video::createNullDriver(fileSystem.get(), {16, 16}));
     RefPtr<scene::ISceneManager> scene =
@@ -125,12 +128,12 @@ struct SOutcome
     std::ptrdiff_t peak = 0;
 };
 
-/// Runs the writer into a new growing file under a budget's terms; what the file took goes before the bytes are
-/// counted.
-SOutcome writeUnder(const SWriter& writer, size_t limit, size_t single)
+/// Runs the writer into a new growing file named `name` under a budget's terms; what the file took goes before the
+/// bytes are counted.
+SOutcome writeUnder(const SWriter& writer, const io::path& name, size_t limit, size_t single)
 {
     SOutcome outcome;
-    auto file = makeRef<GrowingFile>(writer.fileName);
+    auto file = makeRef<GrowingFile>(name);
     test::MemoryBudget budget(limit, single);
     {
         try
@@ -157,13 +160,14 @@ TEST_F(WritersMemory, EveryRefusalWhileWritingEndsTheWriteAndKeepsNothing)
     for (const SWriter& writer : writers())
     {
         SCOPED_TRACE(writer.fileName);
+        const io::path name = folder / writer.fileName;
         // Once in full first, so that what lives on after the first write (the writers' tables) exists already.
-        const SOutcome clean = writeUnder(writer, SIZE_MAX / 4, 0);
+        const SOutcome clean = writeUnder(writer, name, SIZE_MAX / 4, 0);
         ASSERT_TRUE(clean.written);
         for (size_t k = 1;; ++k)
         {
             SCOPED_TRACE("allocation " + std::to_string(k));
-            const SOutcome o = writeUnder(writer, SIZE_MAX / 4, k);
+            const SOutcome o = writeUnder(writer, name, SIZE_MAX / 4, k);
             EXPECT_EQ(o.kept, 0) << "bytes kept";
             if (o.refusals == 0)
             {
@@ -180,7 +184,7 @@ TEST_F(WritersMemory, EveryRefusalWhileWritingEndsTheWriteAndKeepsNothing)
         {
             const size_t limit = size_t(clean.peak) * step / steps;
             SCOPED_TRACE("limit " + std::to_string(limit));
-            const SOutcome o = writeUnder(writer, limit, 0);
+            const SOutcome o = writeUnder(writer, name, limit, 0);
             EXPECT_EQ(o.kept, 0) << "bytes kept";
             if (o.refusals != 0)
             {
