@@ -155,3 +155,38 @@ TEST(ZipMemory, EveryRefusalWhileAnArchiveOpensAnEntryItselfGivesNullAndNamesIt)
         }
     }
 }
+
+TEST(ZipMemory, AnEntryThatRunsOutHidesTheSameNameInLaterArchives)
+{
+    if (!test::haveTool("zip"))
+        GTEST_SKIP() << "zip is needed";
+    const std::string packed(3000, 'p'), later = "the later one";
+    test::TempDirectory folder, other;
+    folder.write("entry.txt", packed);
+    other.write("entry.txt", later);
+    ASSERT_TRUE(test::run("cd '" + folder.path().string() + "' && zip -q -9 packed.zip entry.txt >/dev/null 2>&1"));
+    const auto fs = adopt(io::createFileSystem());
+    ASSERT_TRUE(fs->addArchive(folder / "packed.zip", true, true, io::ARCHIVE_ZIP));
+    ASSERT_TRUE(fs->addArchive(other / "", true, true, io::ARCHIVE_FOLDER));
+    test::FixedLogger logger;
+    for (size_t k = 1;; ++k)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        std::string contents;
+        size_t refusals = 0;
+        {
+            test::MemoryBudget budget(SIZE_MAX / 4, k);
+            auto file = adopt(fs->openFile("entry.txt"));
+            refusals = budget.refusals();
+            budget.lift();
+            contents = file ? test::readAll(file) : "<null>";
+        }
+        if (refusals == 0)
+        {
+            EXPECT_EQ(contents, packed);
+            break;
+        }
+        EXPECT_EQ(contents, "<null>") << "the search went on past the archive that ran out";
+        ASSERT_LT(k, 200u);
+    }
+}
