@@ -44,7 +44,10 @@ IReadFile* CFileSystem::openFromArchivesOrDisk(const path& filename)
     for (u32 i = 0; i < fileArchives_.size();)
     {
         const RefPtr<IFileArchive> archive = fileArchives_[i];
-        if (IReadFile* file = archive->openEntry(filename))
+        // The engine's own archives let memory running out through to the guard of `openFile`, so that the
+        // search ends there and does not go on to a file of that name in a later archive or on the disk.
+        auto* own = dynamic_cast<CArchive*>(archive.get());
+        if (IReadFile* file = own ? own->openNamed(filename) : archive->openEntry(filename))
             return file;
         // When it, or one before it, went, the next one stands at its place now.
         if (i < fileArchives_.size() && fileArchives_[i] == archive)

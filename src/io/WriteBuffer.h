@@ -18,7 +18,18 @@ public:
     explicit WriteBuffer(IWriteFile* file, size_t capacity = 64 * 1024) : file_(file) { buffer_.reserve(capacity); }
     WriteBuffer(const WriteBuffer&) = delete;
     WriteBuffer& operator=(const WriteBuffer&) = delete;
-    ~WriteBuffer() { flush(); }
+    /// Writes what is still buffered. Nothing leaves it: a write that throws here (a file whose write takes
+    /// memory, while memory runs out) would end the process, above all while a writer unwinds.
+    ~WriteBuffer()
+    {
+        try
+        {
+            flush();
+        }
+        catch (...)
+        {
+        }
+    }
 
     /// False once any write has failed, or when there is no file.
     bool ok() const { return ok_ && file_; }
@@ -91,7 +102,19 @@ private:
         while (count > 0)
         {
             const u32 chunk = u32(std::min<size_t>(count, 1u << 30));
-            if (file_->write(data, chunk) != s32(chunk))
+            s32 written = 0;
+            try
+            {
+                written = file_->write(data, chunk);
+            }
+            // The write goes on failing to the caller, and the bytes are not offered again when the buffer
+            // is finished or destroyed.
+            catch (...)
+            {
+                ok_ = false;
+                throw;
+            }
+            if (written != s32(chunk))
             {
                 ok_ = false;
                 return;

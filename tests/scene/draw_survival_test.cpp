@@ -273,5 +273,68 @@ TEST(NodesTold, ByTheirRendererOnTheSoftwareDriversDrawWhatTheyHold)
         }
 }
 
+struct SRegistering
+{
+    const char* node;
+    /// Adds the node over `mesh`, which it holds alone, and gives the call that makes it let go of it.
+    std::function<std::function<void()>(ISceneManager&, CMesh& mesh, bool readOnly)> make;
+};
+
+// A renderer asked, as a node registers for its passes, whether it blends may give the node another mesh with
+// fewer buffers: the registration walks what it began with or what the node now has, never past either.
+TEST(NodesTold, ByTheirRendererWhileTheyRegisterWalkWhatTheyHold)
+{
+    auto replaceWithTriangle = [](auto& node) { return [&node] { node.setMesh(triangle(2).get()); }; };
+    const SRegistering cases[] = {
+        {"mesh",
+         [&](ISceneManager& s, CMesh& mesh, bool readOnly)
+         {
+             IMeshSceneNode* node = s.addMeshSceneNode(&mesh);
+             node->setReadOnlyMaterials(readOnly);
+             return replaceWithTriangle(*node);
+         }},
+        {"animated mesh",
+         [](ISceneManager& s, CMesh& mesh, bool readOnly) -> std::function<void()>
+         {
+             IAnimatedMeshSceneNode* node = s.addAnimatedMeshSceneNode(makeRef<CFrameListMesh>(&mesh).get());
+             node->setReadOnlyMaterials(readOnly);
+             return [node] { node->setMesh(makeRef<CFrameListMesh>(triangle(2).get()).get()); };
+         }},
+        {"octree",
+         [&](ISceneManager& s, CMesh& mesh, bool) { return replaceWithTriangle(*s.addOctreeSceneNode(&mesh)); }},
+    };
+    NoPresenter presenter;
+    for (const SRegistering& c : cases)
+        for (const bool readOnly : {false, true})
+        {
+            SCOPED_TRACE(c.node);
+            SCOPED_TRACE(readOnly ? "the buffers' materials" : "the node's materials");
+            auto fileSystem = adopt(io::createFileSystem());
+            auto driver = adopt(video::createSoftwareDriver({32, 24}, false, fileSystem.get(), &presenter));
+            auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
+            scene->addCameraSceneNode(nullptr, vector3df(0.5f, 0.5f, -10), vector3df(0.5f, 0.5f, 0));
+            auto renderer = makeRef<AskedRenderer>();
+            const s32 asked = driver->addMaterialRenderer(renderer.get(), "asked");
+            // Four buffers, so that a walk that keeps the old count reads well past the new single material.
+            auto old = makeRef<CMesh>();
+            for (int i = 0; i < 4; ++i)
+            {
+                auto buffer = triangle(1);
+                buffer->getMeshBuffer(0)->getMaterial().MaterialType = asked;
+                old->addMeshBuffer(buffer->getMeshBuffer(0));
+            }
+            old->recalculateBoundingBox();
+            renderer->whenAsked = c.make(*scene, *old, readOnly);
+            old = nullptr;
+            driver->beginScene(true, true, video::SColor(0xFF000000), video::SExposedWindowData(), nullptr);
+            scene->drawAll();
+            driver->endScene();
+            EXPECT_FALSE(renderer->whenAsked) << "the renderer was never asked";
+            driver->beginScene(true, true, video::SColor(0xFF000000), video::SExposedWindowData(), nullptr);
+            scene->drawAll();
+            driver->endScene();
+        }
+}
+
 } // namespace
 } // namespace kel::scene

@@ -61,7 +61,7 @@ void CFolderArchive::addDiskEntry(const path& relative, u64 size, bool isDirecto
     diskPaths_.push_back(getPath() + relative);
 }
 
-IReadFile* CFolderArchive::openEntryByIndex(u32 index)
+IReadFile* CFolderArchive::openIndexed(u32 index)
 {
     if (index >= getFileCount() || isDirectory(index) || getFileId(index) >= diskPaths_.size())
         return nullptr;

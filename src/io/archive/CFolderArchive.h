@@ -18,9 +18,10 @@ public:
     /// Lists `root`, an absolute directory path ending in '/'.
     CFolderArchive(const path& root, bool ignoreCase, bool ignorePaths);
 
+protected:
     /// The disk file of a file entry, named with its full disk path; null for a directory, an index out of
     /// range, or a file that cannot be opened any more.
-    IReadFile* openEntryByIndex(u32 index) override;
+    IReadFile* openIndexed(u32 index) override;
 
 private:
     struct SDirectoryIdentity

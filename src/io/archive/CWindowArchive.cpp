@@ -11,7 +11,7 @@ CWindowArchive::CWindowArchive(IReadFile* file, bool ignoreCase, bool ignorePath
 {
 }
 
-IReadFile* CWindowArchive::openEntryByIndex(u32 index)
+IReadFile* CWindowArchive::openIndexed(u32 index)
 {
     if (index >= getFileCount() || isDirectory(index) || !archiveFile_)
         return nullptr;

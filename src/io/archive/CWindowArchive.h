@@ -9,18 +9,18 @@ namespace kel::io
 
 /// The base of the archives that live in one file: it holds the file and opens a member as a window over the
 /// member's bytes, which `addEntry` gave as offset and size. A format whose members need unpacking overrides
-/// `openEntryByIndex`.
+/// `openIndexed`.
 class CWindowArchive : public CArchive
 {
 public:
     /// The list takes the file's name (empty without a file).
     CWindowArchive(IReadFile* file, bool ignoreCase, bool ignorePaths, EArchiveType type);
 
+protected:
     /// A window over [offset, offset + size) of the archive file, named with the entry's full name; null for an
     /// index out of range, a directory, or without a file.
-    IReadFile* openEntryByIndex(u32 index) override;
+    IReadFile* openIndexed(u32 index) override;
 
-protected:
     /// The archive file, or null.
     IReadFile* archiveFile() const { return archiveFile_.get(); }
 

@@ -295,7 +295,7 @@ void CZipArchive::readGzipMember(IReadFile& file)
     }
 }
 
-IReadFile* CZipArchive::openEntryByIndex(u32 index)
+IReadFile* CZipArchive::openIndexed(u32 index)
 {
     IReadFile* file = archiveFile();
     if (index >= getFileCount() || isDirectory(index) || !file || getFileId(index) >= entryRecords_.size())

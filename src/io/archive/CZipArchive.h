@@ -34,8 +34,9 @@ public:
     /// its kind gives an archive with no entries.
     CZipArchive(IReadFile* file, bool ignoreCase, bool ignorePaths, bool isGzip);
 
+protected:
     /// The entry's bytes; null with a logged reason when it cannot be unpacked or decrypted.
-    IReadFile* openEntryByIndex(u32 index) override;
+    IReadFile* openIndexed(u32 index) override;
 
 private:
     void readZipDirectory(IReadFile& file);

@@ -279,8 +279,9 @@ void COctreeSceneNode::registerForRendering()
         return;
     FrameRenderCount = 0;
     if (SceneManager)
-        registerForPasses(*this, *SceneManager, Materials.size(),
-                          [this](u32 i) -> const video::SMaterial& { return Materials[i]; });
+        registerForPasses(
+            *this, *SceneManager, [this] { return Materials.size(); },
+            [this](u32 i) -> const video::SMaterial& { return Materials[i]; });
     ISceneNode::registerForRendering();
 }
 

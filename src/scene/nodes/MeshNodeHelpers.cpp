@@ -1,6 +1,7 @@
 #include "scene/nodes/MeshNodeHelpers.h"
 
 #include "io/RelativeFileNames.h"
+#include "kel/core/RefPtr.h"
 #include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/SAttributeReadWriteOptions.h"
@@ -132,15 +133,22 @@ void registerMeshNodeForPasses(ISceneNode& node, ISceneManager& manager, const I
                                const core::array<video::SMaterial>& copies)
 {
     if (readOnly && mesh)
-        registerForPasses(node, manager, mesh->getMeshBufferCount(),
-                          [mesh](u32 i) -> const video::SMaterial&
-                          {
-                              const IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-                              return buffer ? buffer->getMaterial() : video::IdentityMaterial;
-                          });
+    {
+        // Held for the walk: a renderer asked whether it blends may give the node another mesh, and this one
+        // would go with the node's reference.
+        const RefPtr<const IMesh> held(mesh);
+        registerForPasses(
+            node, manager, [&held] { return held->getMeshBufferCount(); },
+            [&held](u32 i) -> const video::SMaterial&
+            {
+                const IMeshBuffer* buffer = held->getMeshBuffer(i);
+                return buffer ? buffer->getMaterial() : video::IdentityMaterial;
+            });
+    }
     else
-        registerForPasses(node, manager, copies.size(),
-                          [&copies](u32 i) -> const video::SMaterial& { return copies[i]; });
+        registerForPasses(
+            node, manager, [&copies] { return copies.size(); },
+            [&copies](u32 i) -> const video::SMaterial& { return copies[i]; });
 }
 
 } // namespace kel::scene

@@ -35,10 +35,11 @@ void copyMaterials(const IMesh* mesh, core::array<video::SMaterial>& materials);
 /// True when the driver has a renderer for the material's type and that renderer blends.
 bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& material);
 
-/// Registers `node` for the solid pass when one of the `count` materials is solid and for the transparent
-/// pass when one is transparent.
-template <class MaterialAt>
-void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt);
+/// Registers `node` for the solid pass when one of the materials is solid and for the transparent pass when
+/// one is transparent. `count()` is asked again before each material: a renderer of the application, asked
+/// whether it blends, may give the node other materials.
+template <class Count, class MaterialAt>
+void registerForPasses(ISceneNode& node, ISceneManager& manager, Count count, MaterialAt materialAt);
 
 /// Registers `node` for `pass` when it is visible and has a scene manager; its children are left to the
 /// base's `registerForRendering`.
@@ -75,12 +76,12 @@ core::stringc meshNameForReading(ISceneManager* manager, const core::stringc& na
 /// The mesh cache's name of `mesh`, or the empty name.
 core::stringc meshCacheName(ISceneManager* manager, const IMesh* mesh);
 
-template <class MaterialAt>
-void registerForPasses(ISceneNode& node, ISceneManager& manager, u32 count, MaterialAt materialAt)
+template <class Count, class MaterialAt>
+void registerForPasses(ISceneNode& node, ISceneManager& manager, Count count, MaterialAt materialAt)
 {
     const video::IVideoDriver* driver = manager.getVideoDriver();
     u32 solid = 0, transparent = 0;
-    for (u32 i = 0; i < count && (solid == 0 || transparent == 0); ++i)
+    for (u32 i = 0; i < count() && (solid == 0 || transparent == 0); ++i)
         if (isTransparent(driver, materialAt(i)))
             ++transparent;
         else
