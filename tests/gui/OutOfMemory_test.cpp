@@ -381,4 +381,75 @@ TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
     }
 }
 
+TEST_F(OutOfMemory, AnElementMovedWhileMemoryRunsOutStaysWhereItWas)
+{
+    // Each move takes the element out of a parent of another kind: one that lets it go as any element does, one
+    // that removes itself with its last child, one that keeps a list of its pages.
+    const struct
+    {
+        const char* name;
+        std::function<IGUIElement*(IGUIEnvironment&, IGUIElement* holder)> from;
+        std::function<IGUIElement*(IGUIEnvironment&, IGUIElement* from)> child;
+    } moves[] = {
+        {"out of a window",
+         [](IGUIEnvironment& e, IGUIElement* holder) {
+             return e.addWindow({10, 10, 150, 150}, false, L"from", holder);
+         },
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addButton({5, 25, 60, 45}, from, 5, L"moved");
+         }},
+        {"out of a modal screen", [](IGUIEnvironment& e, IGUIElement* holder) { return e.addModalScreen(holder); },
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addButton({5, 25, 60, 45}, from, 5, L"moved");
+         }},
+        {"a page out of its tab control",
+         [](IGUIEnvironment& e, IGUIElement* holder) {
+             return e.addTabControl({10, 10, 150, 150}, holder);
+         },
+         [](IGUIEnvironment&, IGUIElement* from) { return static_cast<IGUITabControl*>(from)->addTab(L"moved"); }},
+    };
+    for (const auto& entry : moves)
+    {
+        SCOPED_TRACE(entry.name);
+        environment->clear(); // after a sweep that stopped early
+        IGUIElement *holder = nullptr, *from = nullptr, *to = nullptr, *child = nullptr;
+        RefPtr<IGUIElement> heldChild;
+        std::string before;
+        const auto prepare = [&]
+        {
+            holder = environment->addWindow({0, 0, 400, 300}, false, L"holder");
+            from = entry.from(*environment, holder);
+            to = environment->addWindow({200, 10, 390, 290}, false, L"to", holder);
+            child = entry.child(*environment, from);
+            // Held, so that an element that a move lost is seen without a parent instead of freed.
+            heldChild = child;
+            before = layoutOf(holder);
+        };
+        const auto move = [&]
+        {
+            try
+            {
+                to->addChild(child);
+                return true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+        };
+        prepare();
+        ASSERT_TRUE(move());
+        const std::string clean = save();
+        environment->clear();
+        refuseEachAllocation(
+            prepare, move,
+            [&]
+            {
+                EXPECT_EQ(child->getParent(), from) << "the element left its parent";
+                EXPECT_EQ(layoutOf(holder), before);
+            },
+            clean);
+    }
+}
+
 } // namespace
