@@ -2,8 +2,11 @@
 // it was, and through the add calls, which let the refusal go to the caller with nothing attached. Each
 // allocation is refused in turn through `MemoryBudget`, whose operators replace this program's global ones.
 
+#include "CapturingLogger.h"
+#include "ImageHoldingDriver.h"
 #include "MemoryBudget.h"
-#include "video/CNullVideoDriver.h"
+#include "TempDirectory.h"
+#include "video/image/CImage.h"
 
 #include "kel/gui/gui.h"
 #include "kel/io/IFileSystem.h"
@@ -449,6 +452,91 @@ TEST_F(OutOfMemory, AnElementMovedWhileMemoryRunsOutStaysWhereItWas)
                 EXPECT_EQ(layoutOf(holder), before);
             },
             clean);
+    }
+}
+
+TEST_F(OutOfMemory, APictureThatTheGUIMakesOfItsOwnFailsAsALoadThatRanOut)
+{
+    // Textures that hold their pictures, so that an empty one shows, and pictures read from the file system.
+    const RefPtr<video::IVideoDriver> holding = makeRef<video::CImageHoldingDriver>(fileSystem.get());
+    const auto gui = adopt(createGUIEnvironment(fileSystem.get(), holding.get(), nullptr));
+    // A font picture without alpha, which the font copies into one with alpha before it looks for the glyphs.
+    test::TempDirectory folder;
+    const io::path fontFile = folder / "font.bmp";
+    {
+        const char* rows[] = {"yrg.y.", ".#..#.", "..r..r"};
+        auto picture = makeRef<video::CImage>(video::R8G8B8, core::dimension2du(6, 3));
+        for (u32 y = 0; y < 3; ++y)
+            for (u32 x = 0; x < 6; ++x)
+            {
+                const char c = rows[y][x];
+                picture->setPixel(x, y,
+                                  video::SColor(c == 'y'   ? 0xFFFFFF00
+                                                : c == 'r' ? 0xFFFF0000
+                                                : c == '#' ? 0xFFFFFFFF
+                                                           : 0xFF18FF00));
+            }
+        ASSERT_TRUE(holding->writeImageToFile(picture.get(), fontFile));
+    }
+    const struct
+    {
+        const char* name;
+        io::path logged;
+        std::function<bool()> make;
+    } pictures[] = {
+        {"colour select dialog's ring", "#colorring",
+         [&]
+         {
+             const bool dialog = gui->addColorSelectDialog(L"Colour", false);
+             const video::ITexture* ring = holding->findTexture("#colorring");
+             return dialog && ring && ring->getOriginalSize() == core::dimension2du(128, 128);
+         }},
+        {"font's picture with alpha", fontFile,
+         [&]
+         {
+             IGUIFont* font = gui->getFont(fontFile);
+             if (font)
+                 gui->removeFont(font);
+             return font != nullptr;
+         }},
+    };
+    for (const auto& entry : pictures)
+    {
+        SCOPED_TRACE(entry.name);
+        const std::string line = std::string("Not enough memory to load file: ") + entry.logged.chars();
+        size_t failures = 0;
+        bool done = false;
+        for (size_t single = 1; !done && single < MostAllocations; ++single)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(single));
+            gui->clear();
+            holding->removeAllTextures();
+            test::CapturingLogger logger;
+            bool made = false, thrown = false;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                try
+                {
+                    made = entry.make();
+                }
+                catch (const std::bad_alloc&) // the element around the picture could not be built
+                {
+                    thrown = true;
+                }
+                done = budget.refusals() == 0;
+            }
+            if (done)
+            {
+                EXPECT_TRUE(made);
+            }
+            else if (!made && !thrown)
+            {
+                ++failures;
+                EXPECT_TRUE(logger.saw(line)) << "a picture that memory could not hold failed without saying so";
+            }
+        }
+        EXPECT_TRUE(done);
+        EXPECT_GT(failures, 0u);
     }
 }
 
