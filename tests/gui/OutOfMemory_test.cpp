@@ -332,6 +332,14 @@ TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
          [](IGUIElement& c) { static_cast<IGUIListBox&>(c).insertItem(0, L"put first", -1); }},
         {"table's column", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addColumn(L"a wide column", 0); }},
         {"table's row", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addRow(0); }},
+        {"tool bar's button",
+         [](IGUIEnvironment& e)
+         {
+             IGUIToolBar* bar = e.addToolBar();
+             bar->addButton(1, L"first");
+             return bar;
+         },
+         [](IGUIElement& c) { static_cast<IGUIToolBar&>(c).addButton(2, L"second", L"its tip"); }},
         {"tree view's node",
          [](IGUIEnvironment& e)
          {
