@@ -5,6 +5,7 @@
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/video/ETextureCreationFlag.h"
+#include "video/TextureForLoad.h"
 
 #include <algorithm>
 
@@ -217,7 +218,8 @@ bool CGUIFont::loadTexture(RefPtr<video::IImage> image, const io::path& name)
     case video::R8G8B8:
     {
         const video::EColorFormat wider = image->getColorFormat() == video::R5G6B5 ? video::A1R5G5B5 : video::A8R8G8B8;
-        auto converted = adopt(driver_->createImage(wider, image->getDimension()));
+        // Memory that cannot hold the copy fails the load as memory running out, not as a picture without glyphs.
+        RefPtr<video::IImage> converted = video::createImageForLoad(*driver_, wider, image->getDimension());
         if (!converted)
             return false;
         image->copyTo(converted.get());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace kel::gui
 {
@@ -95,19 +96,35 @@ bool IGUIElement::attach(IGUIElement* child)
         child->lastParentRect_ = absoluteRect_;
         return true;
     }
-    RefPtr<IGUIElement> held(child);
-    child->remove();
+    // The new entry comes first, while the child is still where it was: memory that runs out for it leaves the
+    // child there. Until the child takes this element as parent, every walk over these children passes it by.
+    children_.push_back(RefPtr<IGUIElement>(child));
+    const ChildList::iterator entry = std::prev(children_.end());
+    const auto take = [&]
+    {
+        // An element lives in the GUI of the tree it stands in; the one it came from may go first.
+        if (environment_ && child->environment_ != environment_)
+            child->setEnvironment(environment_);
+        child->positionInParent_ = entry;
+        child->lastParentRect_ = absoluteRect_;
+        child->parent_ = this;
+    };
+    try
+    {
+        child->remove();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // An old parent that ran out after it had let the child go: the child moves on here rather than be lost.
+        if (child->parent_)
+            children_.erase(entry);
+        else
+            take();
+        throw;
+    }
     if (child->parent_) // an old parent whose removeChild kept it
         child->parent_->unlinkChild(child);
-    // An element lives in the GUI of the tree it stands in; the one it came from may go first.
-    if (environment_ && child->environment_ != environment_)
-        child->setEnvironment(environment_);
-    // The child takes this element as parent only once its entry exists: memory that runs out for the entry
-    // leaves it without one, as it is after `remove`.
-    children_.push_back(std::move(held));
-    child->positionInParent_ = std::prev(children_.end());
-    child->lastParentRect_ = absoluteRect_;
-    child->parent_ = this;
+    take();
     return true;
 }
 

@@ -2,8 +2,11 @@
 // it was, and through the add calls, which let the refusal go to the caller with nothing attached. Each
 // allocation is refused in turn through `MemoryBudget`, whose operators replace this program's global ones.
 
+#include "CapturingLogger.h"
+#include "ImageHoldingDriver.h"
 #include "MemoryBudget.h"
-#include "video/CNullVideoDriver.h"
+#include "TempDirectory.h"
+#include "video/image/CImage.h"
 
 #include "kel/gui/gui.h"
 #include "kel/io/IFileSystem.h"
@@ -53,7 +56,7 @@ struct OutOfMemory : ::testing::Test
 
     /// Runs `build` with the first, then the second, ... allocation refused, until one runs with none refused;
     /// `prepare` makes ready, with nothing refused, what each run builds on. `build` answers whether it built.
-    /// After each run that failed, `inspect` judges the GUI that it left, every byte must have come back, and,
+    /// After each run that failed, every byte must have come back, `inspect` judges the GUI that it left, and,
     /// once the GUI is cleared, `build` run again in full must give the GUI file `clean`; a run that ran out and
     /// still built must have given it too.
     void refuseEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& build,
@@ -78,10 +81,12 @@ struct OutOfMemory : ::testing::Test
             if (!built)
             {
                 EXPECT_GT(budget.refusals(), 0u);
-                inspect();
                 // What a failed build may keep by right: the textures that it added to the driver's cache.
                 driver->removeAllTextures();
-                ASSERT_EQ(budget.inUse(), 0) << "bytes kept by a build that failed";
+                // Counted before the judging, which may leave room of its own behind.
+                const std::ptrdiff_t kept = budget.inUse();
+                inspect();
+                ASSERT_EQ(kept, 0) << "bytes kept by a build that failed";
                 environment->clear();
                 prepare();
                 ASSERT_TRUE(build());
@@ -110,9 +115,11 @@ TEST_F(OutOfMemory, AGUIFileOfEachKindLoadsWhollyOrNotAtAll)
     files.push_back({"tab control with a page", [&] {
                          environment->addTabControl({0, 0, 200, 100}, nullptr, true, true, 3)->addTab(L"page");
                      }});
-    files.push_back(
-        {"message box with buttons",
-         [&] { environment->addMessageBox(L"Question", nullptr, true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL); }});
+    files.push_back({"message box with buttons", [&]
+                     {
+                         environment->addMessageBox(L"Question", L"Save the changes to the level before it closes?",
+                                                    true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL);
+                     }});
 
     for (const SFile& entry : files)
     {
@@ -150,7 +157,7 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
         {"message box",
          [](IGUIEnvironment& e)
          {
-             return e.addMessageBox(L"Question", nullptr, true,
+             return e.addMessageBox(L"Question", L"Save the changes to the level before it closes?", true,
                                     MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL | MESSAGEBOX_FLAG_YES);
          }},
         {"colour select dialog", [](IGUIEnvironment& e) { return e.addColorSelectDialog(L"Colour", true); }},
@@ -245,6 +252,299 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
                 }
             },
             clean);
+    }
+}
+
+/// Each element below `element` with its place and size, sub elements too, which GUI files leave out.
+std::string layoutOf(const IGUIElement* element)
+{
+    const core::recti r = element->getRelativePosition();
+    std::string text = std::string(element->getTypeName()) + " " + std::to_string(r.UpperLeftCorner.X) + "," +
+                       std::to_string(r.UpperLeftCorner.Y) + "," + std::to_string(r.LowerRightCorner.X) + "," +
+                       std::to_string(r.LowerRightCorner.Y) + (element->isVisible() ? "" : " hidden") + " [";
+    for (const auto& child : element->getChildren())
+        text += layoutOf(child.get()) + " ";
+    return text + "]";
+}
+
+/// The nodes below `node`, depth first.
+std::string nodesOf(const IGUITreeViewNode* node)
+{
+    std::string text = "(";
+    for (const IGUITreeViewNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+        text += std::to_string(child->getText()[0]) + nodesOf(child);
+    return text + ")";
+}
+
+TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
+{
+    // Each control with one item already, so that the add meets a layout, a selection and scroll bars that exist,
+    // and with the room for one more that it keeps after one was taken out.
+    const auto contextMenu = [](IGUIEnvironment& e) -> IGUIElement*
+    {
+        IGUIContextMenu* made = e.addContextMenu({10, 10, 110, 110});
+        made->addItem(L"first", 1, true, true);
+        return made;
+    };
+    const auto table = [](IGUIEnvironment& e) -> IGUIElement*
+    {
+        IGUITable* made = e.addTable({0, 0, 100, 60});
+        made->addColumn(L"first");
+        made->addRow(0);
+        made->addColumn(L"spare");
+        made->removeColumn(1);
+        return made;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<IGUIElement*(IGUIEnvironment&)> make;
+        std::function<void(IGUIElement&)> add;
+    } adds[] = {
+        {"context menu's item with a sub menu", contextMenu,
+         [](IGUIElement& c) { static_cast<IGUIContextMenu&>(c).addItem(L"a much longer second item", 2, true, true); }},
+        {"context menu's item put first", contextMenu,
+         [](IGUIElement& c) { static_cast<IGUIContextMenu&>(c).insertItem(0, L"a much longer item", 2, true, true); }},
+        {"menu bar's item",
+         [](IGUIEnvironment& e)
+         {
+             IGUIContextMenu* menu = e.addMenu();
+             menu->addItem(L"File", 1, true, true);
+             return menu;
+         },
+         [](IGUIElement& c) { static_cast<IGUIContextMenu&>(c).addItem(L"Edit", 2, true, true); }},
+        {"combo box's first item",
+         [](IGUIEnvironment& e)
+         {
+             IGUIComboBox* box = e.addComboBox({0, 0, 100, 20});
+             box->addItem(L"spare");
+             box->removeItem(0);
+             return box;
+         },
+         [](IGUIElement& c) { static_cast<IGUIComboBox&>(c).addItem(L"first item", 7); }},
+        {"list box's item",
+         [](IGUIEnvironment& e)
+         {
+             IGUIListBox* list = e.addListBox({0, 0, 100, 30});
+             list->addItem(L"first");
+             return list;
+         },
+         [](IGUIElement& c) { static_cast<IGUIListBox&>(c).insertItem(0, L"put first", -1); }},
+        {"table's column", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addColumn(L"a wide column", 0); }},
+        {"table's row", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addRow(0); }},
+        {"tool bar's button",
+         [](IGUIEnvironment& e)
+         {
+             IGUIToolBar* bar = e.addToolBar();
+             bar->addButton(1, L"first");
+             return bar;
+         },
+         [](IGUIElement& c) { static_cast<IGUIToolBar&>(c).addButton(2, L"second", L"its tip"); }},
+        {"tree view's node",
+         [](IGUIEnvironment& e)
+         {
+             IGUITreeView* tree = e.addTreeView({0, 0, 100, 30});
+             tree->getRoot()->addChildBack(L"first")->addChildBack(L"inner");
+             return tree;
+         },
+         [](IGUIElement& c) { static_cast<IGUITreeView&>(c).getRoot()->addChildFront(L"put first"); }},
+    };
+    for (const auto& entry : adds)
+    {
+        SCOPED_TRACE(entry.name);
+        environment->clear(); // after a sweep that stopped early
+        IGUIElement* control = nullptr;
+        const auto state = [&]
+        {
+            // Readable in a failure's message: the file's wide characters with their zero bytes left out.
+            std::string text = save();
+            std::erase(text, '\0');
+            text += layoutOf(control);
+            if (control->getType() == GUI_ELEMENT_TREE_VIEW)
+                text += nodesOf(static_cast<IGUITreeView*>(control)->getRoot());
+            return text;
+        };
+        std::string before;
+        const auto prepare = [&]
+        {
+            control = entry.make(*environment);
+            before = state();
+        };
+        prepare();
+        entry.add(*control);
+        const std::string clean = save();
+        environment->clear();
+        refuseEachAllocation(
+            prepare,
+            [&]
+            {
+                try
+                {
+                    entry.add(*control);
+                    return true;
+                }
+                catch (const std::bad_alloc&)
+                {
+                    return false;
+                }
+            },
+            [&] { EXPECT_EQ(state(), before) << "the control changed by an add that failed"; }, clean);
+    }
+}
+
+TEST_F(OutOfMemory, AnElementMovedWhileMemoryRunsOutStaysWhereItWas)
+{
+    // Each move takes the element out of a parent of another kind: one that lets it go as any element does, one
+    // that removes itself with its last child, one that keeps a list of its pages.
+    const struct
+    {
+        const char* name;
+        std::function<IGUIElement*(IGUIEnvironment&, IGUIElement* holder)> from;
+        std::function<IGUIElement*(IGUIEnvironment&, IGUIElement* from)> child;
+    } moves[] = {
+        {"out of a window",
+         [](IGUIEnvironment& e, IGUIElement* holder) {
+             return e.addWindow({10, 10, 150, 150}, false, L"from", holder);
+         },
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addButton({5, 25, 60, 45}, from, 5, L"moved");
+         }},
+        {"out of a modal screen", [](IGUIEnvironment& e, IGUIElement* holder) { return e.addModalScreen(holder); },
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addButton({5, 25, 60, 45}, from, 5, L"moved");
+         }},
+        {"a page out of its tab control",
+         [](IGUIEnvironment& e, IGUIElement* holder) {
+             return e.addTabControl({10, 10, 150, 150}, holder);
+         },
+         [](IGUIEnvironment&, IGUIElement* from) { return static_cast<IGUITabControl*>(from)->addTab(L"moved"); }},
+    };
+    for (const auto& entry : moves)
+    {
+        SCOPED_TRACE(entry.name);
+        environment->clear(); // after a sweep that stopped early
+        IGUIElement *holder = nullptr, *from = nullptr, *to = nullptr, *child = nullptr;
+        RefPtr<IGUIElement> heldChild;
+        std::string before;
+        const auto prepare = [&]
+        {
+            holder = environment->addWindow({0, 0, 400, 300}, false, L"holder");
+            from = entry.from(*environment, holder);
+            to = environment->addWindow({200, 10, 390, 290}, false, L"to", holder);
+            child = entry.child(*environment, from);
+            // Held, so that an element that a move lost is seen without a parent instead of freed.
+            heldChild = child;
+            before = layoutOf(holder);
+        };
+        const auto move = [&]
+        {
+            try
+            {
+                to->addChild(child);
+                return true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+        };
+        prepare();
+        ASSERT_TRUE(move());
+        const std::string clean = save();
+        environment->clear();
+        refuseEachAllocation(
+            prepare, move,
+            [&]
+            {
+                EXPECT_EQ(child->getParent(), from) << "the element left its parent";
+                EXPECT_EQ(layoutOf(holder), before);
+            },
+            clean);
+    }
+}
+
+TEST_F(OutOfMemory, APictureThatTheGUIMakesOfItsOwnFailsAsALoadThatRanOut)
+{
+    // Textures that hold their pictures, so that an empty one shows, and pictures read from the file system.
+    const RefPtr<video::IVideoDriver> holding = makeRef<video::CImageHoldingDriver>(fileSystem.get());
+    const auto gui = adopt(createGUIEnvironment(fileSystem.get(), holding.get(), nullptr));
+    // A font picture without alpha, which the font copies into one with alpha before it looks for the glyphs.
+    test::TempDirectory folder;
+    const io::path fontFile = folder / "font.bmp";
+    {
+        const char* rows[] = {"yrg.y.", ".#..#.", "..r..r"};
+        auto picture = makeRef<video::CImage>(video::R8G8B8, core::dimension2du(6, 3));
+        for (u32 y = 0; y < 3; ++y)
+            for (u32 x = 0; x < 6; ++x)
+            {
+                const char c = rows[y][x];
+                picture->setPixel(x, y,
+                                  video::SColor(c == 'y'   ? 0xFFFFFF00
+                                                : c == 'r' ? 0xFFFF0000
+                                                : c == '#' ? 0xFFFFFFFF
+                                                           : 0xFF18FF00));
+            }
+        ASSERT_TRUE(holding->writeImageToFile(picture.get(), fontFile));
+    }
+    const struct
+    {
+        const char* name;
+        io::path logged;
+        std::function<bool()> make;
+    } pictures[] = {
+        {"colour select dialog's ring", "#colorring",
+         [&]
+         {
+             const bool dialog = gui->addColorSelectDialog(L"Colour", false);
+             const video::ITexture* ring = holding->findTexture("#colorring");
+             return dialog && ring && ring->getOriginalSize() == core::dimension2du(128, 128);
+         }},
+        {"font's picture with alpha", fontFile,
+         [&]
+         {
+             IGUIFont* font = gui->getFont(fontFile);
+             if (font)
+                 gui->removeFont(font);
+             return font != nullptr;
+         }},
+    };
+    for (const auto& entry : pictures)
+    {
+        SCOPED_TRACE(entry.name);
+        const std::string line = std::string("Not enough memory to load file: ") + entry.logged.chars();
+        size_t failures = 0;
+        bool done = false;
+        for (size_t single = 1; !done && single < MostAllocations; ++single)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(single));
+            gui->clear();
+            holding->removeAllTextures();
+            test::CapturingLogger logger;
+            bool made = false, thrown = false;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                try
+                {
+                    made = entry.make();
+                }
+                catch (const std::bad_alloc&) // the element around the picture could not be built
+                {
+                    thrown = true;
+                }
+                done = budget.refusals() == 0;
+            }
+            if (done)
+            {
+                EXPECT_TRUE(made);
+            }
+            else if (!made && !thrown)
+            {
+                ++failures;
+                EXPECT_TRUE(logger.saw(line)) << "a picture that memory could not hold failed without saying so";
+            }
+        }
+        EXPECT_TRUE(done);
+        EXPECT_GT(failures, 0u);
     }
 }
 

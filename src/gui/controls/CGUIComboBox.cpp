@@ -9,6 +9,7 @@
 #include "kel/io/IAttributes.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kel::gui
 {
@@ -61,7 +62,19 @@ u32 CGUIComboBox::addItem(const wchar* text, u32 data)
 {
     items_.push_back({text ? text : L"", data});
     if (selected_ == -1)
-        setSelected(0);
+    {
+        try
+        {
+            setSelected(0);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Memory that runs out fails the whole call: the item goes again, and nothing is selected.
+            items_.erase(items_.size() - 1);
+            selected_ = -1;
+            throw;
+        }
+    }
     return items_.size() - 1;
 }
 

@@ -11,6 +11,7 @@
 #include "kel/io/IAttributes.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kel::gui
 {
@@ -56,16 +57,41 @@ u32 CGUIContextMenu::insertItem(u32 index, const wchar* text, s32 commandId, boo
         item.subMenu = adopt(new CGUIContextMenu(getEnvironment(), this, commandId, {0, 0, 100, 100}, false, false));
         item.subMenu->setVisible(false);
     }
-    if (index < items_.size())
+    const bool appended = index >= items_.size();
+    index = std::min(index, items_.size());
+    bool inserted = false;
+    try
     {
         items_.insert(item, index);
-        recalculateSize();
-        return index;
+        inserted = true;
+        if (!appended || !layoutAppended())
+            recalculateSize();
     }
-    items_.push_back(item);
-    if (!layoutAppended())
+    catch (const std::bad_alloc&)
+    {
+        // Memory that runs out fails the whole call: the item and its sub menu go again, and the menu is laid
+        // out as it was.
+        if (item.subMenu)
+            removeChild(item.subMenu.get());
+        if (inserted)
+        {
+            items_.erase(index);
+            relayoutAfterFailure();
+        }
+        throw;
+    }
+    return index;
+}
+
+void CGUIContextMenu::relayoutAfterFailure()
+{
+    try
+    {
         recalculateSize();
-    return items_.size() - 1;
+    }
+    catch (const std::bad_alloc&) // the items stay valid where the last layout left them
+    {
+    }
 }
 
 s32 CGUIContextMenu::findItemWithCommandId(s32 commandId, u32 startIndex) const

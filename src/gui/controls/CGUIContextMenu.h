@@ -105,6 +105,9 @@ protected:
     core::vector2di placement() const;
     /// Lays out the last item alone when the rest stays as it is; false when the whole menu must be done.
     bool layoutAppended();
+    /// Lays the menu out again after a change that memory could not hold was undone; a layout that runs out
+    /// too leaves the items where the last one put them.
+    void relayoutAfterFailure();
     /// The draw step's check for a new skin font: true when it changed, and then the layout was redone.
     bool followFont();
     /// The element that gets this menu's events: the event parent, else the parent.

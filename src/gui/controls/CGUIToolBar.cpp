@@ -8,6 +8,7 @@
 #include "kel/video/ITexture.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kel::gui
 {
@@ -36,6 +37,7 @@ CGUIToolBar::CGUIToolBar(IGUIEnvironment* environment, IGUIElement* parent, s32 
 IGUIButton* CGUIToolBar::addButton(s32 id, const wchar* text, const wchar* toolTipText, video::ITexture* image,
                                    video::ITexture* pressedImage, bool isPushButton, bool useAlphaChannel)
 {
+    const s32 start = buttonX_;
     // A bar read from a file has its buttons but not its place for the next one.
     for (const RefPtr<IGUIElement>& child : children_)
         buttonX_ = std::max(buttonX_, child->getRelativePosition().LowerRightCorner.X);
@@ -57,12 +59,24 @@ IGUIButton* CGUIToolBar::addButton(s32 id, const wchar* text, const wchar* toolT
             if (size.Height > rect.getHeight())
                 rect.LowerRightCorner.Y = 2 + size.Height + 6;
         }
+    RefPtr<CGUIButton> button;
+    try
+    {
+        button = adopt(new CGUIButton(getEnvironment(), this, id, rect));
+        if (text)
+            button->setText(text);
+        if (toolTipText)
+            button->setToolTipText(toolTipText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Memory that runs out fails the whole call: the button goes again, and the next one goes where it went.
+        if (button)
+            removeChild(button.get());
+        buttonX_ = start;
+        throw;
+    }
     buttonX_ += rect.getWidth();
-    auto button = adopt(new CGUIButton(getEnvironment(), this, id, rect));
-    if (text)
-        button->setText(text);
-    if (toolTipText)
-        button->setToolTipText(toolTipText);
     if (image)
         button->setImage(image);
     if (pressedImage)

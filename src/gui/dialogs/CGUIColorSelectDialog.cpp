@@ -8,6 +8,7 @@
 #include "kel/video/ETextureCreationFlag.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IVideoDriver.h"
+#include "video/TextureForLoad.h"
 
 #include <cmath>
 
@@ -51,6 +52,46 @@ f32 channel(f32 t, f32 low, f32 high)
 }
 
 u32 toByte(f32 unit) { return u32(std::floor(unit * 255.f + 0.5f)) & 0xFF; }
+
+/// Paints the hue ring, its hue running round and its saturation full, into the whole of `image`.
+void paintColorRing(video::IImage& image)
+{
+    image.fill(video::SColor(0, 128, 128, 128));
+
+    const s32 centre = s32(image.getDimension().Width / 2);
+    const s32 radius = centre - 4;
+    f32 red = 0.f, green = 0.f, blue = 0.f;
+    for (s32 y = -radius; y <= radius; ++y)
+        for (s32 x = -radius; x <= radius; ++x)
+        {
+            if (x * x + y * y >= radius * radius)
+                continue;
+            const f32 distance = std::sqrt(f32(x * x + y * y));
+            const f32 t = distance / f32(radius);
+            // Degrees from the left, counter-clockwise on screen: 90 at the top.
+            f32 angle = distance != 0.f ? std::acos(f32(-x) * (1.f / distance)) * 57.295776f : 0.f;
+            if (y > 0)
+                angle = 360.f - angle;
+            if (t > 0.5f)
+            {
+                const f32 hue = (angle - 90.f) / 360.f;
+                red = channel(hue + 1.f / 3.f, 0.f, 1.f);
+                green = channel(hue, 0.f, 1.f);
+                blue = channel(hue - 1.f / 3.f, 0.f, 1.f);
+            }
+            // Soft edges over the inner and outer twentieth of the radius.
+            u32 alpha = 255;
+            if (t < 0.5f)
+                alpha = 0;
+            else if (t >= 0.95f)
+                alpha = u32(std::floor((1.f - t) * 20.f * 255.f + 0.5f));
+            else if (t <= 0.55f)
+                alpha = u32(std::floor((t - 0.5f) * 20.f * 255.f + 0.5f));
+            image.setPixel(u32(x + centre), u32(y + centre),
+                           video::SColor(alpha, toByte(red), toByte(green), toByte(blue)), false);
+        }
+    image.unlock();
+}
 
 } // namespace
 
@@ -100,58 +141,24 @@ video::ITexture* CGUIColorSelectDialog::createColorRingTexture(core::dimension2d
     video::IVideoDriver* driver = driverOf(*this);
     if (!driver)
         return nullptr;
-    const core::dimension2du big(size.Width * supersample, size.Height * supersample);
-    RefPtr<video::IImage> image = adopt(driver->createImage(video::A8R8G8B8, big));
-    if (!image)
-        return nullptr;
-    image->fill(video::SColor(0, 128, 128, 128));
-
-    const s32 centre = s32(big.Width / 2);
-    const s32 radius = centre - 4;
-    f32 red = 0.f, green = 0.f, blue = 0.f;
-    for (s32 y = -radius; y <= radius; ++y)
-        for (s32 x = -radius; x <= radius; ++x)
-        {
-            if (x * x + y * y >= radius * radius)
-                continue;
-            const f32 distance = std::sqrt(f32(x * x + y * y));
-            const f32 t = distance / f32(radius);
-            // Degrees from the left, counter-clockwise on screen: 90 at the top.
-            f32 angle = distance != 0.f ? std::acos(f32(-x) * (1.f / distance)) * 57.295776f : 0.f;
-            if (y > 0)
-                angle = 360.f - angle;
-            if (t > 0.5f)
-            {
-                const f32 hue = (angle - 90.f) / 360.f;
-                red = channel(hue + 1.f / 3.f, 0.f, 1.f);
-                green = channel(hue, 0.f, 1.f);
-                blue = channel(hue - 1.f / 3.f, 0.f, 1.f);
-            }
-            // Soft edges over the inner and outer twentieth of the radius.
-            u32 alpha = 255;
-            if (t < 0.5f)
-                alpha = 0;
-            else if (t >= 0.95f)
-                alpha = u32(std::floor((1.f - t) * 20.f * 255.f + 0.5f));
-            else if (t <= 0.55f)
-                alpha = u32(std::floor((t - 0.5f) * 20.f * 255.f + 0.5f));
-            image->setPixel(u32(x + centre), u32(y + centre),
-                            video::SColor(alpha, toByte(red), toByte(green), toByte(blue)), false);
-        }
-    image->unlock();
-
-    if (supersample > 1)
-    {
-        RefPtr<video::IImage> scaled = adopt(driver->createImage(video::A8R8G8B8, size));
-        if (!scaled)
-            return nullptr;
-        image->copyToScalingBoxFilter(scaled.get(), 0, false);
-        image = scaled;
-    }
-
     const bool mipMaps = driver->getTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS);
     driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
-    video::ITexture* texture = driver->addTextureFromImage("#colorring", image.get());
+    // A texture of the dialog's own, made as a nested load: memory that runs out for it fails the ring alone,
+    // with the log line that names it.
+    video::ITexture* texture = video::buildTextureForLoad(
+        *driver, "#colorring", video::A8R8G8B8, size,
+        [&](video::IImage& image)
+        {
+            if (supersample <= 1)
+            {
+                paintColorRing(image);
+                return;
+            }
+            const RefPtr<video::IImage> big = video::createImageForLoad(
+                *driver, video::A8R8G8B8, {size.Width * supersample, size.Height * supersample});
+            paintColorRing(*big);
+            big->copyToScalingBoxFilter(&image, 0, false);
+        });
     driver->setTextureCreationFlag(video::TEXTURE_CREATE_MIP_MAPS, mipMaps);
     return texture;
 }

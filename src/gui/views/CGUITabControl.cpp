@@ -410,8 +410,15 @@ void CGUITabControl::updateScrollButtons()
     scrollButtonsVisible_ = tabsOverflow(0, false) || firstVisibleTab_ > 0;
     scrollLeftButton_->setVisible(scrollButtonsVisible_);
     scrollRightButton_->setVisible(scrollButtonsVisible_);
-    bringToFront(scrollLeftButton_.get());
-    bringToFront(scrollRightButton_.get());
+    // Drawn over the pages. Where they are on top already, nothing moves, so that taking a page out needs no
+    // memory and cannot fail half done.
+    const bool onTop = children_.size() >= 2 && children_.back() == scrollRightButton_ &&
+                       *std::prev(children_.end(), 2) == scrollLeftButton_;
+    if (!onTop)
+    {
+        bringToFront(scrollLeftButton_.get());
+        bringToFront(scrollRightButton_.get());
+    }
 }
 
 void CGUITabControl::placeScrollButtons()

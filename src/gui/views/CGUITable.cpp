@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <numeric>
 
 namespace kel::gui
@@ -20,6 +21,14 @@ constexpr u32 MaxRowsWithoutColumns = 65536;
 // Sizes a file may give; beyond them the pixel arithmetic of a row would overflow.
 constexpr s32 MaxColumnWidth = 1 << 20;
 constexpr s32 MaxPadding = 4096;
+
+/// Room for one more element, grown by doubling as an insert would grow it.
+template <class T>
+void roomForOneMore(std::vector<T>& elements)
+{
+    if (elements.size() == elements.capacity())
+        elements.reserve(std::max<size_t>(4, 2 * elements.size()));
+}
 
 s32 saturated(s64 value)
 {
@@ -85,21 +94,47 @@ void CGUITable::addColumn(const wchar* caption, s32 index)
     STableColumn column;
     column.name = caption ? caption : L"";
     column.width = captionWidth(column.name) + u32(2 * cellWidthPadding_) + 15;
-    if (index < 0 || index >= s32(columns_.size()))
-    {
-        columns_.push_back(column);
-        for (STableRow& row : rows_)
-            row.items.emplace_back();
-    }
-    else
-    {
-        columns_.insert(columns_.begin() + index, column);
-        for (STableRow& row : rows_)
-            row.items.insert(row.items.begin() + index, STableCell());
-    }
+    const size_t at = index < 0 || index >= s32(columns_.size()) ? columns_.size() : size_t(index);
+    // The room for the column in the table and in every row comes first: memory that runs out for it leaves the
+    // table as it was, and the inserts that follow need no more.
+    roomForOneMore(columns_);
+    for (STableRow& row : rows_)
+        roomForOneMore(row.items);
+    columns_.insert(columns_.begin() + ptrdiff_t(at), std::move(column));
+    for (STableRow& row : rows_)
+        row.items.insert(row.items.begin() + ptrdiff_t(at), STableCell());
+    const s32 active = activeColumn_;
     if (activeColumn_ == -1)
         activeColumn_ = 0;
-    recalculateWidths();
+    IGUIScrollBar* const bars[] = {verticalBar_.get(), horizontalBar_.get()};
+    core::recti places[2];
+    for (u32 i = 0; i < 2; ++i)
+        if (bars[i])
+            places[i] = bars[i]->getRelativePosition();
+    try
+    {
+        recalculateWidths();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The scroll bars could not follow: the column goes again, and they are set for the table as it was,
+        // where they were (a bar that is hidden again is not placed).
+        columns_.erase(columns_.begin() + ptrdiff_t(at));
+        for (STableRow& row : rows_)
+            row.items.erase(row.items.begin() + ptrdiff_t(at));
+        activeColumn_ = active;
+        try
+        {
+            for (u32 i = 0; i < 2; ++i)
+                if (bars[i])
+                    bars[i]->setRelativePosition(places[i]);
+            recalculateWidths();
+        }
+        catch (const std::bad_alloc&) // the bars stay as the failed layout left them
+        {
+        }
+        throw;
+    }
 }
 
 void CGUITable::removeColumn(u32 index)

@@ -51,15 +51,16 @@ void CGUITreeViewNode::renumberFrom(u32 first)
 IGUITreeViewNode* CGUITreeViewNode::insertChild(u32 at, const wchar* text, const wchar* icon, s32 imageIndex,
                                                 s32 selectedImageIndex, void* data, IReferenceCounted* data2)
 {
+    // The node is whole before it joins the tree: memory that runs out for its texts leaves the tree as it was.
     auto node = adopt(new CGUITreeViewNode(owner_, this));
-    children_.insert(children_.begin() + at, node);
-    renumberFrom(at);
     node->setText(text);
     node->setIcon(icon);
     node->imageIndex_ = imageIndex;
     node->selectedImageIndex_ = selectedImageIndex;
     node->data_ = data;
     node->data2_ = data2;
+    children_.insert(children_.begin() + at, node);
+    renumberFrom(at);
     return node.get();
 }
 
