@@ -142,11 +142,11 @@ private:
     void removeToolTip();
     /// `parent`, or the root for null.
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
-    /// Moves `element` into a new modal screen under `parent` (the root for null).
-    void makeModal(IGUIElement* element, IGUIElement* parent);
-    /// As `makeModal`, unless `parent` already is a modal screen: reloading a modal dialog must not nest
+    /// Moves `element` into a new modal screen under its parent; nothing when it has none.
+    void makeModal(IGUIElement* element);
+    /// As `makeModal`, unless the parent already is a modal screen: reloading a modal dialog must not nest
     /// another screen each time.
-    void makeDialogModal(IGUIElement* element, IGUIElement* parent);
+    void makeDialogModal(IGUIElement* element);
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;
