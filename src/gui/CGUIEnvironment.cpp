@@ -695,11 +695,16 @@ IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar* title,
 IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar* title, bool modal, IGUIElement* parent, s32 id,
                                                        bool restoreWorkingDirectory, const c8* startDirectory)
 {
-    const auto dialog = attached(
-        new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
-    if (modal)
-        makeDialogModal(dialog);
-    return handOut(dialog);
+    // The dialog goes to its start folder before it builds its parts.
+    return keepingWorkingDirectory(
+        [&]
+        {
+            const auto dialog = attached(
+                new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
+            if (modal)
+                makeDialogModal(dialog);
+            return handOut(dialog);
+        });
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)

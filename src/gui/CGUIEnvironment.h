@@ -13,6 +13,8 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IVideoDriver.h"
 
+#include <new>
+
 namespace kel::gui
 {
 
@@ -140,6 +142,24 @@ private:
     /// Shows the hovered element's tool tip once the mouse rested on it long enough, and keeps it alive.
     void updateToolTip(u32 timeMs);
     void removeToolTip();
+    /// Runs `call`; memory that runs out in it puts the file system's working directory back where it was,
+    /// since a file open dialog made or read on the way moves it.
+    template <class Call>
+    auto keepingWorkingDirectory(Call&& call) -> decltype(call())
+    {
+        if (!fileSystem_)
+            return call();
+        const io::path before = fileSystem_->getWorkingDirectory();
+        try
+        {
+            return call();
+        }
+        catch (const std::bad_alloc&)
+        {
+            fileSystem_->changeWorkingDirectory(before);
+            throw;
+        }
+    }
     /// `parent`, or the root for null.
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
     /// Moves `element` into a new modal screen under its parent; nothing when it has none.
