@@ -536,7 +536,7 @@ RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
         {
             // Texture names are looked for beside the description, which also works inside an archive.
             auto font = makeRef<CGUIFont>(this, fileName);
-            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName)))
+            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName), fileName))
                 return font;
         }
         break;

@@ -676,4 +676,43 @@ TEST_F(OutOfMemory, APictureThatTheGUIMakesOfItsOwnFailsAsALoadThatRanOut)
     }
 }
 
+TEST_F(OutOfMemory, AnXMLFontThatRunsOutNamesItsFile)
+{
+    // A description beside its picture: memory that runs out in either fails the font with a line that names
+    // the description, as every load that ran out does, whatever other lines name the picture.
+    test::TempDirectory folder;
+    const io::path description = folder.write("font.xml", "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                                                          "<Texture index=\"0\" filename=\"glyphs.bmp\" />\n"
+                                                          "<c c=\"A\" r=\"0,0,4,6\" />\n</font>\n");
+    // A driver that reads the picture from the file system.
+    const auto reading = adopt(video::createNullDriver(fileSystem.get(), core::dimension2du(640, 480)));
+    const auto gui = adopt(createGUIEnvironment(fileSystem.get(), reading.get(), nullptr));
+    auto picture = makeRef<video::CImage>(video::A8R8G8B8, core::dimension2du(8, 8));
+    ASSERT_TRUE(reading->writeImageToFile(picture.get(), folder / "glyphs.bmp"));
+    size_t pictureFailures = 0;
+    bool done = false;
+    for (size_t single = 1; !done && single < MostAllocations; ++single)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(single));
+        reading->removeAllTextures();
+        test::CapturingLogger logger;
+        IGUIFont* font = nullptr;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            font = gui->getFont(description);
+            done = budget.refusals() == 0;
+        }
+        if (font)
+        {
+            gui->removeFont(font);
+            continue;
+        }
+        EXPECT_FALSE(done) << "the font failed with nothing refused";
+        EXPECT_TRUE(logger.saw(description.chars())) << "a font that ran out without naming its file";
+        pictureFailures += logger.saw("glyphs.bmp") ? 1 : 0;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(pictureFailures, 0u);
+}
+
 } // namespace
