@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto description = adopt(io::createMemoryReadFile(data, s32(size), "fuzz.xml", false));
     auto reader = adopt(fileSystem->openXMLReaderFromFile(description.get()));
     auto xmlFont = makeRef<gui::CGUIFont>(environment.get(), "fuzz.xml");
-    xmlFont->loadFontXML(reader.get(), "");
+    xmlFont->loadFontXML(reader.get(), "", "fuzz.xml");
     exercise(*xmlFont);
     driver->removeAllTextures();
     return 0;

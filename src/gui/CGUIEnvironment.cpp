@@ -536,7 +536,7 @@ RefPtr<IGUIFont> CGUIEnvironment::loadXMLFont(const io::path& fileName)
         {
             // Texture names are looked for beside the description, which also works inside an archive.
             auto font = makeRef<CGUIFont>(this, fileName);
-            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName)))
+            if (font->loadFontXML(reader.get(), fileSystem_->getDirectoryPart(fileName), fileName))
                 return font;
         }
         break;
@@ -642,9 +642,11 @@ IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::recti& rectangle, I
     return handOut(attached(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true)));
 }
 
-void CGUIEnvironment::makeModal(IGUIElement* element, IGUIElement* parent)
+void CGUIEnvironment::makeModal(IGUIElement* element)
 {
-    attached(new CGUIModalScreen(this, parentOrRoot(parent), -1))->addChild(element);
+    // The screen goes where the element stands now: a handler may have taken its parent away meanwhile.
+    if (IGUIElement* parent = element->getParent())
+        attached(new CGUIModalScreen(this, parent, -1))->addChild(element);
 }
 
 IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal, const wchar* text, IGUIElement* parent,
@@ -654,14 +656,14 @@ IGUIWindow* CGUIEnvironment::addWindow(const core::recti& rectangle, bool modal,
     if (text)
         window->setText(text);
     if (modal)
-        makeModal(window, parent);
+        makeModal(window);
     return handOut(window);
 }
 
-void CGUIEnvironment::makeDialogModal(IGUIElement* element, IGUIElement* parent)
+void CGUIEnvironment::makeDialogModal(IGUIElement* element)
 {
-    if (parentOrRoot(parent)->getType() != GUI_ELEMENT_MODAL_SCREEN)
-        makeModal(element, parent);
+    if (const IGUIElement* parent = element->getParent(); parent && parent->getType() != GUI_ELEMENT_MODAL_SCREEN)
+        makeModal(element);
 }
 
 IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* text, bool modal, s32 flags,
@@ -677,7 +679,7 @@ IGUIWindow* CGUIEnvironment::addMessageBox(const wchar* caption, const wchar* te
     const auto box =
         attached(new CGUIMessageBox(this, caption, text, flags, owner, id, {at, core::dimension2di(2, 2)}, image));
     if (modal)
-        makeModal(box, parent);
+        makeModal(box);
     return handOut(box);
 }
 
@@ -686,18 +688,23 @@ IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar* title,
 {
     const auto dialog = attached(new CGUIColorSelectDialog(title, this, parentOrRoot(parent), id));
     if (modal)
-        makeDialogModal(dialog, parent);
+        makeDialogModal(dialog);
     return handOut(dialog);
 }
 
 IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar* title, bool modal, IGUIElement* parent, s32 id,
                                                        bool restoreWorkingDirectory, const c8* startDirectory)
 {
-    const auto dialog = attached(
-        new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
-    if (modal)
-        makeDialogModal(dialog, parent);
-    return handOut(dialog);
+    // The dialog goes to its start folder before it builds its parts.
+    return keepingWorkingDirectory(
+        [&]
+        {
+            const auto dialog = attached(
+                new CGUIFileOpenDialog(title, this, parentOrRoot(parent), id, restoreWorkingDirectory, startDirectory));
+            if (modal)
+                makeDialogModal(dialog);
+            return handOut(dialog);
+        });
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)

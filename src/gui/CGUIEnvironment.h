@@ -13,6 +13,8 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/video/IVideoDriver.h"
 
+#include <new>
+
 namespace kel::gui
 {
 
@@ -140,13 +142,31 @@ private:
     /// Shows the hovered element's tool tip once the mouse rested on it long enough, and keeps it alive.
     void updateToolTip(u32 timeMs);
     void removeToolTip();
+    /// Runs `call`; memory that runs out in it puts the file system's working directory back where it was,
+    /// since a file open dialog made or read on the way moves it.
+    template <class Call>
+    auto keepingWorkingDirectory(Call&& call) -> decltype(call())
+    {
+        if (!fileSystem_)
+            return call();
+        const io::path before = fileSystem_->getWorkingDirectory();
+        try
+        {
+            return call();
+        }
+        catch (const std::bad_alloc&)
+        {
+            fileSystem_->changeWorkingDirectory(before);
+            throw;
+        }
+    }
     /// `parent`, or the root for null.
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
-    /// Moves `element` into a new modal screen under `parent` (the root for null).
-    void makeModal(IGUIElement* element, IGUIElement* parent);
-    /// As `makeModal`, unless `parent` already is a modal screen: reloading a modal dialog must not nest
+    /// Moves `element` into a new modal screen under its parent; nothing when it has none.
+    void makeModal(IGUIElement* element);
+    /// As `makeModal`, unless the parent already is a modal screen: reloading a modal dialog must not nest
     /// another screen each time.
-    void makeDialogModal(IGUIElement* element, IGUIElement* parent);
+    void makeDialogModal(IGUIElement* element);
     bool postMouseEvent(const SEvent& event);
     bool postKeyEvent(const SEvent& event);
     core::recti screenRect() const;

@@ -114,7 +114,7 @@ bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
                                 [&]
                                 {
                                     const auto focus = keepFocusOnUnwind();
-                                    return readGUIFile(file, parent);
+                                    return keepingWorkingDirectory([&] { return readGUIFile(file, parent); });
                                 });
 }
 

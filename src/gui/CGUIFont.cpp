@@ -290,7 +290,7 @@ video::ITexture* CGUIFont::loadXMLTexture(const io::path& fileName, const io::pa
     return driver_->getTexture(fileName);
 }
 
-bool CGUIFont::loadFontXML(io::IXMLReader* reader, const io::path& directory)
+bool CGUIFont::loadFontXML(io::IXMLReader* reader, const io::path& directory, const io::path& descriptionName)
 {
     if (!reader || !bank_ || !driver_)
         return false;
@@ -314,7 +314,8 @@ bool CGUIFont::loadFontXML(io::IXMLReader* reader, const io::path& directory)
             video::ITexture* texture = index >= 0 ? bank_->getTexture(u32(index)) : nullptr;
             if (!texture)
             {
-                Logging::log("Unable to load all textures in the font, aborting", LOG_ERROR);
+                // The texture's own line (missing, or memory ran out) names the texture; this one the font.
+                Logging::log("Unable to load all textures in the font, aborting", descriptionName, LOG_ERROR);
                 return false;
             }
             if (noAlpha)

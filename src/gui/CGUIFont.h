@@ -32,7 +32,8 @@ public:
     /// Loads a font image; takes over the caller's reference to `image`.
     bool load(video::IImage* image, const io::path& name);
     /// Reads an XML font description; texture names are looked up in `directory` first (empty: as written).
-    bool loadFontXML(io::IXMLReader* reader, const io::path& directory);
+    /// `descriptionName`, the description's file, names it in the log line of a texture that could not be loaded.
+    bool loadFontXML(io::IXMLReader* reader, const io::path& directory, const io::path& descriptionName);
 
     void draw(const core::stringw& text, const core::recti& position, video::SColor color, bool hcenter = false,
               bool vcenter = false, const core::recti* clip = nullptr) override;

@@ -58,9 +58,27 @@ bool IGUIElement::OnEvent(const SEvent& event) { return parent_ ? parent_->OnEve
 void IGUIElement::updateAbsolutePosition()
 {
     recalculateAbsolutePosition(false);
-    for (auto& child : snapshotChildren())
+    // Walked in place, each child and the one after it held for its call: a position update takes no memory,
+    // so an element moved to another parent cannot run out once it has moved, and a child that leaves or
+    // takes a sibling away meanwhile ends nothing early.
+    auto at = children_.begin();
+    while (at != children_.end())
+    {
+        if ((*at)->parent_ != this) // an entry made for a child that is still on its way here
+        {
+            ++at;
+            continue;
+        }
+        const RefPtr<IGUIElement> child = *at;
+        const RefPtr<IGUIElement> next = std::next(at) == children_.end() ? nullptr : *std::next(at);
+        child->updateAbsolutePosition();
         if (child->parent_ == this)
-            child->updateAbsolutePosition();
+            at = std::next(child->positionInParent_);
+        else if (next && next->parent_ == this)
+            at = next->positionInParent_;
+        else
+            break;
+    }
 }
 
 bool IGUIElement::isPointInside(const core::vector2di& point) const
@@ -214,18 +232,14 @@ s32 IGUIElement::getID() const { return id_; }
 
 void IGUIElement::setID(s32 id) { id_ = id; }
 
-// Moving a child makes its new entry before its old one goes: memory that runs out on the way leaves the child
-// where it was, its entry valid, rather than held by nothing and pointing into a list it has left.
+// A child changes its place among its siblings by relinking its own entry, which takes no memory: every call
+// that reorders the children (a tab control keeping its scroll buttons on top) then cannot run out on the way.
 
 bool IGUIElement::bringToFront(IGUIElement* child)
 {
     if (!child || child->parent_ != this)
         return false;
-    if (child->positionInParent_ == std::prev(children_.end()))
-        return true;
-    children_.push_back(*child->positionInParent_);
-    children_.erase(child->positionInParent_);
-    child->positionInParent_ = std::prev(children_.end());
+    children_.move_before(children_.end(), child->positionInParent_);
     return true;
 }
 
@@ -233,11 +247,7 @@ bool IGUIElement::sendToBack(IGUIElement* child)
 {
     if (!child || child->parent_ != this)
         return false;
-    if (child->positionInParent_ == children_.begin())
-        return true;
-    children_.push_front(*child->positionInParent_);
-    children_.erase(child->positionInParent_);
-    child->positionInParent_ = children_.begin();
+    children_.move_before(children_.begin(), child->positionInParent_);
     return true;
 }
 
@@ -455,8 +465,9 @@ void IGUIElement::recalculateAbsolutePosition(bool recursive)
     absoluteClippingRect_.clipAgainst(outerClip);
     lastParentRect_ = parentRect;
 
+    // Only rectangles change below: nothing can leave the list while it is walked.
     if (recursive)
-        for (auto& child : snapshotChildren())
+        for (auto& child : children_)
             if (child->parent_ == this)
                 child->recalculateAbsolutePosition(true);
 }

@@ -2,7 +2,7 @@
 #include "MenuFixtures.h"
 #include "RoundTrip.h"
 
-#include "kel/gui/IGUIContextMenu.h"
+#include "kel/gui/gui.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +351,101 @@ TEST(ContextMenu, WritesItemKeysAndTiesSubMenusAgainOnReading)
     orphan->deserializeAttributes(stray.get());
     EXPECT_EQ(orphan->getParent(), loaded);
     EXPECT_EQ(loaded->getSubMenu(3), nullptr);
+}
+
+// What opens inside a popup and takes the focus as it is made, or later, keeps the popup open: the focus moves
+// into the popup's own tree, which closes it only when it goes elsewhere.
+TEST(ContextMenu, AnElementMadeInsideAPopupThatTakesTheFocusKeepsThePopup)
+{
+    using Add = std::function<IGUIElement*(IGUIEnvironment&, IGUIElement*)>;
+    const struct
+    {
+        const char* name;
+        Add add;
+    } adds[] = {
+        {"message box", [](IGUIEnvironment& e, IGUIElement* p)
+         { return e.addMessageBox(L"Sure?", L"Really?", false, MESSAGEBOX_FLAG_OK, p); }},
+        {"modal message box", [](IGUIEnvironment& e, IGUIElement* p)
+         { return e.addMessageBox(L"Sure?", L"Really?", true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL, p); }},
+        {"colour select dialog",
+         [](IGUIEnvironment& e, IGUIElement* p) { return e.addColorSelectDialog(L"c", false, p); }},
+        {"modal colour select dialog",
+         [](IGUIEnvironment& e, IGUIElement* p) { return e.addColorSelectDialog(L"c", true, p); }},
+        {"file open dialog", [](IGUIEnvironment& e, IGUIElement* p) { return e.addFileOpenDialog(L"f", false, p); }},
+        {"modal file open dialog",
+         [](IGUIEnvironment& e, IGUIElement* p) { return e.addFileOpenDialog(L"f", true, p); }},
+        {"modal window",
+         [](IGUIEnvironment& e, IGUIElement* p) {
+             return e.addWindow({0, 0, 50, 50}, true, L"w", p);
+         }},
+        {"edit box",
+         [](IGUIEnvironment& e, IGUIElement* p) {
+             return e.addEditBox(L"e", {0, 0, 50, 20}, true, p);
+         }},
+        {"button",
+         [](IGUIEnvironment& e, IGUIElement* p) {
+             return e.addButton({0, 0, 50, 20}, p);
+         }},
+        {"context menu",
+         [](IGUIEnvironment& e, IGUIElement* p) {
+             return e.addContextMenu({0, 0, 50, 50}, p);
+         }},
+    };
+    // Each popup with the focus in its own tree: a context menu, a context menu's open sub menu and a combo
+    // box's open list.
+    const struct
+    {
+        const char* name;
+        std::function<IGUIElement*(LogGui&)> open;
+    } popups[] = {
+        {"context menu",
+         [](LogGui& gui) {
+             return gui.environment->addContextMenu({100, 100, 101, 101}, gui.log);
+         }},
+        {"sub menu",
+         [](LogGui& gui)
+         {
+             IGUIContextMenu* menu = gui.environment->addContextMenu({100, 100, 101, 101}, gui.log);
+             menu->addItem(L"sub", 1, true, true);
+             gui.move(150, 108);
+             return menu->getSubMenu(0);
+         }},
+        {"combo box's list",
+         [](LogGui& gui) -> IGUIElement*
+         {
+             IGUIComboBox* combo = gui.environment->addComboBox({10, 10, 110, 30}, gui.log);
+             combo->addItem(L"one");
+             gui.environment->setFocus(combo);
+             gui.key(KEY_RETURN, false);
+             for (const RefPtr<IGUIElement>& child : combo->getChildren())
+                 if (child->getType() == GUI_ELEMENT_LIST_BOX)
+                     return child.get();
+             return nullptr;
+         }},
+    };
+    for (const auto& popup : popups)
+        for (const auto& entry : adds)
+        {
+            SCOPED_TRACE(std::string(entry.name) + " in a " + popup.name);
+            LogGui gui;
+            IGUIElement* parent = popup.open(gui);
+            ASSERT_NE(parent, nullptr);
+            IGUIElement* top = parent;
+            while (top->getParent() != gui.log)
+                top = top->getParent();
+            IGUIElement* made = entry.add(*gui.environment, parent);
+            if (!gui.contains(top))
+            {
+                ADD_FAILURE() << "the popup closed";
+                continue;
+            }
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(made->isDescendantOf(parent));
+            IGUIElement* focus = gui.environment->getFocus();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(focus == top || focus->isDescendantOf(top));
+            EXPECT_TRUE(parent->isVisible());
+        }
 }
 
 } // namespace

@@ -120,6 +120,15 @@ TEST_F(OutOfMemory, AGUIFileOfEachKindLoadsWhollyOrNotAtAll)
                          environment->addMessageBox(L"Question", L"Save the changes to the level before it closes?",
                                                     true, MESSAGEBOX_FLAG_OK | MESSAGEBOX_FLAG_CANCEL);
                      }});
+    // A dialog that goes to the folder it names as it is read.
+    test::TempDirectory startFolder;
+    const io::path home = fileSystem->getWorkingDirectory();
+    files.push_back({"file open dialog that names its start folder", [&]
+                     {
+                         environment->addFileOpenDialog(L"Open", false, nullptr, -1, false,
+                                                        startFolder.path().string().c_str());
+                         fileSystem->changeWorkingDirectory(home);
+                     }});
 
     for (const SFile& entry : files)
     {
@@ -135,14 +144,29 @@ TEST_F(OutOfMemory, AGUIFileOfEachKindLoadsWhollyOrNotAtAll)
 
         RefPtr<io::IReadFile> file;
         refuseEachAllocation(
-            [&] { file = open(clean); }, [&] { return environment->loadGUI(file.get()); },
-            [&] { EXPECT_TRUE(root()->getChildren().empty()) << "elements left by a load that failed"; }, clean);
+            [&]
+            {
+                fileSystem->changeWorkingDirectory(home);
+                file = open(clean);
+            },
+            [&] { return environment->loadGUI(file.get()); },
+            [&]
+            {
+                EXPECT_TRUE(root()->getChildren().empty()) << "elements left by a load that failed";
+                EXPECT_STREQ(fileSystem->getWorkingDirectory().chars(), home.chars())
+                    << "the working directory moved by a load that failed";
+            },
+            clean);
         file = nullptr;
+        fileSystem->changeWorkingDirectory(home);
     }
 }
 
 TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
 {
+    // The folder that a file open dialog opens in; the dialog goes there before it builds its parts.
+    test::TempDirectory startFolder;
+    const io::path start = startFolder.path().string().c_str();
     // The kinds whose constructors build elements of their own, each added as an application would; dialogs
     // modal, so that the modal screen made for them must go too.
     const struct
@@ -162,6 +186,10 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
          }},
         {"colour select dialog", [](IGUIEnvironment& e) { return e.addColorSelectDialog(L"Colour", true); }},
         {"file open dialog", [](IGUIEnvironment& e) { return e.addFileOpenDialog(L"Open", true); }},
+        {"file open dialog in a start folder",
+         [&](IGUIEnvironment& e) { return e.addFileOpenDialog(L"Open", true, nullptr, -1, false, start.chars()); }},
+        {"file open dialog in a start folder that it leaves again",
+         [&](IGUIEnvironment& e) { return e.addFileOpenDialog(L"Open", false, nullptr, -1, true, start.chars()); }},
         {"tab control",
          [](IGUIEnvironment& e) {
              return e.addTabControl({0, 0, 200, 100}, nullptr, true, true, 3);
@@ -210,8 +238,10 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
         // holds the focus, which several of the kinds take; the control has the room for a second page, as it
         // keeps it after one was taken out.
         IGUIElement* focused = nullptr;
+        const io::path home = fileSystem->getWorkingDirectory();
         const auto prepare = [&]
         {
+            fileSystem->changeWorkingDirectory(home);
             focused = environment->addEditBox(L"typing", {0, 0, 100, 20});
             environment->setFocus(focused);
             if (!onPage)
@@ -244,6 +274,8 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
             {
                 EXPECT_EQ(root()->getChildren().size(), before) << "an element left by an add that failed";
                 EXPECT_EQ(environment->getFocus(), focused) << "the focus moved by an add that failed";
+                EXPECT_STREQ(fileSystem->getWorkingDirectory().chars(), home.chars())
+                    << "the working directory moved by an add that failed";
                 if (onPage)
                 {
                     auto* control = static_cast<IGUITabControl*>(root()->getElementFromId(3));
@@ -252,6 +284,7 @@ TEST_F(OutOfMemory, AnAddCallThatRunsOutAttachesNothing)
                 }
             },
             clean);
+        fileSystem->changeWorkingDirectory(home);
     }
 }
 
@@ -276,6 +309,20 @@ std::string nodesOf(const IGUITreeViewNode* node)
     return text + ")";
 }
 
+IGUITabControl& tabControlOf(IGUIElement& element) { return static_cast<IGUITabControl&>(element); }
+
+/// The pages that a tab control lists, with their numbers, and the active one.
+std::string pagesOf(const IGUITabControl& control)
+{
+    std::string text = " pages";
+    for (s32 i = 0; i < control.getTabCount(); ++i)
+    {
+        const IGUITab* tab = control.getTab(i);
+        text += tab ? " " + std::to_string(tab->getNumber()) : " -";
+    }
+    return text + " active " + std::to_string(control.getActiveTab());
+}
+
 TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
 {
     // Each control with one item already, so that the add meets a layout, a selection and scroll bars that exist,
@@ -295,6 +342,21 @@ TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
         made->removeColumn(1);
         return made;
     };
+    // A control with a page listed and one made apart, under it but not among its pages yet, numbered for its
+    // place or not (-1).
+    const auto tabControl = [](s32 number)
+    {
+        return [number](IGUIEnvironment& e) -> IGUIElement*
+        {
+            IGUITabControl* made = e.addTabControl({0, 0, 200, 100});
+            made->addTab(L"listed");
+            IGUITab* apart = e.addTab({0, 30, 200, 100}, made, 8);
+            apart->setText(L"apart");
+            apart->setNumber(number);
+            return made;
+        };
+    };
+    const auto addPage = [](IGUIElement& c) { tabControlOf(c).addTab(static_cast<IGUITab*>(c.getElementFromId(8))); };
     const struct
     {
         const char* name;
@@ -330,8 +392,37 @@ TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
              return list;
          },
          [](IGUIElement& c) { static_cast<IGUIListBox&>(c).insertItem(0, L"put first", -1); }},
+        {"list box's item appended with an icon",
+         [](IGUIEnvironment& e)
+         {
+             IGUIListBox* list = e.addListBox({0, 0, 100, 30});
+             list->addItem(L"first");
+             return list;
+         },
+         [](IGUIElement& c) { static_cast<IGUIListBox&>(c).addItem(L"appended", 3); }},
+        {"tree view's node put after another",
+         [](IGUIEnvironment& e)
+         {
+             IGUITreeView* tree = e.addTreeView({0, 0, 100, 30});
+             tree->getRoot()->addChildBack(L"first");
+             return tree;
+         },
+         [](IGUIElement& c)
+         {
+             IGUITreeViewNode* root = static_cast<IGUITreeView&>(c).getRoot();
+             root->insertChildAfter(root->getFirstChild(), L"after");
+         }},
         {"table's column", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addColumn(L"a wide column", 0); }},
         {"table's row", table, [](IGUIElement& c) { static_cast<IGUITable&>(c).addRow(0); }},
+        {"table cell's text", table,
+         [](IGUIElement& c) { static_cast<IGUITable&>(c).setCellText(0, 0, L"a text too long for its column"); }},
+        {"table cell's text with its colour", table,
+         [](IGUIElement& c) {
+             static_cast<IGUITable&>(c).setCellText(0, 0, L"a text too long for its column", video::SColor(0xFF102030));
+         }},
+        {"tab control's page of its own", tabControl(-1), addPage},
+        {"tab control's page at a taken place", tabControl(0), addPage},
+        {"tab control's page beyond the others", tabControl(3), addPage},
         {"tool bar's button",
          [](IGUIEnvironment& e)
          {
@@ -362,6 +453,8 @@ TEST_F(OutOfMemory, AnItemAddedThatRunsOutLeavesTheControlAsItWas)
             text += layoutOf(control);
             if (control->getType() == GUI_ELEMENT_TREE_VIEW)
                 text += nodesOf(static_cast<IGUITreeView*>(control)->getRoot());
+            if (control->getType() == GUI_ELEMENT_TAB_CONTROL)
+                text += pagesOf(tabControlOf(*control));
             return text;
         };
         std::string before;
@@ -396,6 +489,9 @@ TEST_F(OutOfMemory, AnElementMovedWhileMemoryRunsOutStaysWhereItWas)
 {
     // Each move takes the element out of a parent of another kind: one that lets it go as any element does, one
     // that removes itself with its last child, one that keeps a list of its pages.
+    const auto window = [](IGUIEnvironment& e, IGUIElement* holder) {
+        return e.addWindow({10, 10, 150, 150}, false, L"from", holder);
+    };
     const struct
     {
         const char* name;
@@ -418,6 +514,38 @@ TEST_F(OutOfMemory, AnElementMovedWhileMemoryRunsOutStaysWhereItWas)
              return e.addTabControl({10, 10, 150, 150}, holder);
          },
          [](IGUIEnvironment&, IGUIElement* from) { return static_cast<IGUITabControl*>(from)->addTab(L"moved"); }},
+        // Elements with parts of their own, whose places follow the move.
+        {"a window with its buttons", window,
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addWindow({5, 25, 90, 90}, false, L"moved", from);
+         }},
+        {"a tab control with its page", window,
+         [](IGUIEnvironment& e, IGUIElement* from)
+         {
+             IGUITabControl* moved = e.addTabControl({5, 25, 120, 120}, from);
+             moved->addTab(L"page");
+             return moved;
+         }},
+        {"a list box with its scroll bar", window,
+         [](IGUIEnvironment& e, IGUIElement* from)
+         {
+             IGUIListBox* moved = e.addListBox({5, 25, 90, 60}, from);
+             for (const wchar* item : {L"one", L"two", L"three", L"four", L"five"})
+                 moved->addItem(item);
+             return moved;
+         }},
+        {"a word-wrapped text", window,
+         [](IGUIEnvironment& e, IGUIElement* from) {
+             return e.addStaticText(L"a text that wraps in its box", {5, 25, 60, 90}, false, true, from);
+         }},
+        {"a multi-line edit box", window,
+         [](IGUIEnvironment& e, IGUIElement* from)
+         {
+             IGUIEditBox* moved = e.addEditBox(L"a text that wraps in its box", {5, 25, 60, 90}, true, from);
+             moved->setMultiLine(true);
+             moved->setWordWrap(true);
+             return moved;
+         }},
     };
     for (const auto& entry : moves)
     {
@@ -546,6 +674,45 @@ TEST_F(OutOfMemory, APictureThatTheGUIMakesOfItsOwnFailsAsALoadThatRanOut)
         EXPECT_TRUE(done);
         EXPECT_GT(failures, 0u);
     }
+}
+
+TEST_F(OutOfMemory, AnXMLFontThatRunsOutNamesItsFile)
+{
+    // A description beside its picture: memory that runs out in either fails the font with a line that names
+    // the description, as every load that ran out does, whatever other lines name the picture.
+    test::TempDirectory folder;
+    const io::path description = folder.write("font.xml", "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                                                          "<Texture index=\"0\" filename=\"glyphs.bmp\" />\n"
+                                                          "<c c=\"A\" r=\"0,0,4,6\" />\n</font>\n");
+    // A driver that reads the picture from the file system.
+    const auto reading = adopt(video::createNullDriver(fileSystem.get(), core::dimension2du(640, 480)));
+    const auto gui = adopt(createGUIEnvironment(fileSystem.get(), reading.get(), nullptr));
+    auto picture = makeRef<video::CImage>(video::A8R8G8B8, core::dimension2du(8, 8));
+    ASSERT_TRUE(reading->writeImageToFile(picture.get(), folder / "glyphs.bmp"));
+    size_t pictureFailures = 0;
+    bool done = false;
+    for (size_t single = 1; !done && single < MostAllocations; ++single)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(single));
+        reading->removeAllTextures();
+        test::CapturingLogger logger;
+        IGUIFont* font = nullptr;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            font = gui->getFont(description);
+            done = budget.refusals() == 0;
+        }
+        if (font)
+        {
+            gui->removeFont(font);
+            continue;
+        }
+        EXPECT_FALSE(done) << "the font failed with nothing refused";
+        EXPECT_TRUE(logger.saw(description.chars())) << "a font that ran out without naming its file";
+        pictureFailures += logger.saw("glyphs.bmp") ? 1 : 0;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(pictureFailures, 0u);
 }
 
 } // namespace

@@ -59,6 +59,10 @@ public:
         return nodes_.insert(std::next(position), element);
     }
 
+    /// Moves the node at `node` in front of `position` (to the end for `end()`) without copying or allocating;
+    /// iterators to it stay valid and name it at its new place.
+    void move_before(const_iterator position, const_iterator node) { nodes_.splice(position, nodes_, node); }
+
     /// Unlinks and destroys the node at `position`; returns the node that followed it (or `end()`).
     iterator erase(const_iterator position) { return nodes_.erase(position); }
 

@@ -22,7 +22,8 @@ public:
     /// The first item with the number; -1 when none.
     virtual s32 getIndexForItemData(u32 data) const = 0;
     /// Appends an item (null gives an empty text); the first item added to an empty selection is selected.
-    /// Returns its index. The number is not saved in GUI files.
+    /// Returns its index. The number is not saved in GUI files. Memory that runs out throws `std::bad_alloc`,
+    /// with the box as it was.
     virtual u32 addItem(const wchar* text, u32 data = 0) = 0;
     /// Removing the selected item clears the selection; an item above it keeps the same item selected.
     virtual void removeItem(u32 index) = 0;

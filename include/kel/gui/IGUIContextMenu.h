@@ -29,7 +29,8 @@ public:
     virtual void setCloseHandling(EGUIContextMenuClose onClose) = 0;
     virtual EGUIContextMenuClose getCloseHandling() const = 0;
     virtual u32 getItemCount() const = 0;
-    /// Appends an item; a null text makes a separator. Returns its index.
+    /// Appends an item; a null text makes a separator. Returns its index. Memory that runs out throws
+    /// `std::bad_alloc`, with the menu as it was; so do `insertItem` and `addSeparator`.
     virtual u32 addItem(const wchar* text, s32 commandId = -1, bool enabled = true, bool hasSubMenu = false,
                         bool checked = false, bool autoChecking = false) = 0;
     /// Inserts the item at `index`, or appends it when `index` is not below the count. Returns its index.

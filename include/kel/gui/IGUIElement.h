@@ -69,7 +69,8 @@ public:
     virtual bool isPointInside(const core::vector2di& point) const;
     /// Moves `child` here from wherever it was and places it; from another environment's tree it comes with
     /// its children into this element's environment. Nothing for null; this element itself and its ancestors,
-    /// which would make the tree contain itself, are refused with a logged warning.
+    /// which would make the tree contain itself, are refused with a logged warning. Memory that runs out
+    /// throws `std::bad_alloc` before the child has moved: it stays where it was.
     virtual void addChild(IGUIElement* child);
     /// Detaches and drops `child` (which may destroy it); nothing when it is not a child.
     virtual void removeChild(IGUIElement* child);
@@ -128,7 +129,7 @@ public:
     IGUIEnvironment* getEnvironment() const;
 
     /// Appends `child` (grabbed) after taking it from its old parent; does not place it. Refuses what
-    /// `addChild` refuses.
+    /// `addChild` refuses, and runs out of memory as it does.
     void addChildToEnd(IGUIElement* child);
     /// Asks for `rectangle` relative to the parent; edges aligned to scale keep their fractions.
     void setRelativePosition(const core::recti& rectangle);

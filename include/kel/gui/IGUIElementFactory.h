@@ -14,7 +14,8 @@ class IGUIElementFactory : public virtual IReferenceCounted
 {
 public:
     /// The new element, held by its parent (the root when `parent` is null), or null when this factory does
-    /// not build the type. The caller gets no reference.
+    /// not build the type. The caller gets no reference. Memory that runs out throws `std::bad_alloc`, with
+    /// nothing attached, as the environment's add calls do.
     virtual IGUIElement* addGUIElement(EGUIElementType type, IGUIElement* parent = nullptr) = 0;
     /// As the type form, for an exact, case-sensitive type name.
     virtual IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) = 0;

@@ -120,7 +120,8 @@ public:
     /// caller; it is not made current.
     virtual IGUISkin* createSkin(EGUISkinType type) = 0;
     /// Writes the tree from `start` (the root when null) as a GUI file; false when the file cannot be made or
-    /// any write failed.
+    /// any write failed. Memory that runs out on the way throws `std::bad_alloc`, with the file written up to
+    /// there and the tree unchanged.
     virtual bool saveGUI(const io::path& fileName, IGUIElement* start = nullptr) = 0;
     virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
     /// Adds the elements of a GUI file under `parent` (the root when null); the file's skin settings apply to
@@ -146,11 +147,13 @@ public:
     /// Null when `index` is not below the count.
     virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
     /// The element built by the newest factory that knows the type name, held by `parent` (the root when
-    /// null); null when none knows it.
+    /// null); null when none knows it. Throws `std::bad_alloc` as the add calls do.
     virtual IGUIElement* addGUIElement(const c8* typeName, IGUIElement* parent = nullptr) = 0;
 
     // The add calls: each new element is held by `parent` (the root when null), and the caller gets no
-    // reference. Null texts set nothing.
+    // reference. Null texts set nothing. Null also when a handler that the new element told of itself (taking
+    // the focus, say) removed it before the call returned. Memory that runs out throws `std::bad_alloc`, with
+    // nothing attached and the focus and the working directory as they were.
 
     virtual IGUIButton* addButton(const core::recti& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                   const wchar* text = nullptr, const wchar* toolTipText = nullptr) = 0;

@@ -33,7 +33,8 @@ public:
 
     virtual u32 getItemCount() const = 0;
     virtual const wchar* getListItem(u32 index) const = 0;
-    /// Appends an item without an icon (null gives an empty text); returns its index.
+    /// Appends an item without an icon (null gives an empty text); returns its index. Memory that runs out
+    /// throws `std::bad_alloc`, with the list as it was; so do the other `addItem` and `insertItem`.
     virtual u32 addItem(const wchar* text) = 0;
     /// `icon` is a sprite of the list's sprite bank, -1 for none.
     virtual u32 addItem(const wchar* text, s32 icon) = 0;

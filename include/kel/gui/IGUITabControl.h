@@ -16,6 +16,8 @@ public:
     using IGUIElement::IGUIElement;
 
     /// A new hidden page filling the body, appended; the first page becomes active. Held by the control.
+    /// Memory that runs out throws `std::bad_alloc`, with the control as it was; so do `insertTab` and the
+    /// `addTab` of an existing tab.
     virtual IGUITab* addTab(const wchar* caption, s32 id = -1) = 0;
     /// As `addTab`, placed at `index`; null for an index below 0 or above the count.
     virtual IGUITab* insertTab(s32 index, const wchar* caption, s32 id = -1) = 0;

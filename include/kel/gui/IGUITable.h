@@ -59,6 +59,8 @@ public:
     using IGUIElement::IGUIElement;
 
     /// Inserts a column at `index`, or appends it for -1 or an index past the end; its width fits the caption.
+    /// Memory that runs out throws `std::bad_alloc`, with the table as it was; so do `addRow` and
+    /// `setCellText`.
     virtual void addColumn(const wchar* caption, s32 index = -1) = 0;
     virtual void removeColumn(u32 index) = 0;
     virtual s32 getColumnCount() const = 0;

@@ -19,7 +19,7 @@ public:
     using IGUIElement::IGUIElement;
 
     /// A button after the last one, as large as its image or text; held by the bar, no reference for the
-    /// caller.
+    /// caller. Memory that runs out throws `std::bad_alloc`, with the bar as it was.
     virtual IGUIButton* addButton(s32 id = -1, const wchar* text = nullptr, const wchar* toolTipText = nullptr,
                                   video::ITexture* image = nullptr, video::ITexture* pressedImage = nullptr,
                                   bool isPushButton = false, bool useAlphaChannel = false) = 0;

@@ -42,7 +42,8 @@ public:
     /// Takes every child out of the tree.
     virtual void clearChildren() = 0;
     virtual bool hasChildren() const = 0;
-    /// A new last child; null texts are empty, `data2` is held.
+    /// A new last child; null texts are empty, `data2` is held. Memory that runs out throws `std::bad_alloc`,
+    /// with the node as it was; so do the other calls that add a child.
     virtual IGUITreeViewNode* addChildBack(const wchar* text, const wchar* icon = nullptr, s32 imageIndex = -1,
                                            s32 selectedImageIndex = -1, void* data = nullptr,
                                            IReferenceCounted* data2 = nullptr) = 0;

@@ -129,6 +129,10 @@ void CGUIEditBox::updateAbsolutePosition()
     if (before == absoluteRect_)
         return;
     updateTextArea();
+    // The lines and the scrolling follow the size alone: a box that only moves (to another parent, say) keeps
+    // them and takes no memory.
+    if (before.getSize() == absoluteRect_.getSize())
+        return;
     breakText();
     if (autoScroll_)
         scrollToCursor();

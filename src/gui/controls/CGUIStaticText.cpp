@@ -89,8 +89,12 @@ void CGUIStaticText::setText(const wchar* text)
 
 void CGUIStaticText::updateAbsolutePosition()
 {
+    const s32 width = relativeRect_.getWidth();
     IGUIElement::updateAbsolutePosition();
-    breakText();
+    // The lines follow the width alone: a label that only moves (to another parent, say) keeps them and takes
+    // no memory.
+    if (relativeRect_.getWidth() != width)
+        breakText();
 }
 
 s32 CGUIStaticText::lineHeight(IGUIFont& font) const

@@ -38,12 +38,13 @@ CGUIMessageBox::CGUIMessageBox(IGUIEnvironment* environment, const wchar* captio
       messageText_(text ? text : L"")
 {
     type_ = GUI_ELEMENT_MESSAGE_BOX;
-    setFocus(*this, nullptr);
     // The fields keep both buttons alive; they are never drawn.
     restoreButton_->remove();
     minimizeButton_->remove();
     if (caption)
         setText(caption);
+    // The focus goes straight to the box, so that the element that loses it is told where it goes: a popup
+    // that the box opens in (a context menu, a combo box's list) stays open, as the focus stays in its tree.
     setFocus(*this, this);
     refreshControls();
 }

@@ -268,9 +268,14 @@ void CGUITabControl::addTab(IGUITab* tab)
     if (!tab || std::any_of(tabs_.begin(), tabs_.end(), [tab](const RefPtr<IGUITab>& t) { return t.get() == tab; }))
         return;
     RefPtr<IGUITab> held(tab);
-    if (tab->getNumber() < 0 || tab->getNumber() > MaxTabNumber)
-        tab->setNumber(s32(tabs_.size()));
-    const u32 number = u32(tab->getNumber());
+    const s32 asked = tab->getNumber();
+    const u32 number = asked < 0 || asked > MaxTabNumber ? u32(tabs_.size()) : u32(asked);
+    // The room for every entry comes first: memory that runs out leaves the list, the numbers and the pages as
+    // they were. Placing the scroll buttons on top below takes none.
+    const bool taken = number < tabs_.size() && tabs_[number];
+    tabs_.reserve(std::max<size_t>(tabs_.size(), number + 1) + (taken ? 1 : 0));
+    if (s32(number) != asked)
+        tab->setNumber(s32(number));
     while (number >= tabs_.size())
         tabs_.emplace_back();
     if (RefPtr<IGUITab> previous = tabs_[number])
@@ -410,8 +415,7 @@ void CGUITabControl::updateScrollButtons()
     scrollButtonsVisible_ = tabsOverflow(0, false) || firstVisibleTab_ > 0;
     scrollLeftButton_->setVisible(scrollButtonsVisible_);
     scrollRightButton_->setVisible(scrollButtonsVisible_);
-    // Drawn over the pages. Where they are on top already, nothing moves, so that taking a page out needs no
-    // memory and cannot fail half done.
+    // Drawn over the pages; moving them to the top relinks their entries and takes no memory.
     const bool onTop = children_.size() >= 2 && children_.back() == scrollRightButton_ &&
                        *std::prev(children_.end(), 2) == scrollLeftButton_;
     if (!onTop)

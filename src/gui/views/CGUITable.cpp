@@ -273,26 +273,35 @@ void CGUITable::orderRows(s32 columnIndex, EGUIOrderingMode mode)
     selected_ = selected;
 }
 
+bool CGUITable::replaceCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text)
+{
+    STableCell* c = cell(rowIndex, columnIndex);
+    if (!c)
+        return false;
+    // Both texts are made before the cell takes them: memory that runs out leaves the cell as it was.
+    core::stringw full = text;
+    core::stringw broken = c->brokenText;
+    breakText(full, broken, columns_[columnIndex].width);
+    c->text = std::move(full);
+    c->brokenText = std::move(broken);
+    return true;
+}
+
 void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text)
 {
-    if (STableCell* c = cell(rowIndex, columnIndex))
-    {
-        c->text = text;
-        breakText(c->text, c->brokenText, columns_[columnIndex].width);
-        if (IGUISkin* skin = skinOf(*this))
-            c->color = skin->getColor(GUI_COLOR_BUTTON_TEXT);
-    }
+    if (!replaceCellText(rowIndex, columnIndex, text))
+        return;
+    if (IGUISkin* skin = skinOf(*this))
+        cell(rowIndex, columnIndex)->color = skin->getColor(GUI_COLOR_BUTTON_TEXT);
 }
 
 void CGUITable::setCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text, video::SColor color)
 {
-    if (STableCell* c = cell(rowIndex, columnIndex))
-    {
-        c->text = text;
-        breakText(c->text, c->brokenText, columns_[columnIndex].width);
-        c->color = color;
-        c->isOverrideColor = true;
-    }
+    if (!replaceCellText(rowIndex, columnIndex, text))
+        return;
+    STableCell* c = cell(rowIndex, columnIndex);
+    c->color = color;
+    c->isOverrideColor = true;
 }
 
 void CGUITable::setCellData(u32 rowIndex, u32 columnIndex, void* data)

@@ -79,6 +79,8 @@ private:
 
     STableCell* cell(u32 rowIndex, u32 columnIndex);
     const STableCell* cell(u32 rowIndex, u32 columnIndex) const;
+    /// Gives the cell `text` and its shortened form; false, with nothing changed, outside the table.
+    bool replaceCellText(u32 rowIndex, u32 columnIndex, const core::stringw& text);
     void recalculateHeights();
     void recalculateWidths();
     u32 captionWidth(const core::stringw& name) const;
