@@ -78,7 +78,7 @@ bool CBSPLevelMesh::loadFile(io::IReadFile* file)
         fogs_.push_back({nullptr, shader ? shader->id : -1});
     }
 
-    SBuild build{*level, {}, {}};
+    SBuild build{*level, {}, {}, {}, {}};
     loadTextures(build);
     constructMesh(build);
     if (loadParam_.cleanMeshes)
