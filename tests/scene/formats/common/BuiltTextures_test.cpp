@@ -11,6 +11,7 @@
 #include "FixedLogger.h"
 #include "ImageHoldingDriver.h"
 #include "MemoryBudget.h"
+#include "PakFixture.h"
 #include "TempDirectory.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IAnimatedMesh.h"
@@ -304,6 +305,15 @@ std::vector<u8> quakeLevelOfTwoLightings()
     return level.bytes();
 }
 
+// A face of a shader that a script of the level's names: it belongs to the shader part.
+std::vector<u8> quakeLevelOfAShader()
+{
+    test::BSPLevelBuilder level;
+    level.textures = {"textures/extra"};
+    level.addPolygon({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}}, 0, -1);
+    return level.bytes();
+}
+
 // A limb of a picture and one of a texture that is not there: two buffers.
 std::vector<u8> smfOfTwoTextures(const io::path& picture, const io::path& absent)
 {
@@ -328,6 +338,8 @@ TEST_F(BuiltTextures, ALoadThatSucceedsWhileMemoryRunsOutHasAllTheGeometryOfAWho
     std::vector<u8> record(120);
     std::memcpy(record.data(), &parameters, record.size());
     EXPECT_EQ(scene->getMesh(folder.write("levelparameter.cfg", record)), nullptr);
+    ASSERT_TRUE(fileSystem->addArchive(folder.write(
+        "scripts.pak", test::makePak({{"scripts/common.shader", "textures/extra\n{\n{\nmap $lightmap\n}\n}\n"}}))));
 
     const struct
     {
@@ -340,6 +352,7 @@ TEST_F(BuiltTextures, ALoadThatSucceedsWhileMemoryRunsOutHasAllTheGeometryOfAWho
         {"lightmapped.oct", octOfLightmapOnly(), 1, true},
         {"textured.oct", octOfTextureOnly(), 1, false},
         {"level.bsp", quakeLevelOfTwoLightings(), scene::quake3::EMP_COUNT, true},
+        {"shaded.bsp", quakeLevelOfAShader(), scene::quake3::EMP_COUNT, false},
         {"limbs.smf", smfOfTwoTextures(folder / "picture", folder / "absent"), 1, false},
     };
     for (const auto& c : cases)
