@@ -5,6 +5,18 @@
 namespace kel::core
 {
 
+namespace
+{
+
+// The engine runs on one thread.
+u64 runOutCount = 0;
+
+} // namespace
+
+u64 loadsRunOut() noexcept { return runOutCount; }
+
+void countLoadRunOut() noexcept { ++runOutCount; }
+
 void logOutOfMemory(const stringc& name) noexcept
 {
     try

@@ -18,6 +18,26 @@ namespace kel::core
 /// line; nothing leaves.
 void logOutOfMemory(const stringc& name) noexcept;
 
+/// How many loads have run out of memory so far (and failed alone, each with its log line); the count only grows.
+u64 loadsRunOut() noexcept;
+
+/// Counts one more load that ran out of memory.
+void countLoadRunOut() noexcept;
+
+/// Tells whether a load ran out of memory while it lived. A nested load that fails alone answers null both when
+/// it finds nothing and when memory runs out: a caller whose geometry depends on the answer tells the two apart
+/// with it.
+class RunOutWatch
+{
+public:
+    RunOutWatch() noexcept : start_(loadsRunOut()) {}
+    /// True when a load ran out since the watch was made.
+    bool ranOut() const noexcept { return loadsRunOut() != start_; }
+
+private:
+    u64 start_;
+};
+
 /// Runs `load`, a public load of the file `name` whose failure is a null or false answer, so that memory running
 /// out inside it ends the load and nothing else. What the load built is owned by `RefPtr`s and containers, so
 /// the unwinding frees it; then `undo` (for a load that puts what it builds into a graph that outlives it) takes
@@ -38,6 +58,7 @@ auto guardLoad(const stringc& name, Load&& load, Undo&& undo) -> std::invoke_res
     {
     }
     std::forward<Undo>(undo)();
+    countLoadRunOut();
     logOutOfMemory(name);
     return std::invoke_result_t<Load>{};
 }

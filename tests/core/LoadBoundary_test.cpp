@@ -47,6 +47,13 @@ struct LoadBoundary : test::SoftwareScene
     /// Archives mounted before the loads, which stay.
     u32 keptArchives = 0;
 
+    io::EFileListMode fileListMode()
+    {
+        const io::EFileListMode mode = fileSystem->setFileListMode(io::FILE_LIST_NATIVE);
+        fileSystem->setFileListMode(mode);
+        return mode;
+    }
+
     /// Forgets what a load may keep by right: cached meshes and textures, fonts, nodes, elements, archives.
     void forgetLoads()
     {
@@ -222,6 +229,16 @@ TEST_F(LoadBoundary, EveryLoadFailsCleanlyWhereverMemoryRunsOut)
              // The table's room for the names of scripts tried exists already.
              EXPECT_EQ(bsp->getShader(missing, true), nullptr);
          }},
+        // Last, as the level loader keeps the setting: a level that reads every script of the script folder.
+        {"all scripts", [&] { return scene->getMesh(level) != nullptr; },
+         [&]
+         {
+             scene::quake3::SLevelParameters parameters;
+             parameters.loadAllShaders = 1;
+             std::vector<u8> record(120);
+             std::memcpy(record.data(), &parameters, record.size());
+             scene->getMesh(folder.write("levelparameter.cfg", record));
+         }},
     };
     for (const auto& entry : loads)
     {
@@ -242,12 +259,16 @@ TEST_F(LoadBoundary, EveryLoadFailsCleanlyWhereverMemoryRunsOut)
             u32 flags = 0;
             for (u32 flag = 1; flag <= video::TEXTURE_ALLOW_NON_POWER_OF_TWO; flag <<= 1)
                 flags |= driver->getTextureCreationFlag(flag) ? flag : 0;
+            const io::path directory = fileSystem->getWorkingDirectory();
+            const io::EFileListMode listMode = fileListMode();
             test::MemoryBudget budget(size_t(1) << 30, single);
             const bool loaded = entry.load();
             budget.lift();
             clean = budget.refusals() == 0;
             for (u32 flag = 1; flag <= video::TEXTURE_ALLOW_NON_POWER_OF_TWO; flag <<= 1)
                 EXPECT_EQ(driver->getTextureCreationFlag(flag), (flags & flag) != 0) << "texture flag " << flag;
+            EXPECT_EQ(fileSystem->getWorkingDirectory(), directory);
+            EXPECT_EQ(fileListMode(), listMode);
             if (!loaded)
             {
                 EXPECT_TRUE(logger.saw("Not enough memory")) << "a load that failed for want of memory says so";

@@ -9,6 +9,7 @@
 #include "scene/formats/quake3/ScriptParser.h"
 
 #include <charconv>
+#include <new>
 
 namespace kel::scene
 {
@@ -33,8 +34,21 @@ void CBSPLevelMesh::initShaders()
     if (!loadParam_.loadAllShaders || !fileSystem_)
         return;
     io::IFileSystem& files = *fileSystem_;
+    // The file system's list mode and working folder come back however the reading ends.
     const io::EFileListMode mode = files.setFileListMode(io::FILE_LIST_VIRTUAL);
+    const core::OnScopeExit listMode([&] { files.setFileListMode(mode); });
     const io::path workingDirectory = files.getWorkingDirectory();
+    const core::OnScopeExit folder(
+        [&]
+        {
+            try
+            {
+                files.changeWorkingDirectory(workingDirectory);
+            }
+            catch (const std::bad_alloc&) // memory that runs out again on the way out leaves the scripts' folder
+            {
+            }
+        });
     files.changeWorkingDirectory(io::path("/") + loadParam_.scriptDir + "/");
     const auto list = adopt(files.createFileList());
     for (u32 i = 0; list && i < list->getFileCount(); ++i)
@@ -46,8 +60,6 @@ void CBSPLevelMesh::initShaders()
             continue;
         getShader(name, true);
     }
-    files.changeWorkingDirectory(workingDirectory);
-    files.setFileListMode(mode);
 }
 
 bool CBSPLevelMesh::loadFile(io::IReadFile* file)
@@ -78,7 +90,7 @@ bool CBSPLevelMesh::loadFile(io::IReadFile* file)
         fogs_.push_back({nullptr, shader ? shader->id : -1});
     }
 
-    SBuild build{*level, {}, {}};
+    SBuild build{*level, {}, {}, {}, {}};
     loadTextures(build);
     constructMesh(build);
     if (loadParam_.cleanMeshes)

@@ -1,5 +1,6 @@
 #include "scene/formats/bsp/CBSPMeshLoader.h"
 
+#include "core/LoadBoundary.h"
 #include "io/PathOperations.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/matchFileExtension.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kel::scene
 {
@@ -72,6 +74,7 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
     if (!manager)
         return nullptr;
 
+    const core::RunOutWatch scripts;
     auto mesh = adopt(new CBSPLevelMesh(fileSystem_.get(), *manager, loadParam_));
     if (io::matchFileExtension(name, "shader"))
         mesh->parseShaderFile(file);
@@ -83,6 +86,9 @@ IAnimatedMesh* CBSPMeshLoader::createMesh(io::IReadFile* file)
             for (const c8* script : {"scripts/common.shader", "scripts/sfx.shader", "scripts/gfx.shader",
                                      "scripts/liquid.shader", "scripts/models.shader", "scripts/walls.shader"})
                 mesh->getShader(script, true);
+        // Without the shaders of a script that memory could not hold, their faces would go to other parts.
+        if (scripts.ranOut())
+            throw std::bad_alloc();
         if (!mesh->loadFile(file))
             return nullptr;
     }

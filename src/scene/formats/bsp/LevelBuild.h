@@ -15,6 +15,10 @@ struct CBSPLevelMesh::SBuild
     std::vector<quake3::STexShader> textures;
     /// One texture per lightmap block.
     std::vector<video::ITexture*> lightmaps;
+    /// For each texture record, whether memory ran out while its texture or shader was looked for.
+    std::vector<bool> texturesRanOut;
+    /// For each lightmap block, whether memory could not hold its texture.
+    std::vector<bool> lightmapsRanOut;
 };
 
 namespace quake3

@@ -1,6 +1,7 @@
 #include "scene/formats/bsp/LevelBuild.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 namespace kel::scene
@@ -18,6 +19,9 @@ struct CBSPLevelMesh::SBufferKey
     video::ITexture* lightmap = nullptr;
     s32 materialType = 0;
     s32 shaderIndex = 0;
+    /// The lightmap block whose texture memory could not hold, else -1: its faces stay apart from others, as
+    /// they would with their lightmap.
+    s32 missingLightmap = -1;
 
     bool operator==(const SBufferKey&) const = default;
 };
@@ -33,7 +37,7 @@ struct SBufferKeyHash
     {
         size_t hash = std::hash<const void*>()(key.texture);
         for (size_t value : {size_t(key.part), std::hash<const void*>()(key.lightmap), size_t(key.materialType),
-                             size_t(key.shaderIndex)})
+                             size_t(key.shaderIndex), size_t(key.missingLightmap)})
             hash = hash * 1000003u ^ value;
         return hash;
     }
@@ -147,6 +151,9 @@ SBufferKey CBSPLevelMesh::faceKey(const SBuild& build, const quake3::SBSPFace& f
     key.shaderIndex = -1;
     if (within(face.textureIndex, build.textures))
     {
+        // Without its texture or shader the face would go to another part or buffer, or be cleaned away.
+        if (build.texturesRanOut[size_t(face.textureIndex)])
+            throw std::bad_alloc();
         const quake3::STexShader& entry = build.textures[size_t(face.textureIndex)];
         key.texture = entry.texture;
         // Shader indices of texture entries always name an entry of the table.
@@ -155,6 +162,8 @@ SBufferKey CBSPLevelMesh::faceKey(const SBuild& build, const quake3::SBSPFace& f
     if (within(face.lightmapIndex, build.lightmaps))
     {
         key.lightmap = build.lightmaps[size_t(face.lightmapIndex)];
+        if (build.lightmapsRanOut[size_t(face.lightmapIndex)])
+            key.missingLightmap = face.lightmapIndex;
         key.materialType = loadParam_.lightmapMaterialType;
     }
     key.part = key.shaderIndex >= 0                               ? quake3::EMP_SHADER

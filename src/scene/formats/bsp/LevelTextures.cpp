@@ -1,5 +1,6 @@
 #include "scene/formats/bsp/LevelBuild.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/video/IImage.h"
 #include "scene/formats/quake3/collectTextures.h"
 #include "video/TextureForLoad.h"
@@ -29,10 +30,12 @@ void CBSPLevelMesh::loadTextures(SBuild& build)
 
     for (size_t i = 0; i < file.lightmaps.size(); ++i)
     {
+        const core::RunOutWatch watch;
         // The image copies the pixels, which stay as stored: no brightness or gamma change.
         build.lightmaps.push_back(
             video::addTextureForLoad(*driver_, core::format("%s.lightmap.%d", levelName_, s32(i)), video::R8G8B8,
                                      {quake3::LIGHTMAP_SIZE, quake3::LIGHTMAP_SIZE}, file.lightmaps[i].data()));
+        build.lightmapsRanOut.push_back(!build.lightmaps.back() && watch.ranOut());
     }
 
     // Reads every script the names point to before any texture is resolved.
@@ -40,13 +43,17 @@ void CBSPLevelMesh::loadTextures(SBuild& build)
         getShader(record.name, false);
 
     build.textures.resize(file.textures.size());
+    build.texturesRanOut.assign(file.textures.size(), false);
     core::array<video::ITexture*> found;
     for (size_t i = 0; i < file.textures.size(); ++i)
     {
         const core::stringc& name = file.textures[i].name;
         quake3::STexShader& entry = build.textures[i];
         core::stringc loadName;
-        if (const quake3::SShader* shader = getShader(name, false))
+        const core::RunOutWatch watch;
+        const quake3::SShader* shader = getShader(name, false);
+        build.texturesRanOut[i] = !shader && watch.ranOut();
+        if (shader)
         {
             entry.shaderIndex = shader->id;
             const core::stringc content = stageMap(*shader, 2);
@@ -64,6 +71,7 @@ void CBSPLevelMesh::loadTextures(SBuild& build)
         u32 start = 0;
         quake3::collectTextures(found, loadName, start, fileSystem_.get(), driver_.get());
         entry.texture = found.empty() ? nullptr : found[0];
+        build.texturesRanOut[i] = build.texturesRanOut[i] || (!entry.texture && watch.ranOut());
     }
 
     timer.finish("quake3::loadTextures needed %04d ms to create %d textures and %d lightmaps", textureCount,

@@ -201,4 +201,18 @@ bool ColladaDocument::read(io::IXMLReader8& reader)
     return root_ != nullptr;
 }
 
+bool ColladaDocument::mayHoldOlderNames() const
+{
+    if (!wideText_ || !root_)
+        return false;
+    for (const SColladaElement* asset : root_->children)
+        if (asset->is("asset"))
+            for (const SColladaElement* contributor : asset->children)
+                if (contributor->is("contributor"))
+                    for (const SColladaElement* tool : contributor->children)
+                        if (tool->is("authoring_tool") && tool->trimmedText() == EngineAuthoringTool)
+                            return true;
+    return false;
+}
+
 } // namespace kel::scene

@@ -85,8 +85,9 @@ public:
     const SColladaElement& root() const { return *root_; }
     /// The version as major x 10000 + minor: 1.4.1 gives 10400.
     u32 version() const { return version_; }
-    /// Whether the document is UTF-16 or UTF-32 text, as the engine's writer makes it.
-    bool isWideText() const { return wideText_; }
+    /// Whether the engine's own writer made the document (its asset names the engine as the authoring tool) as
+    /// UTF-16 or UTF-32 text, which the writer of older versions filled with names a byte a character.
+    bool mayHoldOlderNames() const;
 
 private:
     std::deque<SColladaElement> elements_;
@@ -94,6 +95,9 @@ private:
     u32 version_ = 0;
     bool wideText_ = false;
 };
+
+/// The authoring tool that the engine's writer names in the asset of every document.
+inline constexpr std::string_view EngineAuthoringTool = "Keldrith Engine / kelStudio";
 
 /// The version number of a "version" text: major x 10000 + thousandths of the fraction; 0 when the text does
 /// not start with a number.

@@ -7,6 +7,7 @@
 #include "kel/scene/IMeshBuffer.h"
 #include "kel/scene/ISceneNode.h"
 #include "kel/video/ITexture.h"
+#include "scene/formats/collada/ColladaDocument.h"
 #include "scene/formats/common/Polygons.h"
 
 #include <cmath>
@@ -157,7 +158,8 @@ void ColladaDocumentWriter::writeAsset()
 {
     open(L"asset");
     open(L"contributor");
-    textElement(L"authoring_tool", L"Keldrith Engine / kelStudio");
+    // The reader knows the engine's own documents by this text.
+    textElement(L"authoring_tool", core::fromUtf8(core::stringc(EngineAuthoringTool)));
     close(L"contributor");
     // Fixed dates keep the documents of one scene equal.
     textElement(L"created", L"2008-01-31T00:00:00Z");

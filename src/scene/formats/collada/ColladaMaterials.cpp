@@ -63,10 +63,10 @@ f32 alphaOf(const SColladaElement& element)
 }
 
 // The file that an image's URI names. The engine once wrote a file name into its wide documents a byte a
-// character; such a name's bytes, not its characters, are the file's.
+// character; such a name's bytes, not its characters, are the file's. Other tools' names are their characters.
 std::string imageFileName(std::string_view uri, const ColladaDocument& document)
 {
-    return fileNameOfUri(document.isWideText() ? core::narrowOlderName(uri).view() : uri);
+    return fileNameOfUri(document.mayHoldOlderNames() ? core::narrowOlderName(uri).view() : uri);
 }
 
 bool isTransparent(f32 transparency) { return transparency != 0.0f && transparency != 1.0f; }

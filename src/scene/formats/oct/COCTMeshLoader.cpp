@@ -3,6 +3,7 @@
 #include "scene/formats/common/FileExtension.h"
 #include "scene/formats/common/managerForLoad.h"
 
+#include "core/LoadBoundary.h"
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
 #include "kel/io/IFileSystem.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace kel::scene
@@ -129,8 +131,10 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
     const SOCTHeader& h = t.header;
     video::IVideoDriver* driver = manager->getVideoDriver();
 
-    // Textures by slot (0: none), found by their name or beside the file.
+    // Textures by slot (0: none), found by their name or beside the file. A texture or lightmap that memory
+    // could not hold is missing alone, but the buffers that it would have kept must not go with it.
     std::vector<video::ITexture*> textures(size_t(h.textures) + 1, nullptr);
+    std::vector<bool> textureRanOut(textures.size(), false);
     const auto names = placeById<core::stringc>(t.textures, h.textures, TextureSize,
                                                 [](core::ByteReader& r) { return r.fixedString(64); });
     const io::path directory = fileSystem_->getDirectoryPart(file->getFileName()) + "/";
@@ -140,11 +144,14 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
             continue;
         io::path name = *names[j];
         name.replace('\\', '/');
+        const core::RunOutWatch watch;
         textures[j + 1] = driver->getTexture(fileSystem_->fileExists(name) ? name : directory + name);
+        textureRanOut[j + 1] = !textures[j + 1] && watch.ranOut();
     }
 
     // Lightmaps by slot, made without mip maps.
     std::vector<video::ITexture*> lightmaps(size_t(h.lightmaps) + 1, nullptr);
+    std::vector<bool> lightmapRanOut(lightmaps.size(), false);
     if (driver && h.lightmaps)
     {
         const auto pixels = placeById<std::span<const u8>>(t.lightmaps, h.lightmaps, LightmapSize,
@@ -159,9 +166,11 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
             io::path name = file->getFileName();
             name += ".lightmap.";
             name += core::stringc(n);
+            const core::RunOutWatch watch;
             lightmaps[n] =
                 video::buildTextureForLoad(*driver, name, video::R8G8B8, {u32(LightmapSide), u32(LightmapSide)},
                                            [&](video::IImage& image) { fillLightmap(image, pixels[n - 1]->data()); });
+            lightmapRanOut[n] = !lightmaps[n] && watch.ranOut();
         }
     }
 
@@ -233,14 +242,25 @@ IAnimatedMesh* COCTMeshLoader::createMesh(io::IReadFile* file)
                             });
     }
 
+    // Buffers without a first texture are dropped. One whose lightmap ran out keeps its faces, as the whole load
+    // keeps them with the lightmap there; one whose texture ran out would be kept or not as that file turned out,
+    // so the load runs out as a whole.
     auto mesh = makeRef<CMesh>();
-    for (const auto& pieces : buffers)
-        for (const RefPtr<Buffer>& buffer : pieces)
-            if (!buffer->vertices.empty() && !buffer->indices.empty() && buffer->getMaterial().TextureLayer[0].Texture)
+    for (size_t number = 0; number < buffers.size(); ++number)
+        for (const RefPtr<Buffer>& buffer : buffers[number])
+        {
+            if (buffer->vertices.empty() || buffer->indices.empty())
+                continue;
+            if (!buffer->getMaterial().TextureLayer[0].Texture)
             {
-                buffer->recalculateBoundingBox();
-                mesh->addMeshBuffer(buffer.get());
+                if (textureRanOut[number % textureSlots])
+                    throw std::bad_alloc();
+                if (!lightmapRanOut[number / textureSlots])
+                    continue;
             }
+            buffer->recalculateBoundingBox();
+            mesh->addMeshBuffer(buffer.get());
+        }
     mesh->recalculateBoundingBox();
     return wrapStaticMesh(*mesh, ANIMATED_MESH_OCT);
 }

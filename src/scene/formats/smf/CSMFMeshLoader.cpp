@@ -1,5 +1,6 @@
 #include "scene/formats/smf/CSMFMeshLoader.h"
 
+#include "core/LoadBoundary.h"
 #include "io/FileBytes.h"
 #include "kel/core/ByteReader.h"
 #include "kel/core/matrix4.h"
@@ -11,6 +12,7 @@
 #include "scene/formats/common/StaticMesh.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -150,6 +152,7 @@ private:
     {
         video::ITexture* texture = nullptr;
         io::path textureName = name;
+        const core::RunOutWatch watch;
         for (const c8* extension : {".jpg", ".png", ".tga", ".bmp"})
         {
             const io::path candidate = name + extension;
@@ -159,6 +162,10 @@ private:
                 break;
             }
         }
+        // Buffers are shared by texture: without the texture that memory could not hold, the limb would join
+        // another buffer, so the load runs out as a whole.
+        if (!texture && watch.ranOut())
+            throw std::bad_alloc();
         for (size_t i = buffers_.size(); i-- > 0;)
             if (buffers_[i]->getMaterial().TextureLayer[0].Texture == texture)
             {

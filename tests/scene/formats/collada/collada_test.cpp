@@ -3,6 +3,7 @@
 
 #include "../SkinnedArm.h"
 #include "../StaticMeshFixture.h"
+#include "core/Utf8.h"
 #include "kel/io/IAttributes.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/IDummyTransformationSceneNode.h"
@@ -715,6 +716,26 @@ std::set<std::string> textureNames(const std::vector<ISceneNode*>& nodes)
     return names;
 }
 
+/// The asset that the engine's writer puts at the head of every document.
+const std::string EngineAsset =
+    "<asset>\n<contributor>\n<authoring_tool>Keldrith Engine / kelStudio</authoring_tool>\n</contributor>\n"
+    "<created>2008-01-31T00:00:00Z</created>\n<modified>2008-01-31T00:00:00Z</modified>\n"
+    "<revision>1.0</revision>\n</asset>\n";
+
+/// The document as UTF-16 text, little-endian after a byte-order mark, of the characters of `utf8`.
+std::vector<u8> utf16Of(const std::string& utf8)
+{
+    std::vector<u8> bytes{0xFF, 0xFE};
+    const core::stringw characters = core::fromUtf8(utf8.c_str());
+    for (wchar c : characters.view())
+    {
+        EXPECT_LT(u32(c), 0x10000u);
+        bytes.push_back(u8(u32(c) & 0xFF));
+        bytes.push_back(u8(u32(c) >> 8));
+    }
+    return bytes;
+}
+
 // The engine's writer once made its UTF-32 documents with each byte of a name widened to one character, and
 // made the bytes of an image id that are no name characters '-': the id breaks the UTF-8 of the document as a
 // whole, yet the file name of the image is still found. The document is one that writer made, shortened.
@@ -724,7 +745,9 @@ TEST_F(Collada, AnImageNameWrittenOnceAByteACharacterIsFound)
     const std::string id = "_NC_assets-gr\xC3-n.png";
     const std::string text =
         "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-        "version=\"1.4.1\">\n<library_materials>\n<material id=\"_NC_mat0\" name=\"_NC_mat0\">\n"
+        "version=\"1.4.1\">\n" +
+        EngineAsset +
+        "<library_materials>\n<material id=\"_NC_mat0\" name=\"_NC_mat0\">\n"
         "<instance_effect url=\"#_NC_mat0-fx\" />\n</material>\n</library_materials>\n<library_effects>\n"
         "<effect id=\"_NC_mat0-fx\" name=\"_NC_mat0-fx\">\n<profile_COMMON>\n<newparam sid=\"tex0-surface\">\n"
         "<surface type=\"2D\">\n<init_from>" +
@@ -751,6 +774,50 @@ TEST_F(Collada, AnImageNameWrittenOnceAByteACharacterIsFound)
     scene->getParameters()->setBool("COLLADA_CreateSceneInstances", true);
     ASSERT_TRUE(load(*loader, bytes, "mesh.dae"));
     EXPECT_EQ(textureNames(nodes()), std::set<std::string>{(folder / "assets/gr\xC3\xBCn.png").chars()});
+}
+
+// A wide document names its image with the characters U+00D6 U+00B2, whose bytes as UTF-8 would be U+05B2. Only
+// in a document of the engine's own writer are they the bytes of the name; another tool's name is its characters.
+// Each document also holds characters beyond U+00FF, so that it is not the older form as a whole.
+TEST_F(Collada, AWideDocumentNamesItsImageInItsCharactersUnlessTheEngineWroteIt)
+{
+    const std::string characters = "assets/\xC3\x96\xC2\xB2.png", bytes = "assets/\xD6\xB2.png";
+    writePicture(characters);
+    writePicture(bytes);
+    const std::string library =
+        "<library_images><image id=\"img\"><init_from>./" + characters +
+        "</init_from></image></library_images><library_effects><effect id=\"fx\"><profile_COMMON>"
+        "<technique sid=\"t\"><lambert><diffuse><texture texture=\"img\"/></diffuse></lambert></technique>"
+        "</profile_COMMON></effect></library_effects><library_materials><material id=\"m\">"
+        "<instance_effect url=\"#fx\"/></material></library_materials><library_geometries>" +
+        geometry("tri", "0 0 0 1 0 0 0 1 0", "0 1 2", "m") + "</library_geometries>";
+    const std::string head = "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                             "version=\"1.4.1\">\n<!-- \xE6\x97\xA5\xE6\x9C\xAC -->\n";
+    const std::string otherTool = "<asset><contributor><authoring_tool>another modeller</authoring_tool>"
+                                  "</contributor></asset>\n";
+    const struct
+    {
+        const char* what;
+        std::vector<u8> document;
+        std::string found;
+    } cases[] = {
+        {"another tool's, utf-16", utf16Of(head + otherTool + library + "</COLLADA>\n"), characters},
+        {"without an asset, utf-16", utf16Of(head + library + "</COLLADA>\n"), characters},
+        {"another tool's, utf-8", bytesOf(head + otherTool + library + "</COLLADA>\n"), characters},
+        {"the engine's, utf-16", utf16Of(head + EngineAsset + library + "</COLLADA>\n"), bytes},
+        {"the engine's, utf-8", bytesOf(head + EngineAsset + library + "</COLLADA>\n"), characters},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        scene->getMeshCache()->clear();
+        driver->removeAllTextures();
+        const RefPtr<IAnimatedMesh> mesh = load(*loader, c.document, "wide.dae");
+        ASSERT_TRUE(mesh);
+        const video::ITexture* texture = mesh->getMesh(0)->getMeshBuffer(0)->getMaterial().TextureLayer[0].Texture;
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(std::string(texture->getName().chars()), std::string((folder / c.found).chars()));
+    }
 }
 
 // Writes a document of one textured triangle for each image file name given, with the COLLADA module, in
@@ -786,20 +853,21 @@ text = re.sub('&#([0-9]+);', lambda m: chr(int(m.group(1))), text)
 open(sys.argv[1], 'w', encoding=sys.argv[2]).write(text)
 )";
 
-// Image names of another tool's documents are the characters they hold, in 8-bit and in wide text; a name
-// that looks like the engine's older form is taken as it stands in 8-bit text.
+// Image names of another tool's documents are the characters they hold, in 8-bit and in wide text, also where
+// their characters, taken as bytes, would form UTF-8; a name that looks like the engine's older form is taken as
+// it stands in 8-bit text.
 TEST_F(Collada, ImageNamesOfAnotherToolAreTheirCharacters)
 {
     if (python_.empty())
         GTEST_SKIP() << "python3 with the COLLADA module is missing";
     const std::string green = "assets/gr\xC3\xBCn.png", japan = "assets/\xE6\x97\xA5\xE6\x9C\xAC.png",
-                      looksOlder = "assets/gr\xC3\x83\xC2\xBCn.png";
-    for (const std::string& name : {green, japan, looksOlder})
+                      looksOlder = "assets/gr\xC3\x83\xC2\xBCn.png", superscript = "assets/\xC3\x96\xC2\xB2.png";
+    for (const std::string& name : {green, japan, looksOlder, superscript})
         writePicture(name);
     folder.write("make.py", TexturedTriangles);
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"utf-8", {green, japan, looksOlder}},
-        {"utf-16", {green, japan}},
+        {"utf-8", {green, japan, looksOlder, superscript}},
+        {"utf-16", {green, japan, superscript}},
     };
     for (const auto& [encoding, names] : cases)
     {

@@ -7,17 +7,21 @@
 #include "../halflife/MDLFileWriter.h"
 #include "../my3d/MY3DFileBuilder.h"
 #include "../oct/OctFileBuilder.h"
+#include "../smf/SmfFileBuilder.h"
 #include "FixedLogger.h"
 #include "ImageHoldingDriver.h"
 #include "MemoryBudget.h"
+#include "PakFixture.h"
 #include "TempDirectory.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/IBSPLevelMesh.h"
 #include "kel/scene/IMeshCache.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/video/IImage.h"
 #include "kel/video/ITexture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -236,6 +240,154 @@ TEST_F(BuiltTextures, EachIsWholeOrMissingWithItsNameLoggedWhereverMemoryRunsOut
         {
             EXPECT_GT(alone, 0u) << "a texture that ran out fails alone";
         }
+    }
+}
+
+/// Every buffer of the first `parts` frames of `mesh`: its vertex and index counts and its box.
+std::vector<std::string> geometryOf(scene::IAnimatedMesh& mesh, u32 parts)
+{
+    std::vector<std::string> buffers;
+    for (u32 part = 0; part < parts; ++part)
+    {
+        const scene::IMesh* frame = mesh.getMesh(s32(part));
+        for (u32 b = 0; frame && b < frame->getMeshBufferCount(); ++b)
+        {
+            const scene::IMeshBuffer& buffer = *frame->getMeshBuffer(b);
+            const core::box3df& box = buffer.getBoundingBox();
+            buffers.push_back(core::format("part %u: %u vertices, %u indices, (%g %g %g)..(%g %g %g)", part,
+                                           buffer.getVertexCount(), buffer.getIndexCount(), box.MinEdge.X,
+                                           box.MinEdge.Y, box.MinEdge.Z, box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z)
+                                  .chars());
+        }
+    }
+    return buffers;
+}
+
+std::vector<u8> lightmapPixels(u8 seed)
+{
+    std::vector<u8> pixels(128 * 128 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = u8(i * seed);
+    return pixels;
+}
+
+// Faces of a texture that is not there, whose buffer shows the lightmap.
+std::vector<u8> octOfLightmapOnly()
+{
+    test::OctFile file;
+    file.vertices = {
+        {0, 0, 0, 0, {0, 0, 0}}, {1, 0, 1, 0, {1, 0, 0}}, {0, 1, 0, 1, {0, 1, 0}}, {1, 1, 1, 1, {1, 1, 0}}};
+    file.faces = {{0, 3, 0, 0}, {1, 3, 0, 0}};
+    file.textures = {{0, "absent.png"}};
+    file.lightmaps = {{0, lightmapPixels(7)}};
+    return file.bytes();
+}
+
+// Faces of a picture beside the file, without a lightmap.
+std::vector<u8> octOfTextureOnly()
+{
+    test::OctFile file;
+    file.vertices = {{0, 0, 0, 0, {0, 0, 0}}, {1, 0, 1, 0, {1, 0, 0}}, {0, 1, 0, 1, {0, 1, 0}}};
+    file.faces = {{0, 3, 0, -1}};
+    file.textures = {{0, "picture.png"}};
+    return file.bytes();
+}
+
+// One texture with a lightmap and without one, and a texture that is not there, which cleaning takes away.
+std::vector<u8> quakeLevelOfTwoLightings()
+{
+    test::BSPLevelBuilder level;
+    level.textures = {"$whiteimage", "textures/absent"};
+    level.addPolygon({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}}, 0, 0);
+    level.addPolygon({{{2, 0, 0}}, {{3, 0, 0}}, {{2, 1, 0}}, {{3, 1, 0}}}, 0, -1);
+    level.addPolygon({{{5, 0, 0}}, {{6, 0, 0}}, {{5, 1, 0}}}, 1, -1);
+    level.lightmaps = lightmapPixels(5);
+    return level.bytes();
+}
+
+// A face of a shader that a script of the level's names: it belongs to the shader part.
+std::vector<u8> quakeLevelOfAShader()
+{
+    test::BSPLevelBuilder level;
+    level.textures = {"textures/extra"};
+    level.addPolygon({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}}, 0, -1);
+    return level.bytes();
+}
+
+// A limb of a picture and one of a texture that is not there: two buffers.
+std::vector<u8> smfOfTwoTextures(const io::path& picture, const io::path& absent)
+{
+    test::Limb textured, plain;
+    textured.texture = picture.chars();
+    textured.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    textured.triangles = {{0, 1, 2}};
+    plain.texture = absent.chars();
+    plain.positions = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    plain.triangles = {{0, 1, 2}, {1, 3, 2}};
+    return test::smf({textured, plain});
+}
+
+TEST_F(BuiltTextures, ALoadThatSucceedsWhileMemoryRunsOutHasAllTheGeometryOfAWholeOne)
+{
+    auto image = adopt(driver->createImage(A8R8G8B8, {4, 4}));
+    image->fill(SColor(0xFF336699));
+    ASSERT_TRUE(driver->writeImageToFile(image.get(), folder / "picture.png"));
+    // Faces with a lightmap take the solid type, as faces without one do: only the lightmap keeps them apart.
+    scene::quake3::SLevelParameters parameters;
+    parameters.lightmapMaterialType = MATERIAL_SOLID;
+    std::vector<u8> record(120);
+    std::memcpy(record.data(), &parameters, record.size());
+    EXPECT_EQ(scene->getMesh(folder.write("levelparameter.cfg", record)), nullptr);
+    ASSERT_TRUE(fileSystem->addArchive(folder.write(
+        "scripts.pak", test::makePak({{"scripts/common.shader", "textures/extra\n{\n{\nmap $lightmap\n}\n}\n"}}))));
+
+    const struct
+    {
+        const char* file;
+        std::vector<u8> bytes;
+        u32 parts;
+        /// Some load keeps its geometry without a texture that ran out.
+        bool keepsWithoutTexture;
+    } cases[] = {
+        {"lightmapped.oct", octOfLightmapOnly(), 1, true},
+        {"textured.oct", octOfTextureOnly(), 1, false},
+        {"level.bsp", quakeLevelOfTwoLightings(), scene::quake3::EMP_COUNT, true},
+        {"shaded.bsp", quakeLevelOfAShader(), scene::quake3::EMP_COUNT, false},
+        {"limbs.smf", smfOfTwoTextures(folder / "picture", folder / "absent"), 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const io::path name = folder.write(c.file, c.bytes);
+        scene::IAnimatedMesh* mesh = scene->getMesh(name);
+        ASSERT_TRUE(mesh);
+        const std::vector<std::string> whole = geometryOf(*mesh, c.parts);
+        ASSERT_FALSE(whole.empty());
+        const u32 textures = driver->getTextureCount();
+        scene->getMeshCache()->clear();
+        driver->removeAllTextures();
+
+        bool clean = false, keptWithout = false;
+        for (size_t single = 1; !clean && single < 100000; ++single)
+        {
+            SCOPED_TRACE(single);
+            logger.clear();
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            mesh = scene->getMesh(name);
+            budget.lift();
+            clean = budget.refusals() == 0;
+            if (mesh)
+            {
+                EXPECT_EQ(geometryOf(*mesh, c.parts), whole);
+                keptWithout |= driver->getTextureCount() < textures;
+            }
+            else
+                EXPECT_TRUE(logger.saw(std::string(OutOfMemory) + name.chars()));
+            scene->getMeshCache()->clear();
+            driver->removeAllTextures();
+        }
+        EXPECT_TRUE(clean);
+        EXPECT_EQ(keptWithout, c.keepsWithoutTexture);
     }
 }
 
