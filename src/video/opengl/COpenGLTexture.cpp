@@ -73,7 +73,7 @@ COpenGLTexture::COpenGLTexture(IImage* image, const io::path& name, void* mipmap
     {
         // The upload bound the texture to a stage, which holds it: neither that nor the GL object may outlive a
         // texture that was never made.
-        driver_->removeTexture(this);
+        driver_->unbindTexture(this);
         deleteGLTexture();
         throw;
     }

@@ -19,22 +19,6 @@ using test::expectColor;
 class BufferAndTargetTest : public test::OpenGLDrawingTest
 {
 protected:
-    /// A quad over the frame at depth 0.5 in one colour, for drawing as a mesh buffer under identity matrices.
-    RefPtr<scene::CMeshBuffer<SVertex>> quadBuffer(SColor color, scene::EHardwareMappingHint vertexHint,
-                                                   scene::EHardwareMappingHint indexHint)
-    {
-        auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
-        const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& corner : corners)
-            buffer->vertices.push_back(SVertex(corner[0], corner[1], 0.5f, 0, 0, -1, color, 0, 0));
-        for (u16 index : {0, 1, 2, 0, 2, 3})
-            buffer->indices.push_back(index);
-        buffer->getMaterial().Lighting = false;
-        buffer->setHardwareMappingHint(vertexHint, scene::BUFFER_VERTEX);
-        buffer->setHardwareMappingHint(indexHint, scene::BUFFER_INDEX);
-        return buffer;
-    }
-
     void drawBuffer(const scene::IMeshBuffer* buffer)
     {
         for (ETransformationState state : {TRANSFORM_VIEW, TRANSFORM_WORLD, TRANSFORM_PROJECTION})
