@@ -335,6 +335,9 @@ private:
     RefPtr<ITexture> loadTexture(io::IReadFile* file);
     /// The body of `addEmptyTexture` and `addTextureFromImage`: the driver's texture of the image, cached.
     ITexture* addTextureOf(IImage* image, const io::path& name, void* mipmapData);
+    /// Lets the driver let go of a texture just made (an upload binds it) when memory runs out before the call
+    /// that made it hands it out.
+    auto unbindOnUnwind(const RefPtr<ITexture>& texture);
 
     using HardwareBufferLinks = std::map<const scene::IMeshBuffer*, std::unique_ptr<SHardwareBufferLink>>;
     /// Frees a link taken out of the record, or keeps it until the draw that may use it returns. Takes no memory.
