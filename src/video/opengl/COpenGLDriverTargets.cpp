@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 // Render targets: frame-buffer-object textures, plain textures that receive a copy of the frame, the window's
 // stereo and auxiliary buffers, and several textures at once.
@@ -240,6 +241,8 @@ bool COpenGLDriver::setRenderTarget(const core::array<SRenderTarget>& targets, b
 {
     if (targets.empty())
         return setRenderTarget(static_cast<ITexture*>(nullptr), clearBackBuffer, clearZBuffer, color);
+    // Copied before anything changes: memory that cannot hold the copy leaves the targets as they were.
+    core::array<SRenderTarget> copy = targets;
     if (!multipleRenderTargets_.empty())
     {
         if (multipleRenderTargets_ == targets)
@@ -340,7 +343,7 @@ bool COpenGLDriver::setRenderTarget(const core::array<SRenderTarget>& targets, b
         else if (extensions_.glDrawBuffersATI)
             extensions_.glDrawBuffersATI(GLsizei(count), drawBuffers);
     }
-    multipleRenderTargets_ = targets;
+    multipleRenderTargets_ = std::move(copy);
     multipleRenderTargetCount_ = count > 1 ? count : 0;
     applyMultipleRenderTargetStates();
     clearTarget(clearBackBuffer, clearZBuffer, color);

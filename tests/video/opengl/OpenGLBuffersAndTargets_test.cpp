@@ -540,3 +540,46 @@ TEST_F(BufferAndTargetTest, ADepthBufferThatTheSharedListCannotHoldGoes)
         EXPECT_LE(inUse, 0) << "the depth buffer went";
     }
 }
+
+// Two targets at once with each allocation refused in turn: the call switches to both, or throws with the window
+// still the target.
+TEST_F(BufferAndTargetTest, MultipleTargetsThatRunOutLeaveTheTargetAsItWas)
+{
+    if (!api()->queryFeature(FEATURE_FRAME_BUFFER_OBJECT) || driver_->extensions().maxMultipleRenderTargets < 2)
+        GTEST_SKIP() << "the GL draws into one target at a time";
+    const core::dimension2d<u32> size(16, 8);
+    core::array<SRenderTarget> targets;
+    targets.push_back(SRenderTarget(api()->addRenderTargetTexture(size, "first")));
+    targets.push_back(SRenderTarget(api()->addRenderTargetTexture(size, "second")));
+    ASSERT_TRUE(targets[0].texture && targets[1].texture);
+    u32 throws = 0;
+    for (size_t single = 1;; ++single)
+    {
+        SCOPED_TRACE(single);
+        bool set = false;
+        size_t refusals = 0;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            try
+            {
+                set = api()->setRenderTarget(targets, false, false, SColor(0));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            budget.lift();
+            refusals = budget.refusals();
+        }
+        if (set)
+        {
+            EXPECT_EQ(api()->getCurrentRenderTargetSize(), size);
+            ASSERT_TRUE(api()->setRenderTarget(nullptr, false, false, SColor(0)));
+            if (refusals == 0)
+                break;
+            continue;
+        }
+        ++throws;
+        EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(Width, Height)) << "the window";
+    }
+    EXPECT_GT(throws, 0u);
+}
