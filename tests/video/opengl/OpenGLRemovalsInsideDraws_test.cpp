@@ -126,6 +126,15 @@ TEST_F(RemovalInsideDrawTest, AnOcclusionQueryRemovedWhileItRunsEndsFirst)
     mesh->recalculateBoundingBox();
     scene::IMeshSceneNode* node = scene->addMeshSceneNode(mesh.get());
     ASSERT_TRUE(node);
+    const auto isQuery = driver_->extensions().glIsQueryARB;
+    const auto queriesAlive = [isQuery]
+    {
+        u32 count = 0;
+        for (GLuint name = 1; isQuery && name < 64; ++name)
+            count += isQuery(name) ? 1 : 0;
+        return count;
+    };
+    const u32 alive = queriesAlive();
     for (const bool all : {false, true})
     {
         SCOPED_TRACE(all ? "removeAllOcclusionQueries" : "removeOcclusionQuery");
@@ -142,6 +151,7 @@ TEST_F(RemovalInsideDrawTest, AnOcclusionQueryRemovedWhileItRunsEndsFirst)
         api()->runOcclusionQuery(node, true);
         EXPECT_FALSE(renderer_->duringRender) << "the renderer was never asked";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(queriesAlive(), alive) << "the query object went after the run";
         EXPECT_FALSE(node->getAutomaticCulling() & scene::CULLING_OCCLUSION_QUERY);
         api()->updateAllOcclusionQueries(true);
         EXPECT_EQ(api()->getOcclusionQueryResult(node), 0xFFFFFFFFu);
