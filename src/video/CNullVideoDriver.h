@@ -249,6 +249,32 @@ public:
     }
 
 protected:
+    /// Held on the stack by each draw call that may run the application's code (a material renderer, and what it
+    /// calls): it holds the driver, and what that code removes of the objects a draw walks (hardware buffers, a
+    /// real driver's bound textures) goes once the outermost draw returns.
+    class DrawScope
+    {
+    public:
+        explicit DrawScope(CNullVideoDriver& driver) : driver_(&driver) { ++driver.drawDepth_; }
+        ~DrawScope()
+        {
+            if (--driver_->drawDepth_ == 0 && driver_->releasePending_)
+                driver_->releaseAfterDraw();
+        }
+        DrawScope(const DrawScope&) = delete;
+        DrawScope& operator=(const DrawScope&) = delete;
+
+    private:
+        RefPtr<CNullVideoDriver> driver_;
+    };
+
+    /// True while a draw call runs.
+    bool drawing() const { return drawDepth_ != 0; }
+    /// Asks the outermost draw to call `releaseAfterDraw` when it returns.
+    void releaseWhenDrawn() { releasePending_ = true; }
+    /// Lets go of what was removed while a draw ran. A real driver lets go of its own first, then calls this.
+    virtual void releaseAfterDraw();
+
     /// One occlusion query: the node and the mesh drawn for it, both held.
     struct SOcclusionQueryEntry
     {
@@ -309,11 +335,22 @@ private:
     RefPtr<ITexture> loadTexture(io::IReadFile* file);
     /// The body of `addEmptyTexture` and `addTextureFromImage`: the driver's texture of the image, cached.
     ITexture* addTextureOf(IImage* image, const io::path& name, void* mipmapData);
+    /// Lets the driver let go of a texture just made (an upload binds it) when memory runs out before the call
+    /// that made it hands it out.
+    auto unbindOnUnwind(const RefPtr<ITexture>& texture);
+
+    using HardwareBufferLinks = std::map<const scene::IMeshBuffer*, std::unique_ptr<SHardwareBufferLink>>;
+    /// Frees a link taken out of the record, or keeps it until the draw that may use it returns. Takes no memory.
+    void letGoOfLink(HardwareBufferLinks::node_type link);
 
     core::array<RefPtr<ITexture>> textures_;
     core::Registry<IImageLoader> imageLoaders_;
     core::Registry<IImageWriter> imageWriters_;
-    std::map<const scene::IMeshBuffer*, std::unique_ptr<SHardwareBufferLink>> hardwareBuffers_;
+    HardwareBufferLinks hardwareBuffers_;
+    /// Links removed while a draw ran, which go once it returns; several may be of one mesh buffer.
+    std::multimap<const scene::IMeshBuffer*, std::unique_ptr<SHardwareBufferLink>> retiredHardwareBuffers_;
+    u32 drawDepth_ = 0;
+    bool releasePending_ = false;
 };
 
 /// A null driver with a placeholder renderer for each built-in material type; one reference for the caller.

@@ -60,24 +60,47 @@ SHardwareBufferLink* CNullVideoDriver::getHardwareBuffer(const scene::IMeshBuffe
 
 void CNullVideoDriver::addHardwareBuffer(SHardwareBufferLink* link)
 {
-    if (link)
-        hardwareBuffers_[link->MeshBuffer.get()].reset(link);
+    if (!link)
+        return;
+    auto found = hardwareBuffers_.find(link->MeshBuffer.get());
+    if (found != hardwareBuffers_.end())
+        letGoOfLink(hardwareBuffers_.extract(found));
+    hardwareBuffers_[link->MeshBuffer.get()].reset(link);
+}
+
+void CNullVideoDriver::letGoOfLink(HardwareBufferLinks::node_type link)
+{
+    // A renderer that the draw of a link runs may remove it: its buffers stay bound until the draw returns.
+    if (drawing())
+    {
+        retiredHardwareBuffers_.insert(std::move(link));
+        releaseWhenDrawn();
+    }
 }
 
 void CNullVideoDriver::deleteHardwareBuffer(SHardwareBufferLink* link)
 {
     if (!link)
         return;
-    std::unique_ptr<SHardwareBufferLink> owned;
     auto found = hardwareBuffers_.find(link->MeshBuffer.get());
     if (found != hardwareBuffers_.end())
     {
-        if (found->second.get() == link)
-            owned = std::move(found->second);
-        hardwareBuffers_.erase(found);
+        const bool recorded = found->second.get() == link;
+        letGoOfLink(hardwareBuffers_.extract(found));
+        if (recorded)
+            return;
     }
-    if (!owned)
-        owned.reset(link);
+    // One that waits for its draw goes with it; any other link the driver does not keep goes now.
+    for (const auto& [meshBuffer, retired] : retiredHardwareBuffers_)
+        if (retired.get() == link)
+            return;
+    delete link;
+}
+
+void CNullVideoDriver::releaseAfterDraw()
+{
+    releasePending_ = false;
+    retiredHardwareBuffers_.clear();
 }
 
 void CNullVideoDriver::removeHardwareBuffer(const scene::IMeshBuffer* meshBuffer)

@@ -177,6 +177,16 @@ void CNullVideoDriver::addTexture(ITexture* texture)
     textures_.insert(RefPtr<ITexture>(texture), u32(place - textures_.begin()));
 }
 
+auto CNullVideoDriver::unbindOnUnwind(const RefPtr<ITexture>& texture)
+{
+    return core::UndoOnUnwind(
+        [this, &texture]
+        {
+            if (texture)
+                removeTexture(texture.get());
+        });
+}
+
 ITexture* CNullVideoDriver::getTextureByIndex(u32 index)
 {
     return index < textures_.size() ? textures_[index].get() : nullptr;
@@ -212,6 +222,7 @@ ITexture* CNullVideoDriver::findOrLoadTexture(const io::path& fileName)
     if (ITexture* texture = findTexture(file->getFileName()))
         return texture;
     RefPtr<ITexture> texture = loadTexture(file.get());
+    const auto unbind = unbindOnUnwind(texture);
     if (!texture)
     {
         Logging::log("Could not load texture", fileName, LOG_ERROR);
@@ -234,6 +245,7 @@ ITexture* CNullVideoDriver::findOrLoadTexture(io::IReadFile* file)
     if (ITexture* texture = findTexture(file->getFileName()))
         return texture;
     RefPtr<ITexture> texture = loadTexture(file);
+    const auto unbind = unbindOnUnwind(texture);
     if (!texture)
     {
         Logging::log("Could not load texture", file->getFileName(), LOG_WARNING);
@@ -249,6 +261,7 @@ RefPtr<ITexture> CNullVideoDriver::loadTexture(io::IReadFile* file)
     if (!image)
         return nullptr;
     auto texture = adopt(createDriverTexture(image.get(), file->getFileName(), nullptr));
+    const auto unbind = unbindOnUnwind(texture);
     if (texture)
         Logging::log("Loaded texture", file->getFileName(), LOG_INFORMATION);
     return texture;
@@ -295,6 +308,7 @@ ITexture* CNullVideoDriver::addTextureFromImage(const io::path& name, IImage* im
 ITexture* CNullVideoDriver::addTextureOf(IImage* image, const io::path& name, void* mipmapData)
 {
     auto texture = adopt(createDriverTexture(image, name, mipmapData));
+    const auto unbind = unbindOnUnwind(texture);
     addTexture(texture.get());
     return texture.get();
 }

@@ -37,21 +37,29 @@ bool holdsItsLevels(ITexture& texture)
     return true;
 }
 
-TEST(TexturesWhileMemoryRunsOut, AreWholeOrNullWithTheirNameLogged)
+struct TestDriver
+{
+    const char* name;
+    RefPtr<IVideoDriver> driver;
+    /// The driver's textures can be locked, and it draws into render targets.
+    bool lockable;
+};
+
+/// A driver that keeps its images as they are, and both software drivers.
+std::vector<TestDriver> testDrivers()
 {
     SDeviceCreationParameters parameters;
     parameters.WindowSize = {16, 16};
-    const struct
-    {
-        const char* name;
-        RefPtr<IVideoDriver> driver;
-        /// The driver's textures can be locked.
-        bool lockable;
-    } drivers[] = {
+    return {
         {"images held", makeRef<CImageHoldingDriver>(nullptr), false},
         {"software", adopt(createSoftwareDriver({16, 16}, false, nullptr, &presenter)), true},
         {"corvid", adopt(createCorvidDriver(parameters, nullptr, &presenter)), true},
     };
+}
+
+TEST(TexturesWhileMemoryRunsOut, AreWholeOrNullWithTheirNameLogged)
+{
+    const std::vector<TestDriver> drivers = testDrivers();
     test::FixedLogger logger;
     for (const auto& d : drivers)
     {
@@ -107,6 +115,57 @@ TEST(TexturesWhileMemoryRunsOut, AreWholeOrNullWithTheirNameLogged)
             }
             EXPECT_GT(failures, 0u);
         }
+    }
+}
+
+// The software drivers' render targets with each allocation refused in turn: the call gives a target whose
+// pixels are there, null, or `std::bad_alloc`, and a call that fails leaves the cache as it was.
+TEST(RenderTargetsWhileMemoryRunsOut, AreWholeOrNone)
+{
+    const std::vector<TestDriver> drivers = testDrivers();
+    test::FixedLogger logger;
+    const io::path name = "target";
+    for (const auto& d : drivers)
+    {
+        if (!d.lockable)
+            continue;
+        SCOPED_TRACE(d.name);
+        IVideoDriver& driver = *d.driver;
+        u32 failures = 0;
+        for (size_t single = 1;; ++single)
+        {
+            SCOPED_TRACE(single);
+            ITexture* target = nullptr;
+            size_t refusals = 0;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                try
+                {
+                    target = driver.addRenderTargetTexture({8, 4}, name);
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+                refusals = budget.refusals();
+            }
+            if (target)
+            {
+                EXPECT_TRUE(target->lock(TEXTURE_LOCK_READ_ONLY, 0)) << "a target holds its pixels";
+                target->unlock();
+                ASSERT_TRUE(driver.setRenderTarget(target, true, true, SColor(0xFF00FF00)));
+                driver.draw2DRectangle(SColor(0xFFFF0000), core::rect<s32>(0, 0, 8, 4));
+                ASSERT_TRUE(driver.setRenderTarget(nullptr, false, false, SColor(0)));
+            }
+            else
+            {
+                ++failures;
+                EXPECT_EQ(driver.getTextureCount(), 0u);
+            }
+            driver.removeAllTextures();
+            if (refusals == 0)
+                break;
+        }
+        EXPECT_GT(failures, 0u);
     }
 }
 

@@ -16,6 +16,7 @@ public:
     virtual bool isWritableExtension(const io::path& fileName) const = 0;
     /// Writes the image; `parameter` is format specific (the JPEG quality, 0 for the default). False when the
     /// image cannot be written in this format or any write fell short; the file may then hold part of it.
+    /// Memory that runs out throws `std::bad_alloc`, with nothing kept.
     virtual bool writeImage(io::IWriteFile* file, IImage* image, u32 parameter = 0) const = 0;
 };
 

@@ -29,7 +29,8 @@ public:
     explicit ITexture(const io::path& name) : name_(name) {}
 
     /// The texels of a mip-map level, rows `getPitch` bytes apart, or null when they cannot be reached. Every
-    /// lock is followed by `unlock`.
+    /// lock is followed by `unlock`. A lock that needs an image of its own which memory cannot hold gives null
+    /// or throws `std::bad_alloc`, and leaves the texture as it was.
     virtual void* lock(ETextureLockMode mode = TEXTURE_LOCK_READ_WRITE, u32 mipmapLevel = 0) = 0;
     /// Ends a `lock`; changed texels are taken over.
     virtual void unlock() = 0;

@@ -116,22 +116,27 @@ public:
     /// make it (when memory runs out, with the name logged).
     virtual ITexture* addTextureFromImage(const io::path& name, IImage* image, void* mipmapData = nullptr) = 0;
     /// A new cached texture to draw into (`setRenderTarget`); `COLOR_FORMAT_UNKNOWN` takes the frame buffer's
-    /// format. Null when the driver cannot draw into textures.
+    /// format. Null when the driver cannot draw into textures. Memory that runs out throws `std::bad_alloc`,
+    /// with the cache and the texture-creation flags as they were.
     virtual ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
                                              EColorFormat format = COLOR_FORMAT_UNKNOWN) = 0;
     /// Drops the cache's reference; a texture not in the cache is ignored. Every pointer to it may dangle
-    /// afterwards.
+    /// afterwards. Called from a material renderer during a draw that binds the texture, it leaves the texture
+    /// bound until that draw returns.
     virtual void removeTexture(ITexture* texture) = 0;
-    /// Empties the cache.
+    /// Empties the cache, during a draw as `removeTexture` does.
     virtual void removeAllTextures() = 0;
 
-    /// Frees the copy of the mesh buffer in graphics memory, if there is one.
+    /// Frees the copy of the mesh buffer in graphics memory, if there is one; a copy that a draw uses (a material
+    /// renderer of that draw asks) goes once the draw returns.
     virtual void removeHardwareBuffer(const scene::IMeshBuffer* meshBuffer) = 0;
+    /// Frees every copy in graphics memory, as `removeHardwareBuffer` does.
     virtual void removeAllHardwareBuffers() = 0;
 
     /// Keeps an occlusion query for the node, drawn with `mesh`, or with the node's own mesh when null (mesh
     /// and animated mesh nodes only). The node and mesh are held.
     virtual void addOcclusionQuery(scene::ISceneNode* node, const scene::IMesh* mesh = nullptr) = 0;
+    /// Forgets the node's query; one removed while it runs ends first.
     virtual void removeOcclusionQuery(scene::ISceneNode* node) = 0;
     virtual void removeAllOcclusionQueries() = 0;
     /// Draws the node's query mesh; with `visible` false nothing reaches the colour or depth of the frame.
@@ -286,8 +291,10 @@ public:
     virtual IImage* createImageFromFile(io::IReadFile* file) = 0;
     /// Writes the image with the writer of the name's extension; `parameter` is format specific (the JPEG
     /// quality). False when no writer wrote it; an existing file is left alone until a writer writes to it.
+    /// Memory that runs out throws `std::bad_alloc`, with nothing kept; the file may then hold part of the image.
     virtual bool writeImageToFile(IImage* image, const io::path& fileName, u32 parameter = 0) = 0;
-    /// Writes the image into the open file with the writer of the file name's extension.
+    /// Writes the image into the open file with the writer of the file name's extension; memory that runs out
+    /// throws `std::bad_alloc` as above.
     virtual bool writeImageToFile(IImage* image, io::IWriteFile* file, u32 parameter = 0) = 0;
     /// An image over the pixel data: used in place when `ownForeignMemory` (and freed with delete[] when
     /// dropped if `deleteMemoryWhenDropped`), else copied. Null for a floating-point format. One reference for
@@ -379,7 +386,8 @@ public:
     /// True when the buffer has a mapping hint and at least the minimum vertex count.
     virtual bool shouldUseHardwareBuffer(const scene::IMeshBuffer* meshBuffer) const = 0;
 
-    /// `addRenderTargetTexture` with the frame buffer's format, and one reference for the caller. Deprecated.
+    /// `addRenderTargetTexture` with the frame buffer's format, and one reference for the caller; it may throw
+    /// `std::bad_alloc` as that does. Deprecated.
     virtual ITexture* createRenderTargetTexture(const core::dimension2d<u32>& size, const c8* name = nullptr) = 0;
     /// Makes a texture of the driver's own kind from the image (read only). Not cached. One reference for the
     /// caller, or null.

@@ -536,8 +536,37 @@ void COpenGLDriver::removeTexture(ITexture* texture)
 {
     if (!texture)
         return;
+    if (drawing() && usesTexture(texture))
+        for (RefPtr<ITexture>& kept : texturesAfterDraw_)
+            if (!kept || kept.get() == texture)
+            {
+                kept = texture;
+                releaseWhenDrawn();
+                CNullVideoDriver::removeTexture(texture);
+                return;
+            }
     // The stages let go first, so that the cache's is the last reference and the GL object goes with it.
     const RefPtr<ITexture> keep(texture);
+    unbindTexture(texture);
+    CNullVideoDriver::removeTexture(texture);
+}
+
+bool COpenGLDriver::usesTexture(const ITexture* texture) const
+{
+    if (texture == renderTargetTexture_)
+        return true;
+    for (const auto& stage : stageTextures_)
+        if (stage.get() == texture)
+            return true;
+    for (const SMaterial* material : {&currentMaterial_, &lastMaterial_})
+        for (const SMaterialLayer& layer : material->TextureLayer)
+            if (layer.Texture == texture)
+                return true;
+    return false;
+}
+
+void COpenGLDriver::unbindTexture(const ITexture* texture)
+{
     // Drawing into a texture that is gone would draw into nothing: the window takes over.
     if (texture == renderTargetTexture_)
         setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));
@@ -553,11 +582,28 @@ void COpenGLDriver::removeTexture(ITexture* texture)
         for (SMaterialLayer& layer : material->TextureLayer)
             if (layer.Texture == texture)
                 layer.Texture = nullptr;
-    CNullVideoDriver::removeTexture(texture);
+}
+
+void COpenGLDriver::releaseAfterDraw()
+{
+    for (RefPtr<ITexture>& texture : texturesAfterDraw_)
+        if (texture)
+        {
+            unbindTexture(texture.get());
+            texture = nullptr;
+        }
+    CNullVideoDriver::releaseAfterDraw();
 }
 
 void COpenGLDriver::removeAllTextures()
 {
+    if (drawing())
+    {
+        // One at a time, so that what the draw binds stays bound until it returns.
+        while (const u32 count = getTextureCount())
+            removeTexture(getTextureByIndex(count - 1));
+        return;
+    }
     // As for one texture: the window takes over from a target that is gone, and no kept material names one.
     if (renderTargetTexture_)
         setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0));

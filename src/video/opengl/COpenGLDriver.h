@@ -66,8 +66,14 @@ public:
     bool endScene() override;
     void setTransform(ETransformationState state, const core::matrix4& matrix) override;
     void setMaterial(const SMaterial& material) override;
+    /// Takes the texture out of the cache. The stages, the kept materials and the render target let go of it
+    /// too: at once, or, when a renderer that a draw runs removes it, once that draw returns, so that the draw
+    /// ends with what it bound.
     void removeTexture(ITexture* texture) override;
     void removeAllTextures() override;
+    /// Lets the stages, the kept materials and the render target let go of the texture now; the window becomes
+    /// the target when it was.
+    void unbindTexture(const ITexture* texture);
     void setViewPort(const core::rect<s32>& area) override;
     void onResize(const core::dimension2d<u32>& size) override;
     void clearZBuffer() override;
@@ -98,7 +104,6 @@ public:
     SHardwareBufferLink* createHardwareBuffer(const scene::IMeshBuffer* meshBuffer) override;
     bool updateHardwareBuffer(SHardwareBufferLink* link) override;
     void drawHardwareBuffer(SHardwareBufferLink* link) override;
-    void deleteHardwareBuffer(SHardwareBufferLink* link) override;
     bool updateVertexHardwareBuffer(SHardwareBufferLink* link);
     bool updateIndexHardwareBuffer(SHardwareBufferLink* link);
     bool uploadVertexBuffer(SHardwareBufferLink* link);
@@ -180,6 +185,8 @@ public:
     void runOcclusionQuery(scene::ISceneNode* node, bool visible) override;
     void updateOcclusionQuery(scene::ISceneNode* node, bool block) override;
     u32 getOcclusionQueryResult(scene::ISceneNode* node) const override;
+    /// Deletes a GL query object.
+    void deleteQueryObject(GLuint id);
     IImage* createScreenShot(EColorFormat format, ERenderTarget target) override;
 
     // Render targets.
@@ -288,6 +295,9 @@ protected:
                           EPrimitiveType primitiveType, EIndexType indexType, bool threeD);
     /// Loads view x world into the model-view matrix, re-sending the enabled clip planes under the view.
     void loadModelView();
+    void releaseAfterDraw() override;
+    /// True when a stage, a kept material or the render target names the texture.
+    bool usesTexture(const ITexture* texture) const;
 
     RefPtr<COpenGLDriverHandle> handle_ = makeRef<COpenGLDriverHandle>(this);
     COpenGLExtensionTable extensions_;
@@ -322,6 +332,13 @@ protected:
     std::array<bool, 4> flippedLayers_{};
     /// Bit n set: GL_LIGHT0 + n is enabled.
     u32 usedHardwareLights_ = 0;
+    /// The query object of the occlusion query that runs, 0 while none does, and whether it was removed meanwhile.
+    GLuint runningQuery_ = 0;
+    bool runningQueryRemoved_ = false;
+    /// Textures removed from the cache while a draw ran that binds or names them; they leave the stages, the kept
+    /// materials and the target when it returns. Room for each that four stages, two materials and the target
+    /// can name, and a few more; past these they go at once.
+    std::array<RefPtr<ITexture>, 16> texturesAfterDraw_;
 };
 
 } // namespace kel::video

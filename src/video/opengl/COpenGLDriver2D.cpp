@@ -219,7 +219,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::vector2d<s3
                                 const core::rect<s32>& source, const core::rect<s32>* clip, SColor color,
                                 bool useAlphaChannelOfTexture)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!texture || !source.isValid())
         return;
     SImageQuad quad;
@@ -239,7 +239,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::array<
                                      const core::array<core::rect<s32>>& sourceRects, const core::rect<s32>* clip,
                                      SColor color, bool useAlphaChannelOfTexture)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!texture)
         return;
     const u32 count = std::min(positions.size(), sourceRects.size());
@@ -263,7 +263,7 @@ void COpenGLDriver::draw2DImage(const ITexture* texture, const core::rect<s32>& 
                                 const core::rect<s32>& source, const core::rect<s32>* clip, const SColor* colors,
                                 bool useAlphaChannelOfTexture)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!texture)
         return;
     const STextureArea area =
@@ -301,7 +301,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
                                      const core::array<core::rect<s32>>& sourceRects, const core::array<s32>& indices,
                                      const core::rect<s32>* clip, SColor color, bool useAlphaChannelOfTexture)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!texture)
         return;
     disableTextureStagesFrom(1);
@@ -332,7 +332,7 @@ void COpenGLDriver::draw2DImageBatch(const ITexture* texture, const core::vector
 
 void COpenGLDriver::draw2DRectangle(SColor color, const core::rect<s32>& area, const core::rect<s32>* clip)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     disableTextureStagesFrom(0);
     setRenderStates2D(color.getAlpha() < 255, false, false);
     core::rect<s32> r = area;
@@ -347,7 +347,7 @@ void COpenGLDriver::draw2DRectangle(SColor color, const core::rect<s32>& area, c
 void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, SColor upperLeft, SColor upperRight, SColor lowerLeft,
                                     SColor lowerRight, const core::rect<s32>* clip)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     core::rect<s32> r = area;
     if (clip)
         r.clipAgainst(*clip);
@@ -370,7 +370,7 @@ void COpenGLDriver::draw2DRectangle(const core::rect<s32>& area, SColor upperLef
 
 void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vector2d<s32>& end, SColor color)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (start == end)
     {
         if (start.X >= 0 && start.Y >= 0)
@@ -398,7 +398,7 @@ void COpenGLDriver::draw2DLine(const core::vector2d<s32>& start, const core::vec
 
 void COpenGLDriver::drawPixel(u32 x, u32 y, const SColor& color)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     const core::dimension2d<u32>& target = getCurrentRenderTargetSize();
     if (x > target.Width || y > target.Height)
         return;

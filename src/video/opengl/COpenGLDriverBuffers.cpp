@@ -174,7 +174,7 @@ bool COpenGLDriver::uploadIndexBuffer(SHardwareBufferLink* link)
 
 void COpenGLDriver::drawHardwareBuffer(SHardwareBufferLink* link)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!link)
         return;
     auto* glLink = static_cast<SOpenGLBufferLink*>(link);
@@ -209,14 +209,6 @@ void COpenGLDriver::drawHardwareBuffer(SHardwareBufferLink* link)
         extensions_.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     if (fromIndexBuffer)
         extensions_.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-}
-
-void COpenGLDriver::deleteHardwareBuffer(SHardwareBufferLink* link)
-{
-    if (!link)
-        return;
-    static_cast<SOpenGLBufferLink*>(link)->deleteBufferObjects();
-    CNullVideoDriver::deleteHardwareBuffer(link);
 }
 
 } // namespace kel::video

@@ -57,7 +57,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
                                             u32 primitiveCount, EVertexType vertexType, EPrimitiveType primitiveType,
                                             EIndexType indexType)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (vertexCount == 0 || primitiveCount == 0)
         return;
     drawVertexPrimitiveListGL(vertices, vertexCount, indices, primitiveCount, vertexType, primitiveType, indexType);
@@ -243,7 +243,7 @@ void COpenGLDriver::renderArray(const void* indices, u32 primitiveCount, EPrimit
 
 void COpenGLDriver::draw3DLine(const core::vector3df& start, const core::vector3df& end, SColor color)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     setRenderStates3D();
     glBegin(GL_LINES);
     glColor4ub(GLubyte(color.getRed()), GLubyte(color.getGreen()), GLubyte(color.getBlue()), GLubyte(color.getAlpha()));
@@ -256,7 +256,7 @@ void COpenGLDriver::draw2DVertexPrimitiveList(const void* vertices, u32 vertexCo
                                               u32 primitiveCount, EVertexType vertexType, EPrimitiveType primitiveType,
                                               EIndexType indexType)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (vertexCount == 0 || primitiveCount == 0 || !checkPrimitiveCount(primitiveCount))
         return;
     CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, primitiveType,

@@ -94,10 +94,11 @@ ITexture* COpenGLDriver::obtainDepthTexture(ITexture* texture, bool shared)
         for (ITexture* depth : sharedDepthTextures_)
             if (depth->getSize() == texture->getSize())
                 return RefPtr<ITexture>(depth).release();
-    ITexture* depth = new COpenGLFBODepthTexture(texture->getSize(), "depth1", this, false);
+    // Memory that cannot hold the list's entry frees the new depth buffer.
+    auto depth = adopt<ITexture>(new COpenGLFBODepthTexture(texture->getSize(), "depth1", this, false));
     if (shared)
-        sharedDepthTextures_.push_back(depth);
-    return depth;
+        sharedDepthTextures_.push_back(depth.get());
+    return depth.release();
 }
 
 void COpenGLDriver::releaseDepthTexture(ITexture* texture)

@@ -4,6 +4,8 @@
 #include "video/image/Blitter.h"
 #include "video/opengl/COpenGLTexture.h"
 
+#include <utility>
+
 // Stencil shadows, occlusion queries and screenshots.
 
 namespace kel::video
@@ -21,7 +23,7 @@ constexpr u32 DebugVolumeWireframe = 8;
 void COpenGLDriver::drawStencilShadowVolume(const core::array<core::vector3df>& triangles, bool zfail,
                                             u32 debugDataVisible)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!extensions_.stencilBuffer || triangles.empty())
         return;
     // Whatever program or state a renderer left would otherwise draw the volume.
@@ -83,7 +85,7 @@ void COpenGLDriver::drawStencilShadowVolume(const core::array<core::vector3df>& 
 void COpenGLDriver::drawStencilShadow(bool clearStencilBuffer, SColor upperLeft, SColor upperRight, SColor lowerLeft,
                                       SColor lowerRight)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     if (!extensions_.stencilBuffer)
         return;
     unsetRendererInForce();
@@ -162,12 +164,15 @@ void COpenGLDriver::removeOcclusionQuery(scene::ISceneNode* node)
     if (index < 0)
         return;
     GLuint& id = occlusionQueries_[u32(index)].QueryId;
+    if (id != 0 && id == runningQuery_)
+    {
+        // Removed by a renderer of its own run: the object goes once the run has ended the query.
+        runningQueryRemoved_ = true;
+        id = 0;
+    }
     if (id != 0)
     {
-        if (extensions_.glDeleteQueriesARB)
-            extensions_.glDeleteQueriesARB(1, &id);
-        else if (extensions_.glDeleteOcclusionQueriesNV)
-            extensions_.glDeleteOcclusionQueriesNV(1, &id);
+        deleteQueryObject(id);
         id = 0;
     }
     CNullVideoDriver::removeOcclusionQuery(node);
@@ -175,12 +180,14 @@ void COpenGLDriver::removeOcclusionQuery(scene::ISceneNode* node)
 
 void COpenGLDriver::runOcclusionQuery(scene::ISceneNode* node, bool visible)
 {
-    const RefPtr<IVideoDriver> self(this);
+    const DrawScope scope(*this);
     const RefPtr<scene::ISceneNode> held(node);
     const s32 index = node ? findOcclusionQuery(node) : -1;
     if (index < 0)
         return;
     const GLuint id = occlusionQueries_[u32(index)].QueryId;
+    const GLuint outerQuery = std::exchange(runningQuery_, id);
+    const bool outerRemoved = std::exchange(runningQueryRemoved_, false);
     if (id != 0)
     {
         if (extensions_.glBeginQueryARB)
@@ -196,6 +203,18 @@ void COpenGLDriver::runOcclusionQuery(scene::ISceneNode* node, bool visible)
         else if (extensions_.glEndOcclusionQueryNV)
             extensions_.glEndOcclusionQueryNV();
     }
+    if (runningQueryRemoved_)
+        deleteQueryObject(id);
+    runningQuery_ = outerQuery;
+    runningQueryRemoved_ = outerRemoved;
+}
+
+void COpenGLDriver::deleteQueryObject(GLuint id)
+{
+    if (extensions_.glDeleteQueriesARB)
+        extensions_.glDeleteQueriesARB(1, &id);
+    else if (extensions_.glDeleteOcclusionQueriesNV)
+        extensions_.glDeleteOcclusionQueriesNV(1, &id);
 }
 
 void COpenGLDriver::updateOcclusionQuery(scene::ISceneNode* node, bool block)

@@ -1,10 +1,12 @@
 #include "video/opengl/COpenGLDriver.h"
 
+#include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "video/opengl/COpenGLFBOTexture.h"
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 // Render targets: frame-buffer-object textures, plain textures that receive a copy of the frame, the window's
 // stereo and auxiliary buffers, and several textures at once.
@@ -74,40 +76,47 @@ ITexture* COpenGLDriver::addRenderTargetTexture(const core::dimension2d<u32>& si
         Logging::log("Could not create render target texture, it is larger than the largest texture.", LOG_ERROR);
         return nullptr;
     }
-    // Render targets never have mip-maps; the flag is the application's again on return.
+    // Render targets never have mip-maps; the flag is the application's again on return, also when memory runs
+    // out on the way.
     const bool mipMaps = getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS);
     setTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS, false);
-    ITexture* result = nullptr;
+    const core::OnScopeExit restore([this, mipMaps] { setTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS, mipMaps); });
 
-    if (frameBufferObjects)
-    {
-        auto target = adopt(new COpenGLFBOTexture(size, name, this, format));
-        addTexture(target.get());
-        bool attached = false;
-        if (RefPtr<ITexture> depth = adopt(obtainDepthTexture(target.get(), true)))
-        {
-            attached = static_cast<COpenGLFBODepthTexture*>(depth.get())->attach(target.get());
-            if (!attached)
-                releaseDepthTexture(depth.get());
-        }
-        if (attached)
-            result = target.get();
-        else
-            removeTexture(target.get());
-    }
-    else
+    if (!frameBufferObjects)
     {
         core::dimension2d<u32> limited(std::min(size.Width, screenSize_.Width),
                                        std::min(size.Height, screenSize_.Height));
         if (std::has_single_bit(size.Width) && std::has_single_bit(size.Height))
             limited = core::dimension2d<u32>(powerOfTwoBelow(limited.Width), powerOfTwoBelow(limited.Height));
-        result = addEmptyTexture(limited, name, A8R8G8B8);
+        ITexture* result = addEmptyTexture(limited, name, A8R8G8B8);
         if (result && result->getDriverType() == DRIVER_OPENGL)
             static_cast<COpenGLTexture*>(result)->setRenderTargetFlag(true);
+        return result;
     }
 
-    setTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS, mipMaps);
-    return result;
+    auto target = adopt(new COpenGLFBOTexture(size, name, this, format));
+    addTexture(target.get());
+    // Memory that runs out from here on takes the target out of the cache again.
+    const core::UndoOnUnwind uncache([this, &target] { removeTexture(target.get()); });
+    bool attached = false;
+    if (RefPtr<ITexture> depth = adopt(obtainDepthTexture(target.get(), true)))
+    {
+        // A depth buffer that only this call holds leaves the shared list when memory runs out before it is
+        // attached.
+        const core::UndoOnUnwind unshare(
+            [this, &depth]
+            {
+                if (depth->getReferenceCount() == 1)
+                    releaseDepthTexture(depth.get());
+            });
+        attached = static_cast<COpenGLFBODepthTexture*>(depth.get())->attach(target.get());
+        if (!attached)
+            releaseDepthTexture(depth.get());
+    }
+    if (attached)
+        return target.get();
+    removeTexture(target.get());
+    return nullptr;
 }
 
 void COpenGLDriver::setViewportInStep(u32 width, u32 height)
@@ -232,6 +241,8 @@ bool COpenGLDriver::setRenderTarget(const core::array<SRenderTarget>& targets, b
 {
     if (targets.empty())
         return setRenderTarget(static_cast<ITexture*>(nullptr), clearBackBuffer, clearZBuffer, color);
+    // Copied before anything changes: memory that cannot hold the copy leaves the targets as they were.
+    core::array<SRenderTarget> copy = targets;
     if (!multipleRenderTargets_.empty())
     {
         if (multipleRenderTargets_ == targets)
@@ -332,7 +343,7 @@ bool COpenGLDriver::setRenderTarget(const core::array<SRenderTarget>& targets, b
         else if (extensions_.glDrawBuffersATI)
             extensions_.glDrawBuffersATI(GLsizei(count), drawBuffers);
     }
-    multipleRenderTargets_ = targets;
+    multipleRenderTargets_ = std::move(copy);
     multipleRenderTargetCount_ = count > 1 ? count : 0;
     applyMultipleRenderTargetStates();
     clearTarget(clearBackBuffer, clearZBuffer, color);

@@ -73,7 +73,7 @@ COpenGLTexture::COpenGLTexture(IImage* image, const io::path& name, void* mipmap
     {
         // The upload bound the texture to a stage, which holds it: neither that nor the GL object may outlive a
         // texture that was never made.
-        driver_->removeTexture(this);
+        driver_->unbindTexture(this);
         deleteGLTexture();
         throw;
     }
@@ -322,47 +322,43 @@ void* COpenGLTexture::lock(ETextureLockMode mode, u32 mipmapLevel)
     // The pixels of a lock come from the GL or go back to it, and that has gone with the context.
     if (!hasDriver())
         return nullptr;
+    const u8 level = u8(std::min<u32>(mipmapLevel, 255));
+    // The image a lock needs is made first, so that memory that cannot hold it leaves the texture as it was.
+    RefPtr<IImage>& kept = level == 0 ? image_ : mipImage_;
+    RefPtr<IImage> made;
+    if (!kept)
+    {
+        core::dimension2d<u32> size = level == 0 ? imageSize_ : textureSize_;
+        for (u32 i = 0; i < level; ++i)
+        {
+            size.Width = std::max(size.Width / 2, 1u);
+            size.Height = std::max(size.Height / 2, 1u);
+        }
+        made = adopt(driver_->createImage(A8R8G8B8, size));
+        if (!made)
+            return nullptr;
+        const bool empty = size.Width != 0 && size.Height != 0 && !made->lock();
+        made->unlock();
+        if (empty)
+            return nullptr;
+    }
+
     if (mode == TEXTURE_LOCK_READ_ONLY)
         readOnlyLock_ = true;
-    lockedLevel_ = u8(std::min<u32>(mipmapLevel, 255));
-    IImage* image = nullptr;
-    bool fresh = false;
-    if (lockedLevel_ == 0)
+    lockedLevel_ = level;
+    if (level > 0 && !readOnlyLock_ && driver_->queryFeature(FEATURE_MIP_MAP_GENERATION))
     {
-        if (!image_)
-        {
-            image_ = adopt(driver_->createImage(A8R8G8B8, imageSize_));
-            if (!image_)
-                return nullptr;
-            colorFormat_ = A8R8G8B8;
-            fresh = true;
-        }
-        image = image_.get();
+        bindForChange();
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+        autoMipMaps_ = false;
     }
-    else
+    const bool fresh = made != nullptr;
+    if (fresh)
     {
-        if (!readOnlyLock_ && driver_->queryFeature(FEATURE_MIP_MAP_GENERATION))
-        {
-            bindForChange();
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-            autoMipMaps_ = false;
-        }
-        if (!mipImage_)
-        {
-            core::dimension2d<u32> size = textureSize_;
-            for (u32 i = 0; i < lockedLevel_; ++i)
-            {
-                size.Width = std::max(size.Width / 2, 1u);
-                size.Height = std::max(size.Height / 2, 1u);
-            }
-            mipImage_ = adopt(driver_->createImage(A8R8G8B8, size));
-            if (!mipImage_)
-                return nullptr;
-            colorFormat_ = A8R8G8B8;
-            fresh = true;
-        }
-        image = mipImage_.get();
+        kept = std::move(made);
+        colorFormat_ = A8R8G8B8;
     }
+    IImage* image = kept.get();
 
     if (!(fresh || renderTarget_) || mode == TEXTURE_LOCK_WRITE_ONLY)
         return image->lock();

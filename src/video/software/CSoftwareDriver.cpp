@@ -3,6 +3,7 @@
 #include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
+#include "video/TextureForLoad.h"
 
 namespace kel::video
 {
@@ -115,6 +116,8 @@ ITexture* CSoftwareDriver::addRenderTargetTexture(const core::dimension2d<u32>& 
                                                   EColorFormat)
 {
     auto image = adopt(createImage(A1R5G5B5, size));
+    // A target without its pixels would draw into nothing.
+    requirePixels(*image, size);
     auto texture = makeRef<CSoftwareTexture>(image.get(), name, true);
     addTexture(texture.get());
     return texture.get();

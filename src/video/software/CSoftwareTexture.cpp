@@ -27,9 +27,9 @@ CSoftwareTexture::CSoftwareTexture(IImage* image, const io::path& name, bool ren
         return;
     size_ = image->getDimension();
     image_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, size_));
-    // Memory that cannot hold the pixels fails the texture (the driver's `createDriverTexture` catches it).
-    if (!renderTarget)
-        requirePixels(*image_, size_);
+    // Memory that cannot hold the pixels fails the texture (the driver's `createDriverTexture` catches it; a
+    // render target's call lets it through).
+    requirePixels(*image_, size_);
     image->copyTo(image_.get(), core::vector2d<s32>(0, 0));
     const core::dimension2d<u32> sides(powerOfTwoAtLeast(size_.Width), powerOfTwoAtLeast(size_.Height));
     if (sides == size_)
@@ -38,8 +38,7 @@ CSoftwareTexture::CSoftwareTexture(IImage* image, const io::path& name, bool ren
         return;
     }
     powerOfTwo_ = RefPtr<IImage>(makeRef<CImage>(A1R5G5B5, sides));
-    if (!renderTarget)
-        requirePixels(*powerOfTwo_, sides);
+    requirePixels(*powerOfTwo_, sides);
     image_->copyToScaling(powerOfTwo_.get());
 }
 

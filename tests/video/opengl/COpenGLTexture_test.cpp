@@ -1,4 +1,5 @@
 #include "MemoryBudget.h"
+#include "MemoryFiles.h"
 #include "OpenGLFixture.h"
 
 #include "video/image/CImage.h"
@@ -7,6 +8,7 @@
 #include "kel/core/format.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace kel;
 using namespace kel::video;
@@ -317,3 +319,129 @@ TEST_F(OpenGLTextureTest, TexturesOfAnotherDriverAreRefused)
 }
 
 } // namespace
+
+// Each allocation of making a texture refused in turn, from an image and from a file (where the line that tells of
+// the texture comes after it is made): the answer is a texture or null, and a null answer leaves the cache, the
+// stages, the GL's names and memory as they were.
+TEST_F(OpenGLTextureTest, ATextureThatRunsOutAfterItWasMadeLeavesNothingBehind)
+{
+    ITexture* other = texture("other", image(A8R8G8B8, 4, 4, SColor(0xFFFF0000)).get());
+    const auto source = image(A8R8G8B8, 16, 16, SColor(0xFF00FF00));
+    test::BufferWriteFile written("made.bmp");
+    ASSERT_TRUE(static_cast<IVideoDriver*>(driver_)->writeImageToFile(source.get(), &written));
+    const io::path name = "made";
+    const auto file = test::readFile(written.bytes, "made.bmp");
+    const struct
+    {
+        const char* what;
+        std::function<ITexture*()> make;
+    } cases[] = {
+        {"from an image", [&] { return driver_->addTextureFromImage(name, source.get(), nullptr); }},
+        {"from a file",
+         [&]
+         {
+             file->seek(0);
+             return driver_->getTextureFromFile(file.get());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The first of each warms what the driver keeps between calls (the cache's storage, the logger's).
+        ITexture* warm = c.make();
+        ASSERT_TRUE(warm);
+        driver_->removeTexture(warm);
+        u32 failures = 0;
+        for (size_t single = 1;; ++single)
+        {
+            SCOPED_TRACE(single);
+            ASSERT_TRUE(driver_->setActiveTexture(0, other));
+            const u32 textures = driver_->getTextureCount();
+            ITexture* made = nullptr;
+            size_t refusals = 0;
+            std::ptrdiff_t inUse = 0;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                made = c.make();
+                log_.clear();
+                budget.lift();
+                refusals = budget.refusals();
+                inUse = budget.inUse();
+            }
+            if (made)
+            {
+                driver_->removeTexture(made);
+                if (refusals == 0)
+                    break;
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(driver_->getTextureCount(), textures);
+            const ITexture* stage = driver_->getStageTexture(0);
+            EXPECT_TRUE(stage == nullptr || stage == other) << "no stage holds the texture that failed";
+            EXPECT_LE(inUse, 0) << "the texture and its copy of the picture went";
+        }
+        EXPECT_GT(failures, 0u);
+    }
+}
+
+// Each allocation of a lock that needs an image of its own refused in turn (a frame-buffer target's level 0, a
+// mip-map level of a 16-bit texture): the lock gives the texels, or null or `std::bad_alloc` with the texture's
+// format as it was, and the next lock gives the texels.
+TEST_F(OpenGLTextureTest, ALockThatRunsOutLeavesTheTextureAsItWas)
+{
+    driver_->setTextureCreationFlag(TEXTURE_ALWAYS_16_BIT, true);
+    const auto source = image(A1R5G5B5, 8, 8, SColor(0xFFFF0000));
+    const struct
+    {
+        const char* what;
+        std::function<ITexture*()> make;
+        u32 level;
+    } cases[] = {
+        {"frame-buffer target",
+         [&] {
+             return driver_->addRenderTargetTexture({8, 8}, "target", A8R8G8B8);
+         },
+         0},
+        {"mip-map level", [&] { return texture("narrow", source.get()); }, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        u32 failures = 0;
+        for (size_t single = 1;; ++single)
+        {
+            SCOPED_TRACE(single);
+            ITexture* t = c.make();
+            ASSERT_TRUE(t);
+            const EColorFormat format = t->getColorFormat();
+            void* texels = nullptr;
+            size_t refusals = 0;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                try
+                {
+                    texels = t->lock(TEXTURE_LOCK_READ_WRITE, c.level);
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+                budget.lift();
+                refusals = budget.refusals();
+            }
+            if (texels)
+                t->unlock();
+            else
+            {
+                ++failures;
+                EXPECT_EQ(t->getColorFormat(), format);
+                EXPECT_TRUE(t->lock(TEXTURE_LOCK_READ_WRITE, c.level)) << "the next lock is whole";
+                t->unlock();
+            }
+            driver_->removeTexture(t);
+            if (refusals == 0)
+                break;
+        }
+        EXPECT_GT(failures, 0u);
+    }
+}

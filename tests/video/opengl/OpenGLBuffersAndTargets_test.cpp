@@ -3,6 +3,7 @@
 #include "OpenGLShaderTesting.h"
 #include "kel/scene/CMeshBuffer.h"
 #include "video/CNullTexture.h"
+#include "video/opengl/COpenGLFBOTexture.h"
 #include "video/opengl/COpenGLTexture.h"
 #include "video/opengl/SOpenGLBufferLink.h"
 
@@ -19,22 +20,6 @@ using test::expectColor;
 class BufferAndTargetTest : public test::OpenGLDrawingTest
 {
 protected:
-    /// A quad over the frame at depth 0.5 in one colour, for drawing as a mesh buffer under identity matrices.
-    RefPtr<scene::CMeshBuffer<SVertex>> quadBuffer(SColor color, scene::EHardwareMappingHint vertexHint,
-                                                   scene::EHardwareMappingHint indexHint)
-    {
-        auto buffer = makeRef<scene::CMeshBuffer<SVertex>>();
-        const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& corner : corners)
-            buffer->vertices.push_back(SVertex(corner[0], corner[1], 0.5f, 0, 0, -1, color, 0, 0));
-        for (u16 index : {0, 1, 2, 0, 2, 3})
-            buffer->indices.push_back(index);
-        buffer->getMaterial().Lighting = false;
-        buffer->setHardwareMappingHint(vertexHint, scene::BUFFER_VERTEX);
-        buffer->setHardwareMappingHint(indexHint, scene::BUFFER_INDEX);
-        return buffer;
-    }
-
     void drawBuffer(const scene::IMeshBuffer* buffer)
     {
         for (ETransformationState state : {TRANSFORM_VIEW, TRANSFORM_WORLD, TRANSFORM_PROJECTION})
@@ -453,3 +438,148 @@ INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Values(true, false),
                          { return window.param ? "DoubleBuffered" : "SingleBuffered"; });
 
 } // namespace
+
+// Each allocation of making a frame-buffer target refused in turn: the call makes the target or throws, and a
+// throw leaves the cache, the shared depth buffers, memory and the mip-map flag as they were.
+TEST_F(BufferAndTargetTest, ARenderTargetThatRunsOutLeavesTheDriverAsItWas)
+{
+    if (!api()->queryFeature(FEATURE_FRAME_BUFFER_OBJECT))
+        GTEST_SKIP() << "the GL has no frame buffer objects";
+    const core::dimension2d<u32> size(16, 8);
+    const io::path name = "target";
+    // The first warms what the driver keeps between calls (the cache's storage, the shared depth list's).
+    ITexture* warm = api()->addRenderTargetTexture(size, name);
+    ASSERT_TRUE(warm);
+    api()->removeTexture(warm);
+    u32 throws = 0;
+    for (size_t single = 1;; ++single)
+    {
+        SCOPED_TRACE(single);
+        const u32 textures = api()->getTextureCount();
+        ITexture* made = nullptr;
+        bool threw = false;
+        size_t refusals = 0;
+        std::ptrdiff_t inUse = 0;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            try
+            {
+                made = api()->addRenderTargetTexture(size, name);
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            log_.clear();
+            budget.lift();
+            refusals = budget.refusals();
+            inUse = budget.inUse();
+        }
+        EXPECT_TRUE(api()->getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS)) << "the flag is the application's again";
+        if (made)
+        {
+            api()->removeTexture(made);
+            if (refusals == 0)
+                break;
+            continue;
+        }
+        EXPECT_TRUE(threw);
+        ++throws;
+        EXPECT_EQ(api()->getTextureCount(), textures);
+        EXPECT_LE(inUse, 0) << "the target and its depth buffer went";
+    }
+    EXPECT_GT(throws, 0u);
+    // A target made after the failures shares no depth buffer that is gone.
+    ITexture* first = api()->addRenderTargetTexture(size, "first");
+    ITexture* second = api()->addRenderTargetTexture(size, "second");
+    ASSERT_TRUE(first && second);
+    api()->beginScene(true, true, SColor(0xFF000000));
+    ASSERT_TRUE(api()->setRenderTarget(second, true, true, SColor(0xFF00FF00)));
+    ASSERT_TRUE(api()->setRenderTarget(nullptr, false, false, SColor(0)));
+    api()->endScene();
+    EXPECT_EQ(texel(second, 1, 1), SColor(0xFF00FF00));
+}
+
+// A depth buffer made for the shared list, with each allocation refused in turn: the buffer is listed and handed
+// out, or it goes.
+TEST_F(BufferAndTargetTest, ADepthBufferThatTheSharedListCannotHoldGoes)
+{
+    if (!api()->queryFeature(FEATURE_FRAME_BUFFER_OBJECT))
+        GTEST_SKIP() << "the GL has no frame buffer objects";
+    auto target = makeRef<COpenGLFBOTexture>(core::dimension2d<u32>(8, 8), "target", driver_, COLOR_FORMAT_UNKNOWN);
+    for (size_t single = 1;; ++single)
+    {
+        SCOPED_TRACE(single);
+        ITexture* depth = nullptr;
+        size_t refusals = 0;
+        std::ptrdiff_t inUse = 0;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            try
+            {
+                depth = driver_->obtainDepthTexture(target.get(), true);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            budget.lift();
+            refusals = budget.refusals();
+            inUse = budget.inUse();
+        }
+        if (depth)
+        {
+            EXPECT_EQ(refusals, 0u);
+            // Listed: a second request shares it.
+            ITexture* again = driver_->obtainDepthTexture(target.get(), true);
+            EXPECT_EQ(again, depth);
+            again->drop();
+            driver_->releaseDepthTexture(depth);
+            depth->drop();
+            break;
+        }
+        EXPECT_LE(inUse, 0) << "the depth buffer went";
+    }
+}
+
+// Two targets at once with each allocation refused in turn: the call switches to both, or throws with the window
+// still the target.
+TEST_F(BufferAndTargetTest, MultipleTargetsThatRunOutLeaveTheTargetAsItWas)
+{
+    if (!api()->queryFeature(FEATURE_FRAME_BUFFER_OBJECT) || driver_->extensions().maxMultipleRenderTargets < 2)
+        GTEST_SKIP() << "the GL draws into one target at a time";
+    const core::dimension2d<u32> size(16, 8);
+    core::array<SRenderTarget> targets;
+    targets.push_back(SRenderTarget(api()->addRenderTargetTexture(size, "first")));
+    targets.push_back(SRenderTarget(api()->addRenderTargetTexture(size, "second")));
+    ASSERT_TRUE(targets[0].texture && targets[1].texture);
+    u32 throws = 0;
+    for (size_t single = 1;; ++single)
+    {
+        SCOPED_TRACE(single);
+        bool set = false;
+        size_t refusals = 0;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            try
+            {
+                set = api()->setRenderTarget(targets, false, false, SColor(0));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            budget.lift();
+            refusals = budget.refusals();
+        }
+        if (set)
+        {
+            EXPECT_EQ(api()->getCurrentRenderTargetSize(), size);
+            ASSERT_TRUE(api()->setRenderTarget(nullptr, false, false, SColor(0)));
+            if (refusals == 0)
+                break;
+            continue;
+        }
+        ++throws;
+        EXPECT_EQ(api()->getCurrentRenderTargetSize(), core::dimension2d<u32>(Width, Height)) << "the window";
+    }
+    EXPECT_GT(throws, 0u);
+}

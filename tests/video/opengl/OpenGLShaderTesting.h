@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenGLFixture.h"
+#include "kel/scene/CMeshBuffer.h"
 #include "kel/video/IImage.h"
 #include "kel/video/SVertex.h"
 
@@ -49,6 +50,24 @@ protected:
         auto image = adopt(api()->createImage(video::A8R8G8B8, core::dimension2d<u32>(2, 2)));
         image->fill(color);
         return api()->addTextureFromImage(name, image.get());
+    }
+
+    /// A quad over the frame at depth 0.5 in one colour, for drawing as a mesh buffer under identity matrices.
+    static RefPtr<scene::CMeshBuffer<video::SVertex>>
+    quadBuffer(video::SColor color, scene::EHardwareMappingHint vertexHint, scene::EHardwareMappingHint indexHint,
+               const video::SMaterial& material = unlit(video::MATERIAL_SOLID))
+    {
+        auto buffer = makeRef<scene::CMeshBuffer<video::SVertex>>();
+        const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& corner : corners)
+            buffer->vertices.push_back(video::SVertex(corner[0], corner[1], 0.5f, 0, 0, -1, color, 0, 0));
+        for (u16 index : {0, 1, 2, 0, 2, 3})
+            buffer->indices.push_back(index);
+        buffer->getMaterial() = material;
+        buffer->setHardwareMappingHint(vertexHint, scene::BUFFER_VERTEX);
+        buffer->setHardwareMappingHint(indexHint, scene::BUFFER_INDEX);
+        buffer->recalculateBoundingBox();
+        return buffer;
     }
 
     static video::SMaterial unlit(s32 type)

@@ -67,10 +67,10 @@ CCorvidTexture::CCorvidTexture(IImage* image, const io::path& name, u32 flags, v
     lodFactor_ = 0.3f * f32(levels_[0]->getImageDataSizeInPixels());
     regenerateMipMapLevels(mipmapData);
     recordLevels();
-    // Memory that cannot hold the pixels fails the texture (the driver's `createDriverTexture` catches it).
-    if (!isRenderTarget())
-        for (u32 i = 0; i < LevelCount && levels_[i]; ++i)
-            requirePixels(*levels_[i], i == 0 ? originalSize_ : halved(levels_[i - 1]->getDimension()));
+    // Memory that cannot hold the pixels fails the texture (the driver's `createDriverTexture` catches it; a
+    // render target's call lets it through).
+    for (u32 i = 0; i < LevelCount && levels_[i]; ++i)
+        requirePixels(*levels_[i], i == 0 ? originalSize_ : halved(levels_[i - 1]->getDimension()));
 }
 
 void CCorvidTexture::recordLevels()

@@ -4,6 +4,7 @@
 #include "core/LoadBoundary.h"
 #include "kel/core/Logging.h"
 #include "kel/io/IAttributes.h"
+#include "video/TextureForLoad.h"
 
 namespace kel::video
 {
@@ -238,6 +239,8 @@ ITexture* CCorvidVideoDriver::addRenderTargetTexture(const core::dimension2d<u32
     auto image = adopt(createImage(A8R8G8B8, size));
     if (!image)
         return nullptr;
+    // A target without its pixels would draw into nothing.
+    requirePixels(*image, size);
     auto texture = makeRef<CCorvidTexture>(image.get(), name, CCorvidTexture::FLAG_RENDER_TARGET);
     addTexture(texture.get());
     return texture.get();
