@@ -1,8 +1,7 @@
 #include "AnimatorTesting.h"
 #include "CollisionTesting.h"
 #include "GeometryAssertions.h"
-#include "XvfbDisplay.h"
-#include "kel/device/createDevice.h"
+#include "RealDevice.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -521,9 +520,9 @@ TEST(ShadowVolume, AShadowMadeBeforeStaysAChildForItsCallerToRemove)
 
 /// A lit white floor seen from above and in front, drawn by a real driver: OpenGL in a window of a virtual
 /// display, or the Corvid driver on a console device.
-struct ShadowPicture
+struct ShadowPicture : test::RealDevice
 {
-    explicit ShadowPicture(video::EDriverType type)
+    static SDeviceCreationParameters parametersFor(video::EDriverType type)
     {
         SDeviceCreationParameters parameters;
         parameters.DriverType = type;
@@ -531,18 +530,11 @@ struct ShadowPicture
         parameters.ColorBits = 32;
         parameters.StencilBuffer = true;
         parameters.LoggingLevel = LOG_ERROR;
-        if (type == video::DRIVER_OPENGL)
-        {
-            if (!test::hasProgram("Xvfb") || !(display = std::make_unique<test::XvfbDisplay>())->ready())
-                return;
-            parameters.DeviceType = DEVICE_SDL;
-        }
-        else
-        {
-            parameters.DeviceType = DEVICE_CONSOLE;
-            parameters.WindowId = console.get();
-        }
-        device = adopt(createDeviceFromParameters(parameters));
+        return parameters;
+    }
+
+    explicit ShadowPicture(video::EDriverType type) : RealDevice(parametersFor(type))
+    {
         if (!device)
             return;
         scene = device->getSceneManager();
@@ -582,9 +574,6 @@ struct ShadowPicture
         return pixels;
     }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> console{std::tmpfile(), &std::fclose};
-    std::unique_ptr<test::XvfbDisplay> display;
-    RefPtr<IDevice> device;
     ISceneManager* scene = nullptr;
     ILightSceneNode* light = nullptr;
 };

@@ -52,6 +52,7 @@ void COctreeSceneNode::releaseOctrees()
     if (ChunksDrawn && !ChunksRetired)
     {
         RetiredChunks = std::move(Chunks);
+        RetiredMaterials = std::move(Materials);
         ChunksRetired = true;
     }
     Chunks.clear();
@@ -321,15 +322,19 @@ void COctreeSceneNode::render()
     gatherInBox(frustum.getBoundingBox());
 
     // A driver may call back into the application while it draws, and the application may give the node
-    // another mesh there: the drawing of this frame ends with the chunks it began with.
+    // another mesh there: this frame draws the chunks it began with to the end, with their own materials, and
+    // the next frame the new mesh. A rebuild moves them aside without moving an element.
     RefPtr<COctreeSceneNode> self(this);
     ChunksDrawn = true;
-    for (u32 i = 0; i < Chunks.size() && !ChunksRetired; ++i)
+    SChunk* chunks = Chunks.pointer();
+    const video::SMaterial* materials = Materials.pointer();
+    const u32 chunkCount = Chunks.size();
+    for (u32 i = 0; i < chunkCount; ++i)
     {
-        SChunk& chunk = Chunks[i];
-        if (chunk.visibleCount == 0 || isTransparent(driver, Materials[i]) != transparentPass || ChunksRetired)
+        SChunk& chunk = chunks[i];
+        if (chunk.visibleCount == 0 || isTransparent(driver, materials[i]) != transparentPass)
             continue;
-        driver->setMaterial(Materials[i]);
+        driver->setMaterial(materials[i]);
         driver->drawVertexPrimitiveList(chunk.vertices.pointer(), chunk.vertices.size(), chunk.visible.pointer(),
                                         chunk.visibleCount / 3, chunk.vertexType, video::PRIMITIVE_TRIANGLES,
                                         chunk.visible.kind() == 1 ? video::INDEX_32_BIT : video::INDEX_16_BIT);
@@ -337,6 +342,7 @@ void COctreeSceneNode::render()
     ChunksDrawn = false;
     ChunksRetired = false;
     RetiredChunks.clear();
+    RetiredMaterials.clear();
 
     if (DebugDataVisible && !Materials.empty() && FrameRenderCount == 1)
     {

@@ -92,8 +92,10 @@ private:
     /// The layout the chunks were converted to; -1 before the first build.
     s32 VertexType = -1;
     core::array<SChunk> Chunks;
-    /// While the chunks are drawn, a rebuild moves them here (once) and the drawing stops after its call.
+    /// While the chunks are drawn, a rebuild moves them and their materials here (once), and the drawing goes
+    /// on with them to its end; a move keeps the elements where they are.
     core::array<SChunk> RetiredChunks;
+    core::array<video::SMaterial> RetiredMaterials;
     bool ChunksDrawn = false;
     bool ChunksRetired = false;
     std::optional<COctree> Tree;
