@@ -264,6 +264,9 @@ private:
     template <class Visit>
     void drawPass(ERenderPass pass, PassList& list, bool nodeHooks, Visit afterNodes);
     void drawLights();
+    /// A camera at the origin looking along +Z, driven by `animator`, under `parent`; made active last.
+    ICameraSceneNode* addCameraWithAnimator(ISceneNode* parent, s32 id, bool makeActive, ISceneNodeAnimator& animator,
+                                            bool bindTargetToRotation);
     /// One reference for the caller, or null; `attached` stays null.
     IAnimatedMesh* loadMesh(io::IReadFile* file, const io::path& name);
     /// `loadScene` of a file without its boundary.

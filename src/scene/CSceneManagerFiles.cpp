@@ -216,7 +216,14 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userD
     }
     // Nodes land under the given root or the scene's.
     return core::guardLoadUnder(file->getFileName(), rootNode ? *rootNode : *this,
-                                [&] { return loadSceneWithLoaders(file, userDataCallback, rootNode); });
+                                [&]
+                                {
+                                    // A load that runs out leaves the camera that was active before it; the
+                                    // cameras that it made go with its nodes.
+                                    const RefPtr<ICameraSceneNode> camera = ActiveCamera;
+                                    const core::UndoOnUnwind restore([&] { ActiveCamera = camera; });
+                                    return loadSceneWithLoaders(file, userDataCallback, rootNode);
+                                });
 }
 
 bool CSceneManager::loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback,

@@ -2,13 +2,18 @@
 // replace this program's global ones. A scene load answers false, leaves the scene as it was, keeps no byte, and
 // the next load gives what a clean one gives; a node that runs out while it is made goes with its scene.
 
+#include "FixedLogger.h"
 #include "MemoryBudget.h"
 #include "video/CNullVideoDriver.h"
 
+#include "kel/io/IAttributes.h"
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
 #include "kel/scene/EAnimatorType.h"
+#include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/ICameraSceneNode.h"
+#include "kel/scene/IMeshCache.h"
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ISceneManager.h"
 #include "kel/scene/ISceneNode.h"
@@ -17,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace kel::scene
 {
@@ -110,6 +117,159 @@ TEST_F(SceneOutOfMemory, AnEmptyNodeWithEveryKindOfAnimator)
     const std::string clean = save();
     scene->clear();
     loadWithEachAllocationRefused(clean);
+}
+
+/// Runs `call`, answering false when memory ran out in it.
+template <class Call>
+bool completes(Call call)
+{
+    try
+    {
+        call();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+TEST_F(SceneOutOfMemory, ASceneWithCamerasThatRunsOutLeavesTheActiveCameraAndTheParametersAsTheyWere)
+{
+    scene->addCameraSceneNode()->setName("plain");
+    scene->addCameraSceneNodeFPS()->setName("first person");
+    scene->addCameraSceneNodeMaya()->setName("orbit");
+    const std::string clean = save();
+    scene->clear();
+    // Active before each load, and held outside the scene, which each trial's clearing empties.
+    const RefPtr<ICameraSceneNode> before(scene->addCameraSceneNode());
+    before->remove();
+    ASSERT_TRUE(scene->loadScene(open(clean).get()));
+    scene->clear();
+    RefPtr<io::IReadFile> file = open(clean);
+    refuseEachAllocation(
+        [&]
+        {
+            scene->setActiveCamera(before.get());
+            scene->getParameters()->setBool("COLLADA_CreateSceneInstances", true);
+            const bool loaded = scene->loadScene(file.get());
+            file->seek(0);
+            return loaded;
+        },
+        [&]
+        {
+            EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty()) << "nodes left by a failed load";
+            EXPECT_EQ(scene->getActiveCamera(), before.get()) << "the active camera changed by a failed load";
+            EXPECT_TRUE(scene->getParameters()->getBool("COLLADA_CreateSceneInstances"))
+                << "a parameter changed by a failed load";
+        });
+}
+
+TEST_F(SceneOutOfMemory, ACameraAddThatRunsOutLeavesTheSceneAndTheActiveCameraAsTheyWere)
+{
+    const RefPtr<ICameraSceneNode> before(scene->addCameraSceneNode());
+    before->remove();
+    const std::vector<std::pair<const char*, std::function<ISceneNode*()>>> adds = {
+        {"camera", [&] { return scene->addCameraSceneNode(); }},
+        {"first person", [&] { return scene->addCameraSceneNodeFPS(); }},
+        {"orbit", [&] { return scene->addCameraSceneNodeMaya(); }},
+        {"factory's camera", [&] { return scene->addSceneNode("camera"); }},
+        {"factory's first person", [&] { return scene->addSceneNode("cameraFPS"); }},
+        {"factory's orbit", [&] { return scene->addSceneNode("cameraMaya"); }},
+    };
+    for (const auto& entry : adds)
+    {
+        SCOPED_TRACE(entry.first);
+        const std::function<ISceneNode*()>& add = entry.second;
+        // Once in full first, so that what lives on after the first add exists already.
+        ASSERT_NE(add(), nullptr);
+        scene->clear();
+        refuseEachAllocation(
+            [&]
+            {
+                scene->setActiveCamera(before.get());
+                ISceneNode* camera = nullptr;
+                return completes([&] { camera = add(); }) && camera;
+            },
+            [&]
+            {
+                EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty()) << "a camera left by a failed add";
+                EXPECT_EQ(scene->getActiveCamera(), before.get()) << "the active camera changed by a failed add";
+            });
+    }
+}
+
+TEST_F(SceneOutOfMemory, AMeshRequestThatRunsOutLeavesTheMeshCacheAsItWas)
+{
+    // A logger that keeps nothing, so that the success line costs what a device's logger costs.
+    test::FixedLogger logger;
+    const std::string stl = "solid t\nfacet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+    IMeshCache* cache = scene->getMeshCache();
+    const RefPtr<io::IReadFile> file =
+        adopt(fileSystem->openMemoryReadFile(stl.data(), s32(stl.size()), "triangle.stl", false));
+    // Once in full first, so that the cache's room exists already; removing an entry keeps it.
+    ASSERT_NE(scene->getMesh(file.get()), nullptr);
+    cache->removeMesh(cache->getMeshByIndex(0));
+    refuseEachAllocation([&] { return scene->getMesh(file.get()) != nullptr; },
+                         [&] { EXPECT_EQ(cache->getMeshCount(), 0u) << "a mesh cached by a failed request"; });
+    EXPECT_TRUE(logger.saw("Loaded mesh"));
+    EXPECT_EQ(cache->getMeshCount(), 1u);
+}
+
+TEST_F(SceneOutOfMemory, MeshCacheCallsThatRunOutLeaveItsEntriesAsTheyWere)
+{
+    IMeshCache* cache = scene->getMeshCache();
+    // Two meshes that only the cache holds, between two that the test holds too.
+    const RefPtr<IAnimatedMesh> held(scene->addSphereMesh("held sphere", 5));
+    scene->addSphereMesh("first unused", 4);
+    scene->addSphereMesh("second unused", 3);
+    const RefPtr<IAnimatedMesh> alsoHeld(scene->addSphereMesh("also held", 2));
+    const std::vector<std::string> names = {"held sphere", "first unused", "second unused", "also held"};
+    auto entriesAsBefore = [&]
+    {
+        ASSERT_EQ(cache->getMeshCount(), names.size());
+        for (const std::string& name : names)
+        {
+            IAnimatedMesh* mesh = cache->getMeshByName(name.c_str());
+            ASSERT_NE(mesh, nullptr) << name;
+            EXPECT_EQ(cache->getMeshName(mesh).getPath(), name.c_str());
+            EXPECT_EQ(cache->getMeshName(mesh).getInternalName(), name.c_str());
+        }
+    };
+    // A rename may also complete although an allocation was refused (its sort does without a buffer then): it
+    // is whole, and is undone for the next trial.
+    const char* longName = "a name long enough that neither of its forms fits into the string itself";
+    for (size_t single = 1, refusals = 1; refusals != 0; ++single)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(single));
+        bool renamed = false;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            renamed = completes([&] { cache->renameMesh(held.get(), longName); });
+            budget.lift();
+            refusals = budget.refusals();
+        }
+        if (!renamed)
+        {
+            entriesAsBefore();
+            continue;
+        }
+        EXPECT_EQ(cache->getMeshByName(longName), held.get());
+        EXPECT_EQ(cache->getMeshName(held.get()).getPath(), longName);
+        ASSERT_TRUE(cache->renameMesh(held.get(), names[0].c_str()));
+        entriesAsBefore();
+    }
+    refuseEachAllocation([&] { return completes([&] { cache->clearUnusedMeshes(); }); }, entriesAsBefore);
+    EXPECT_EQ(cache->getMeshCount(), 2u);
+    EXPECT_EQ(cache->getMeshByName("also held"), alsoHeld.get());
+    refuseEachAllocation(
+        [&]
+        {
+            IAnimatedMesh* made = nullptr;
+            return completes([&] { made = scene->addSphereMesh("new sphere", 1); }) && made;
+        },
+        [&] { EXPECT_EQ(cache->getMeshCount(), 2u) << "a mesh cached by a failed add"; });
 }
 
 TEST_F(SceneOutOfMemory, AnOctreeNodeThatRunsOutWhileItBuildsGoesWithItsScene)
