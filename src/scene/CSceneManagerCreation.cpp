@@ -132,8 +132,9 @@ IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* paren
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    // Held while it builds its octree, which may run out of memory.
+    // Held while it builds its octree, which may run out of memory: then it leaves the scene again.
     const auto node = adopt(new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode));
+    const core::UndoOnUnwind takeOut([&node] { node->remove(); });
     node->setMesh(mesh);
     return node.get();
 }

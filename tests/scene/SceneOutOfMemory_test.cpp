@@ -19,6 +19,7 @@
 #include "kel/scene/ISceneNode.h"
 #include "kel/scene/ISceneNodeAnimator.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
+#include "kel/scene/ISceneNodeFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,11 @@ struct SceneOutOfMemory : ::testing::Test
     }
 
     /// Runs `build` with the first, then the second, ... allocation refused, until one runs with none refused.
-    /// `build` answers whether it built, which it must not after a refusal; after each run that failed,
-    /// `inspect` judges the scene that it left, and once the scene is cleared every byte must have come back.
+    /// `build` answers whether it built, which it must not after a refusal unless `mayDoWithout` (a call that
+    /// can do without what was refused); after each run that failed, `inspect` judges the scene that it left,
+    /// and once the scene is cleared every byte must have come back.
     template <class Build, class Inspect>
-    void refuseEachAllocation(Build build, Inspect inspect)
+    void refuseEachAllocation(Build build, Inspect inspect, bool mayDoWithout = false)
     {
         bool done = false;
         for (size_t single = 1; !done && single < 20000; ++single)
@@ -66,7 +68,7 @@ struct SceneOutOfMemory : ::testing::Test
             const bool built = build();
             budget.lift();
             done = budget.refusals() == 0;
-            EXPECT_TRUE(!built || done) << "a build that ran out of memory reported success";
+            EXPECT_TRUE(!built || done || mayDoWithout) << "a build that ran out of memory reported success";
             if (!built)
                 inspect();
             scene->clear();
@@ -173,9 +175,6 @@ TEST_F(SceneOutOfMemory, ACameraAddThatRunsOutLeavesTheSceneAndTheActiveCameraAs
         {"camera", [&] { return scene->addCameraSceneNode(); }},
         {"first person", [&] { return scene->addCameraSceneNodeFPS(); }},
         {"orbit", [&] { return scene->addCameraSceneNodeMaya(); }},
-        {"factory's camera", [&] { return scene->addSceneNode("camera"); }},
-        {"factory's first person", [&] { return scene->addSceneNode("cameraFPS"); }},
-        {"factory's orbit", [&] { return scene->addSceneNode("cameraMaya"); }},
     };
     for (const auto& entry : adds)
     {
@@ -196,6 +195,36 @@ TEST_F(SceneOutOfMemory, ACameraAddThatRunsOutLeavesTheSceneAndTheActiveCameraAs
                 EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty()) << "a camera left by a failed add";
                 EXPECT_EQ(scene->getActiveCamera(), before.get()) << "the active camera changed by a failed add";
             });
+    }
+}
+
+TEST_F(SceneOutOfMemory, ANodeTheFactoryMakesThatRunsOutLeavesTheSceneAndTheActiveCameraAsTheyWere)
+{
+    const RefPtr<ICameraSceneNode> before(scene->addCameraSceneNode());
+    before->remove();
+    ISceneNodeFactory* factory = scene->getDefaultSceneNodeFactory();
+    for (u32 i = 0; i < factory->getCreatableSceneNodeTypeCount(); ++i)
+    {
+        const c8* name = factory->getCreatableSceneNodeTypeName(i);
+        SCOPED_TRACE(name);
+        // Once in full first, so that what lives on after the first add exists already.
+        if (!scene->addSceneNode(name))
+            continue;
+        scene->clear();
+        refuseEachAllocation(
+            [&]
+            {
+                scene->setActiveCamera(before.get());
+                ISceneNode* node = nullptr;
+                return completes([&] { node = scene->addSceneNode(name); }) && node;
+            },
+            [&]
+            {
+                EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty()) << "a node left by a failed add";
+                EXPECT_EQ(scene->getActiveCamera(), before.get()) << "the active camera changed by a failed add";
+            },
+            // A terrain without a heightmap is made when its file cannot be opened, whyever.
+            true);
     }
 }
 
@@ -288,7 +317,42 @@ TEST_F(SceneOutOfMemory, AnOctreeNodeThatRunsOutWhileItBuildsGoesWithItsScene)
                 return false;
             }
         },
-        [] {});
+        [&] { EXPECT_TRUE(scene->getRootSceneNode()->getChildren().empty()) << "a node left by a failed add"; });
+}
+
+TEST_F(SceneOutOfMemory, AnOctreeNodeGivenAMeshThatRunsOutKeepsItsOctree)
+{
+    const RefPtr<IMesh> first(scene->addCubeSceneNode(10)->getMesh());
+    const RefPtr<IMesh> second(scene->addSphereSceneNode(5, 8)->getMesh());
+    scene->clear();
+    scene->addCameraSceneNode(nullptr, core::vector3df(0, 0, -30), core::vector3df(0, 0, 0));
+    IMeshSceneNode* node = scene->addOctreeSceneNode(first.get(), nullptr, -1, 1);
+    ASSERT_NE(node, nullptr);
+    const u32 firstMaterials = node->getMaterialCount();
+    // Once in full first, so that what lives on after the first build exists already.
+    node->setMesh(second.get());
+    node->setMesh(first.get());
+    for (size_t single = 1, refusals = 1; refusals != 0; ++single)
+    {
+        SCOPED_TRACE("allocation " + std::to_string(single));
+        bool built = false;
+        {
+            test::MemoryBudget budget(size_t(1) << 30, single);
+            built = completes([&] { node->setMesh(second.get()); });
+            budget.lift();
+            refusals = budget.refusals();
+        }
+        if (built)
+        {
+            EXPECT_EQ(refusals, 0u) << "a build that ran out of memory went on";
+            break;
+        }
+        EXPECT_EQ(node->getMesh(), first.get());
+        EXPECT_EQ(node->getMaterialCount(), firstMaterials);
+        // It still draws what it had, whatever part of the new octree was built.
+        scene->drawAll();
+    }
+    EXPECT_EQ(node->getMesh(), second.get());
 }
 
 TEST_F(SceneOutOfMemory, ACopyOfASceneManagerThatRunsOutGoesWhole)
