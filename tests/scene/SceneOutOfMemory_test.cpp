@@ -20,6 +20,7 @@
 #include "kel/scene/ISceneNodeAnimator.h"
 #include "kel/scene/ISceneNodeAnimatorFactory.h"
 #include "kel/scene/ISceneNodeFactory.h"
+#include "kel/video/IImage.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,30 @@ struct SceneOutOfMemory : ::testing::Test
             }
         }
         EXPECT_TRUE(done);
+    }
+
+    /// Runs `call` with the first, then the second, ... allocation refused, until it runs with none refused.
+    /// `call` answers whether it completed, which a call may although an allocation was refused (when it can do
+    /// without what was refused); after each run `failed()` or `completed(refused)` judges what it left and puts
+    /// back what the next run starts from. The fixture's scene is left alone.
+    template <class Call, class Failed, class Completed>
+    void refuseEachAllocationOf(Call call, Failed failed, Completed completed)
+    {
+        for (size_t single = 1, refusals = 1; refusals != 0 && single < 20000; ++single)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(single));
+            bool done = false;
+            {
+                test::MemoryBudget budget(size_t(1) << 30, single);
+                done = call();
+                budget.lift();
+                refusals = budget.refusals();
+            }
+            if (done)
+                completed(refusals != 0);
+            else
+                failed();
+        }
     }
 
     /// Loads `clean` with each allocation refused in turn.
@@ -266,39 +291,71 @@ TEST_F(SceneOutOfMemory, MeshCacheCallsThatRunOutLeaveItsEntriesAsTheyWere)
             EXPECT_EQ(cache->getMeshName(mesh).getInternalName(), name.c_str());
         }
     };
-    // A rename may also complete although an allocation was refused (its sort does without a buffer then): it
-    // is whole, and is undone for the next trial.
+    // A rename may complete although an allocation was refused (its sort does without a buffer then): it is
+    // whole, and undone for the next run.
     const char* longName = "a name long enough that neither of its forms fits into the string itself";
-    for (size_t single = 1, refusals = 1; refusals != 0; ++single)
-    {
-        SCOPED_TRACE("allocation " + std::to_string(single));
-        bool renamed = false;
-        {
-            test::MemoryBudget budget(size_t(1) << 30, single);
-            renamed = completes([&] { cache->renameMesh(held.get(), longName); });
-            budget.lift();
-            refusals = budget.refusals();
-        }
-        if (!renamed)
-        {
-            entriesAsBefore();
-            continue;
-        }
-        EXPECT_EQ(cache->getMeshByName(longName), held.get());
-        EXPECT_EQ(cache->getMeshName(held.get()).getPath(), longName);
-        ASSERT_TRUE(cache->renameMesh(held.get(), names[0].c_str()));
-        entriesAsBefore();
-    }
+    refuseEachAllocationOf([&] { return completes([&] { cache->renameMesh(held.get(), longName); }); }, entriesAsBefore,
+                           [&](bool)
+                           {
+                               EXPECT_EQ(cache->getMeshByName(longName), held.get());
+                               EXPECT_EQ(cache->getMeshName(held.get()).getPath(), longName);
+                               ASSERT_TRUE(cache->renameMesh(held.get(), names[0].c_str()));
+                               entriesAsBefore();
+                           });
     refuseEachAllocation([&] { return completes([&] { cache->clearUnusedMeshes(); }); }, entriesAsBefore);
     EXPECT_EQ(cache->getMeshCount(), 2u);
     EXPECT_EQ(cache->getMeshByName("also held"), alsoHeld.get());
-    refuseEachAllocation(
-        [&]
-        {
-            IAnimatedMesh* made = nullptr;
-            return completes([&] { made = scene->addSphereMesh("new sphere", 1); }) && made;
-        },
-        [&] { EXPECT_EQ(cache->getMeshCount(), 2u) << "a mesh cached by a failed add"; });
+    auto heights = adopt(driver->createImage(video::A8R8G8B8, {9, 9}));
+    heights->fill(video::SColor(0xFF808080));
+    const std::vector<std::pair<const char*, std::function<IAnimatedMesh*()>>> generated = {
+        {"sphere", [&] { return scene->addSphereMesh("new sphere", 1); }},
+        {"terrain",
+         [&] {
+             return scene->addTerrainMesh("new terrain", heights.get(), heights.get(), {1, 1}, 10, {4, 4});
+         }},
+    };
+    // A terrain mesh does without the texture of a block that memory cannot hold.
+    for (const auto& entry : generated)
+    {
+        SCOPED_TRACE(entry.first);
+        const u32 count = cache->getMeshCount();
+        IAnimatedMesh* made = nullptr;
+        refuseEachAllocationOf([&] { return completes([&] { made = entry.second(); }) && made; },
+                               [&] { EXPECT_EQ(cache->getMeshCount(), count) << "a mesh cached by a failed add"; },
+                               [&](bool refused)
+                               {
+                                   EXPECT_EQ(cache->getMeshCount(), count + 1);
+                                   if (refused)
+                                       cache->removeMesh(made);
+                               });
+        EXPECT_EQ(cache->getMeshCount(), count + 1);
+    }
+}
+
+TEST_F(SceneOutOfMemory, ASaveThatRunsOutNeverReportsSuccessAndLeavesTheSceneAsItWas)
+{
+    // A scene of its own, which the sweep's clearing of the fixture's scene leaves alone.
+    const auto source = adopt(scene->createNewSceneManager(false));
+    source->addCubeSceneNode()->setName("cube");
+    source->addCameraSceneNodeFPS();
+    auto write = [&](std::string& bytes)
+    {
+        bytes.assign(1 << 16, '\0');
+        auto file = adopt(fileSystem->openMemoryWriteFile(bytes.data(), s32(bytes.size()), "scene.kel", false));
+        const bool saved = source->saveScene(file.get());
+        bytes.resize(size_t(file->getPos()));
+        return saved;
+    };
+    std::string clean, bytes;
+    ASSERT_TRUE(write(clean));
+    // Room for each trial's file, so that the trials allocate only what saving takes.
+    bytes.reserve(1 << 16);
+    refuseEachAllocation([&] { return completes([&] { ASSERT_TRUE(write(bytes)); }) && bytes == clean; },
+                         [&]
+                         {
+                             ASSERT_TRUE(write(bytes));
+                             EXPECT_TRUE(bytes == clean) << "the scene changed by a failed save";
+                         });
 }
 
 TEST_F(SceneOutOfMemory, AnOctreeNodeThatRunsOutWhileItBuildsGoesWithItsScene)
@@ -332,26 +389,15 @@ TEST_F(SceneOutOfMemory, AnOctreeNodeGivenAMeshThatRunsOutKeepsItsOctree)
     // Once in full first, so that what lives on after the first build exists already.
     node->setMesh(second.get());
     node->setMesh(first.get());
-    for (size_t single = 1, refusals = 1; refusals != 0; ++single)
-    {
-        SCOPED_TRACE("allocation " + std::to_string(single));
-        bool built = false;
-        {
-            test::MemoryBudget budget(size_t(1) << 30, single);
-            built = completes([&] { node->setMesh(second.get()); });
-            budget.lift();
-            refusals = budget.refusals();
-        }
-        if (built)
-        {
-            EXPECT_EQ(refusals, 0u) << "a build that ran out of memory went on";
-            break;
-        }
-        EXPECT_EQ(node->getMesh(), first.get());
-        EXPECT_EQ(node->getMaterialCount(), firstMaterials);
-        // It still draws what it had, whatever part of the new octree was built.
-        scene->drawAll();
-    }
+    refuseEachAllocationOf([&] { return completes([&] { node->setMesh(second.get()); }); },
+                           [&]
+                           {
+                               EXPECT_EQ(node->getMesh(), first.get());
+                               EXPECT_EQ(node->getMaterialCount(), firstMaterials);
+                               // It still draws what it had, whatever part of the new octree was built.
+                               scene->drawAll();
+                           },
+                           [&](bool refused) { EXPECT_FALSE(refused) << "a build that ran out of memory went on"; });
     EXPECT_EQ(node->getMesh(), second.get());
 }
 
