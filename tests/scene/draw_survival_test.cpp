@@ -328,14 +328,13 @@ struct DrivenFrame : test::RealDevice
     /// Whether each of `points` (pixels from the top left) is lit in the next frame.
     std::vector<bool> draw(const std::vector<core::vector2di>& points)
     {
-        video::IVideoDriver* driver = device->getVideoDriver();
-        driver->beginScene(true, true, video::SColor(0xFF000000));
-        device->getSceneManager()->drawAll();
-        auto shot = adopt(driver->createScreenShot());
-        driver->endScene();
+        const std::vector<u32> pixels = drawFrame();
         std::vector<bool> lit;
         for (const core::vector2di& p : points)
-            lit.push_back(shot && (shot->getPixel(u32(p.X), u32(p.Y)).color & 0xFFFFFF) != 0);
+        {
+            const size_t at = size_t(p.Y) * 64 + size_t(p.X);
+            lit.push_back(at < pixels.size() && (pixels[at] & 0xFFFFFF) != 0);
+        }
         return lit;
     }
 };

@@ -559,20 +559,7 @@ struct ShadowPicture : test::RealDevice
         return count;
     }
 
-    std::vector<u32> draw()
-    {
-        video::IVideoDriver* driver = device->getVideoDriver();
-        driver->beginScene(true, true, video::SColor(0xFF000000));
-        scene->drawAll();
-        auto shot = adopt(driver->createScreenShot());
-        driver->endScene();
-        std::vector<u32> pixels;
-        if (shot)
-            for (u32 y = 0; y < shot->getDimension().Height; ++y)
-                for (u32 x = 0; x < shot->getDimension().Width; ++x)
-                    pixels.push_back(shot->getPixel(x, y).color);
-        return pixels;
-    }
+    std::vector<u32> draw() { return drawFrame(); }
 
     ISceneManager* scene = nullptr;
     ILightSceneNode* light = nullptr;
