@@ -15,7 +15,6 @@
 #include "kel/scene/IVolumeLightSceneNode.h"
 #include "kel/video/IImage.h"
 #include "kel/video/IImagePresenter.h"
-#include "kel/video/IMaterialRendererServices.h"
 #include "video/software/CSoftwareDriver.h"
 #include "video/software/corvid/CCorvidVideoDriver.h"
 
@@ -194,14 +193,13 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
 
 /// A renderer of the application that runs its hook, once, when it is asked whether it blends, and another
 /// when a driver hands it a material (OpenGL does so inside the draw call), which it draws with the basic states.
-class AskedRenderer : public video::IMaterialRenderer
+class AskedRenderer : public test::BasicStatesRenderer
 {
 public:
     void onSetMaterial(const video::SMaterial& material, const video::SMaterial& last, bool resetAll,
                        video::IMaterialRendererServices* services) override
     {
-        if (services)
-            services->setBasicRenderStates(material, last, resetAll);
+        BasicStatesRenderer::onSetMaterial(material, last, resetAll, services);
         if (auto hook = std::exchange(whenSet, nullptr))
             hook();
     }

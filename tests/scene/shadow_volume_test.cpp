@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace kel::scene
 {
@@ -595,6 +596,55 @@ TEST(ShadowVolume, OnTheScreenTheCallersMeshCastsTheShadowAndNullEndsIt)
         picture.light->setPosition(vector3df(30, 150, 0));
         EXPECT_EQ(picture.darkened(*shadow), 0u);
     }
+}
+
+/// A renderer of the application that draws with the basic states and runs its hook, once, when the driver is
+/// done with it: OpenGL is so as it begins a shadow volume.
+class UnsetHookRenderer : public test::BasicStatesRenderer
+{
+public:
+    void onUnsetMaterial() override
+    {
+        if (auto hook = std::exchange(whenUnset, nullptr))
+            hook();
+    }
+    std::function<void()> whenUnset;
+};
+
+// A shadow given another mesh and rebuilt by the application's renderer while OpenGL begins to draw its volume
+// draws the volume it began with in that frame, and the new one in the next.
+TEST(ShadowVolume, RebuiltWhileItIsDrawnItDrawsTheOldVolumeThenTheNew)
+{
+    ShadowPicture picture(video::DRIVER_OPENGL);
+    if (!picture.device)
+        GTEST_SKIP() << "no display";
+    video::IVideoDriver* driver = picture.device->getVideoDriver();
+    auto renderer = makeRef<UnsetHookRenderer>();
+    const s32 hooked = driver->addMaterialRenderer(renderer.get(), "hooked");
+    IMeshSceneNode* cube = picture.scene->addCubeSceneNode(40);
+    // Every node drawn before the shadows, so that the hooked renderer is the one in force when they begin.
+    core::array<ISceneNode*> cubes;
+    picture.scene->findSceneNodesByType(SCENE_NODE_CUBE, cubes);
+    for (ISceneNode* node : cubes)
+        node->getMaterial(0).MaterialType = hooked;
+    auto small = adopt(picture.scene->getMeshGenerator()->createCubeMesh(vector3df(16, 16, 16)));
+    auto round = adopt(picture.scene->getMeshGenerator()->createSphereMesh(30, 32, 32));
+    IShadowVolumeSceneNode* shadow = cube->addShadowVolumeSceneNode(small.get());
+    ASSERT_NE(shadow, nullptr);
+    const std::vector<u32> smallShadow = picture.draw();
+    ASSERT_EQ(picture.draw(), smallShadow);
+
+    // The round volume is larger than any the shadow has built, so that it takes other memory.
+    renderer->whenUnset = [&]
+    {
+        shadow->setShadowMesh(round.get());
+        shadow->updateShadowVolumes();
+    };
+    EXPECT_EQ(picture.draw(), smallShadow);
+    EXPECT_FALSE(renderer->whenUnset) << "the hook never ran";
+    const std::vector<u32> roundShadow = picture.draw();
+    EXPECT_NE(roundShadow, smallShadow);
+    EXPECT_EQ(picture.draw(), roundShadow);
 }
 
 /// How a sphere's shadow on the floor of a `ShadowPicture` differs from the true one. Each floor pixel is
