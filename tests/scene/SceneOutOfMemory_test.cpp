@@ -161,7 +161,7 @@ bool completes(Call call)
     }
 }
 
-TEST_F(SceneOutOfMemory, ASceneWithCamerasThatRunsOutLeavesTheActiveCameraAndTheParametersAsTheyWere)
+TEST_F(SceneOutOfMemory, ASceneWithCamerasThatRunsOutLeavesTheActiveCameraTheSettingsAndTheParametersAsTheyWere)
 {
     scene->addCameraSceneNode()->setName("plain");
     scene->addCameraSceneNodeFPS()->setName("first person");
@@ -173,6 +173,10 @@ TEST_F(SceneOutOfMemory, ASceneWithCamerasThatRunsOutLeavesTheActiveCameraAndThe
     before->remove();
     ASSERT_TRUE(scene->loadScene(open(clean).get()));
     scene->clear();
+    // Settings of the scene's own that differ from the file's.
+    scene->getRootSceneNode()->setName("kept");
+    scene->setAmbientLight(video::SColorf(0.5f, 0.25f, 0, 1));
+    driver->setFog(video::SColor(0xFF102030), video::FOG_EXPONENTIAL, 12, 34, 0.5f, true, false);
     RefPtr<io::IReadFile> file = open(clean);
     refuseEachAllocation(
         [&]
@@ -189,6 +193,15 @@ TEST_F(SceneOutOfMemory, ASceneWithCamerasThatRunsOutLeavesTheActiveCameraAndThe
             EXPECT_EQ(scene->getActiveCamera(), before.get()) << "the active camera changed by a failed load";
             EXPECT_TRUE(scene->getParameters()->getBool("COLLADA_CreateSceneInstances"))
                 << "a parameter changed by a failed load";
+            EXPECT_STREQ(scene->getRootSceneNode()->getName(), "kept");
+            EXPECT_EQ(scene->getAmbientLight().r, 0.5f);
+            video::SColor color;
+            video::EFogType type;
+            f32 start, end, density;
+            bool pixel, range;
+            driver->getFog(color, type, start, end, density, pixel, range);
+            EXPECT_EQ(type, video::FOG_EXPONENTIAL);
+            EXPECT_EQ(start, 12.0f);
         });
 }
 
