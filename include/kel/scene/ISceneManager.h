@@ -91,11 +91,12 @@ struct SCameraKeyBinding;
 /// rotations in degrees, times in virtual milliseconds.
 ///
 /// Memory running out: the loads (`getMesh`, `loadScene`, the heightmap of `addTerrainSceneNode`) answer null or
-/// false, with a logged reason, and leave the scene, its active camera, its parameters and the mesh cache as
-/// they were. The other calls that make something (the `add...` and `create...` calls, the generated meshes,
-/// `addSceneNode`, `createNewSceneManager`, `saveScene`) may throw `std::bad_alloc`: an add then leaves the scene
-/// and its active camera as they were, a generated mesh the mesh cache, and a save the scene, its file holding
-/// part of it.
+/// false, with a logged reason, and leave the scene (its nodes, settings, active camera and parameters) and the
+/// driver's fog as they were; a mesh request caches nothing, while the meshes that a scene's nodes loaded before
+/// it ran out stay cached. The other calls that make something (the `add...` and `create...` calls, the generated
+/// meshes, `addSceneNode`, `createNewSceneManager`, `saveScene`) may throw `std::bad_alloc`: an add then leaves
+/// the scene and its active camera as they were, a generated mesh the mesh cache, and a save the scene, its file
+/// holding part of it.
 class ISceneManager : public virtual IReferenceCounted
 {
 public:
