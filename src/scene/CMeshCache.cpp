@@ -128,16 +128,23 @@ void CMeshCache::clearUnusedMeshes()
         const IMesh* frame = frameZero(entry.mesh.get());
         return !frame || frame == entry.mesh.get() || frame->getReferenceCount() <= 1;
     };
-    std::vector<Entry> kept, dropped;
-    size_t keptSorted = 0;
+    // Every entry is judged before any moves, and the moving allocates nothing, so that memory running out
+    // leaves the entries as they were; those kept move forward over the dropped ones, in order.
+    std::vector<bool> drop(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        drop[i] = unused(entries_[i]);
+    size_t keptCount = 0, keptSorted = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
     {
-        const bool drop = unused(entries_[i]);
-        if (!drop && i < sorted_)
+        if (drop[i])
+            continue;
+        if (i < sorted_)
             ++keptSorted;
-        (drop ? dropped : kept).push_back(std::move(entries_[i]));
+        if (keptCount != i)
+            std::swap(entries_[keptCount], entries_[i]);
+        ++keptCount;
     }
-    entries_.swap(kept);
+    entries_.erase(entries_.begin() + std::ptrdiff_t(keptCount), entries_.end());
     sorted_ = keptSorted;
 }
 

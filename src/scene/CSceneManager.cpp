@@ -72,17 +72,15 @@ CSceneManager::~CSceneManager()
 
 IAnimatedMesh* CSceneManager::loadMesh(io::IReadFile* file, const io::path& name)
 {
+    RefPtr<IAnimatedMesh> mesh;
     IMeshLoader* loader = MeshLoaders.findNewest(
         [&](IMeshLoader* candidate)
         {
             if (!candidate->isLoadableExtension(name))
                 return false;
             file->seek(0);
-            auto mesh = adopt(candidate->createMesh(file));
-            if (!mesh)
-                return false;
-            MeshCache->addMesh(name, mesh.get());
-            return true;
+            mesh = adopt(candidate->createMesh(file));
+            return mesh != nullptr;
         });
     if (!loader)
     {
@@ -90,7 +88,10 @@ IAnimatedMesh* CSceneManager::loadMesh(io::IReadFile* file, const io::path& name
         return nullptr;
     }
     Logging::log("Loaded mesh", name, LOG_INFORMATION);
-    return MeshCache->getMeshByName(name);
+    // Cached last: a request that runs out of memory before leaves the cache as it was, and adding an entry
+    // either succeeds or changes nothing. The cache holds the only reference once this returns.
+    MeshCache->addMesh(name, mesh.get());
+    return mesh.get();
 }
 
 IAnimatedMesh* CSceneManager::getMesh(const io::path& fileName)

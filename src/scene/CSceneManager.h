@@ -264,10 +264,31 @@ private:
     template <class Visit>
     void drawPass(ERenderPass pass, PassList& list, bool nodeHooks, Visit afterNodes);
     void drawLights();
+    /// A camera at the origin looking along +Z, driven by `animator`, under `parent`; made active last.
+    ICameraSceneNode* addCameraWithAnimator(ISceneNode* parent, s32 id, bool makeActive, ISceneNodeAnimator& animator,
+                                            bool bindTargetToRotation);
     /// One reference for the caller, or null; `attached` stays null.
     IAnimatedMesh* loadMesh(io::IReadFile* file, const io::path& name);
     /// `loadScene` of a file without its boundary.
     bool loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode);
+    /// What reading the scene's own attributes changes: the root's name, id, placement and flags, the ambient
+    /// light and the driver's fog.
+    struct SceneSettings
+    {
+        core::stringc Name;
+        s32 Id = -1;
+        core::vector3df Position, Rotation, Scale;
+        u32 Culling = 0, Debug = 0;
+        bool Visible = true, DebugObject = false;
+        video::SColorf Ambient;
+        video::SColor FogColor;
+        video::EFogType FogType = video::FOG_LINEAR;
+        f32 FogStart = 0, FogEnd = 0, FogDensity = 0;
+        bool FogPixel = false, FogRange = false;
+    };
+    SceneSettings sceneSettings() const;
+    /// Puts the settings back, allocating nothing.
+    void restoreSceneSettings(SceneSettings& settings);
     /// Caches `build`'s mesh under `name` as the only frame of an animated mesh, unless the name is cached.
     template <class Build>
     IAnimatedMesh* addGeneratedMesh(const io::path& name, Build build);

@@ -132,8 +132,9 @@ IMeshSceneNode* CSceneManager::addOctreeSceneNode(IMesh* mesh, ISceneNode* paren
 {
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
-    // Held while it builds its octree, which may run out of memory.
+    // Held while it builds its octree, which may run out of memory: then it leaves the scene again.
     const auto node = adopt(new COctreeSceneNode(rootOr(parent), this, id, minimalPolysPerNode));
+    const core::UndoOnUnwind takeOut([&node] { node->remove(); });
     node->setMesh(mesh);
     return node.get();
 }
@@ -150,12 +151,8 @@ ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const co
 ICameraSceneNode* CSceneManager::addCameraSceneNodeMaya(ISceneNode* parent, f32 rotateSpeed, f32 zoomSpeed,
                                                         f32 translationSpeed, s32 id, f32 distance, bool makeActive)
 {
-    ICameraSceneNode* camera =
-        addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
-    if (camera)
-        camera->addAnimator(
-            adopt(new CCameraMayaAnimator(CursorControl, rotateSpeed, zoomSpeed, translationSpeed, distance)).get());
-    return camera;
+    auto animator = adopt(new CCameraMayaAnimator(CursorControl, rotateSpeed, zoomSpeed, translationSpeed, distance));
+    return addCameraWithAnimator(parent, id, makeActive, *animator, false);
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNodeFPS(ISceneNode* parent, f32 rotateSpeed, f32 moveSpeed, s32 id,
@@ -163,15 +160,26 @@ ICameraSceneNode* CSceneManager::addCameraSceneNodeFPS(ISceneNode* parent, f32 r
                                                        bool noVerticalMovement, f32 jumpSpeed, bool invertMouse,
                                                        bool makeActive)
 {
-    ICameraSceneNode* camera =
-        addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, makeActive);
-    if (!camera)
-        return nullptr;
     const u32 bindingCount = keyMap && keyMapSize > 0 ? u32(keyMapSize) : 0;
     auto animator = adopt(new CCameraFPSAnimator(CursorControl, rotateSpeed, moveSpeed, jumpSpeed, keyMap, bindingCount,
                                                  noVerticalMovement, invertMouse));
-    camera->setTargetRotationBinding(true);
-    camera->addAnimator(animator.get());
+    return addCameraWithAnimator(parent, id, makeActive, *animator, true);
+}
+
+ICameraSceneNode* CSceneManager::addCameraWithAnimator(ISceneNode* parent, s32 id, bool makeActive,
+                                                       ISceneNodeAnimator& animator, bool bindTargetToRotation)
+{
+    // The animator is made first and the camera made active last, so that memory running out leaves the scene
+    // and its active camera as they were.
+    ICameraSceneNode* camera =
+        addCameraSceneNode(parent, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), id, false);
+    if (!camera)
+        return nullptr;
+    const core::UndoOnUnwind takeOut([camera] { camera->remove(); });
+    camera->setTargetRotationBinding(bindTargetToRotation);
+    camera->addAnimator(&animator);
+    if (makeActive)
+        setActiveCamera(camera);
     return camera;
 }
 

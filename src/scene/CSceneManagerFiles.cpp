@@ -11,6 +11,7 @@
 #include "scene/CSceneManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace kel::scene
@@ -216,7 +217,23 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userD
     }
     // Nodes land under the given root or the scene's.
     return core::guardLoadUnder(file->getFileName(), rootNode ? *rootNode : *this,
-                                [&] { return loadSceneWithLoaders(file, userDataCallback, rootNode); });
+                                [&]
+                                {
+                                    // A load that runs out leaves the camera that was active before it (the
+                                    // cameras that it made go with its nodes) and the scene's own settings.
+                                    const RefPtr<ICameraSceneNode> camera = ActiveCamera;
+                                    std::optional<SceneSettings> settings;
+                                    if (!rootNode || rootNode == this)
+                                        settings = sceneSettings();
+                                    const core::UndoOnUnwind restore(
+                                        [&]
+                                        {
+                                            ActiveCamera = camera;
+                                            if (settings)
+                                                restoreSceneSettings(*settings);
+                                        });
+                                    return loadSceneWithLoaders(file, userDataCallback, rootNode);
+                                });
 }
 
 bool CSceneManager::loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback,
@@ -236,6 +253,43 @@ bool CSceneManager::loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCall
         return true;
     Logging::log("Could not load scene file, perhaps the format is unsupported: ", file->getFileName(), LOG_ERROR);
     return false;
+}
+
+CSceneManager::SceneSettings CSceneManager::sceneSettings() const
+{
+    SceneSettings settings;
+    settings.Name = Name;
+    settings.Id = Id;
+    settings.Position = RelativePosition;
+    settings.Rotation = RelativeRotation;
+    settings.Scale = RelativeScale;
+    settings.Culling = AutomaticCulling;
+    settings.Debug = DebugDataVisible;
+    settings.Visible = Visible;
+    settings.DebugObject = IsDebugObject;
+    settings.Ambient = AmbientLight;
+    if (Driver)
+        Driver->getFog(settings.FogColor, settings.FogType, settings.FogStart, settings.FogEnd, settings.FogDensity,
+                       settings.FogPixel, settings.FogRange);
+    return settings;
+}
+
+void CSceneManager::restoreSceneSettings(SceneSettings& settings)
+{
+    Name = std::move(settings.Name);
+    Id = settings.Id;
+    RelativePosition = settings.Position;
+    RelativeRotation = settings.Rotation;
+    RelativeScale = settings.Scale;
+    AutomaticCulling = settings.Culling;
+    DebugDataVisible = settings.Debug;
+    Visible = settings.Visible;
+    IsDebugObject = settings.DebugObject;
+    updateAbsoluteTransformation();
+    AmbientLight = settings.Ambient;
+    if (Driver)
+        Driver->setFog(settings.FogColor, settings.FogType, settings.FogStart, settings.FogEnd, settings.FogDensity,
+                       settings.FogPixel, settings.FogRange);
 }
 
 void CSceneManager::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const

@@ -1,5 +1,6 @@
 #include "scene/CXmlSceneLoader.h"
 
+#include "core/LoadBoundary.h"
 #include "core/Utf8.h"
 #include "io/RelativeFileNames.h"
 #include "kel/core/Logging.h"
@@ -296,6 +297,8 @@ bool CXmlSceneLoader::loadScene(io::IReadFile* file, ISceneUserDataCallback* use
     io::IAttributes* parameters = Manager->getParameters();
     const bool createInstances = parameters->getBool("COLLADA_CreateSceneInstances");
     parameters->setBool("COLLADA_CreateSceneInstances", false);
+    // The parameter exists now, so that setting it back allocates nothing.
+    const core::UndoOnUnwind restore([&] { parameters->setBool("COLLADA_CreateSceneInstances", createInstances); });
 
     SceneReader scene(*Manager, *FileSystem, *reader, userDataCallback,
                       FileSystem->getDirectoryPart(file->getFileName()));

@@ -11,6 +11,7 @@
 #include "kel/scene/ISceneNode.h"
 #include "kel/scene/ISceneNodeAnimator.h"
 #include "kel/video/IMaterialRenderer.h"
+#include "kel/video/IMaterialRendererServices.h"
 
 #include <functional>
 #include <map>
@@ -33,6 +34,18 @@ public:
 
 private:
     bool transparent_;
+};
+
+/// A renderer of the application that draws its materials with the driver's basic states.
+class BasicStatesRenderer : public video::IMaterialRenderer
+{
+public:
+    void onSetMaterial(const video::SMaterial& material, const video::SMaterial& last, bool resetAll,
+                       video::IMaterialRendererServices* services) override
+    {
+        if (services)
+            services->setBasicRenderStates(material, last, resetAll);
+    }
 };
 
 /// A driver that keeps the state the scene manager hands it: transformations, lights, fog, the override

@@ -1,4 +1,5 @@
 #include "MemoryFiles.h"
+#include "RealDevice.h"
 #include "SceneTesting.h"
 #include "ShapeTesting.h"
 #include "kel/io/IAttributes.h"
@@ -12,13 +13,16 @@
 #include "kel/scene/IMeshSceneNode.h"
 #include "kel/scene/ITerrainSceneNode.h"
 #include "kel/scene/IVolumeLightSceneNode.h"
+#include "kel/video/IImage.h"
 #include "kel/video/IImagePresenter.h"
 #include "video/software/CSoftwareDriver.h"
 #include "video/software/corvid/CCorvidVideoDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -123,6 +127,9 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
     auto font = makeRef<test::FakeBitmapFont>();
     font->bank->addTexture(makeRef<test::SizedTexture>(64, 64).get());
     font->glyphs[L'A'] = font->bank->addGlyph(0, core::recti(0, 0, 8, 8));
+    // A second texture, so that the text is drawn in two calls.
+    font->bank->addTexture(makeRef<test::SizedTexture>(64, 64).get());
+    font->glyphs[L'B'] = font->bank->addGlyph(1, core::recti(0, 0, 8, 8));
     const SLetGo cases[] = {
         {"mesh", [](ISceneManager& s) { return s.addMeshSceneNode(triangle(1).get()); },
          [](ISceneNode& n) { static_cast<IMeshSceneNode&>(n).setMesh(triangle(2).get()); }},
@@ -153,6 +160,11 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
              return s.addBillboardTextSceneNode(font.get(), L"AA", nullptr, {2, 1}, vector3df(0.5f, 0.5f, 0));
          },
          [](ISceneNode& n) { static_cast<IBillboardTextSceneNode&>(n).setText(L"AAA"); }},
+        {"billboard text of two textures",
+         [&font](ISceneManager& s) {
+             return s.addBillboardTextSceneNode(font.get(), L"AB", nullptr, {2, 1}, vector3df(0.5f, 0.5f, 0));
+         },
+         [](ISceneNode& n) { static_cast<IBillboardTextSceneNode&>(n).setText(L"BBA"); }},
         {"sky dome", [](ISceneManager& s) { return s.addSkyDomeSceneNode(nullptr, 8, 4); },
          [](ISceneNode& n) { reread(n, "HorizontalResolution", 6); }},
     };
@@ -179,13 +191,17 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
     }
 }
 
-/// A renderer of the application that runs its hook, once, when it is asked whether it blends.
-class AskedRenderer : public video::IMaterialRenderer
+/// A renderer of the application that runs its hook, once, when it is asked whether it blends, and another
+/// when a driver hands it a material (OpenGL does so inside the draw call), which it draws with the basic states.
+class AskedRenderer : public test::BasicStatesRenderer
 {
 public:
-    void onSetMaterial(const video::SMaterial&, const video::SMaterial&, bool,
-                       video::IMaterialRendererServices*) override
+    void onSetMaterial(const video::SMaterial& material, const video::SMaterial& last, bool resetAll,
+                       video::IMaterialRendererServices* services) override
     {
+        BasicStatesRenderer::onSetMaterial(material, last, resetAll, services);
+        if (auto hook = std::exchange(whenSet, nullptr))
+            hook();
     }
     bool isTransparent() const override
     {
@@ -194,6 +210,7 @@ public:
         return false;
     }
     mutable std::function<void()> whenAsked;
+    std::function<void()> whenSet;
 };
 
 /// Arms the renderer's hook as each node begins to render, after every node has registered.
@@ -207,11 +224,13 @@ public:
     void beforeNodeRender(ISceneNode*) override
     {
         if (hook)
-            renderer->whenAsked = std::exchange(hook, nullptr);
+            (whenSet ? renderer->whenSet : renderer->whenAsked) = std::exchange(hook, nullptr);
     }
     void afterNodeRender(ISceneNode*) override {}
     RefPtr<AskedRenderer> renderer;
     std::function<void()> hook;
+    /// Arms the renderer's hook for the material it is handed rather than for the question whether it blends.
+    bool whenSet = false;
 };
 
 class NoPresenter : public video::IImagePresenter
@@ -270,6 +289,125 @@ TEST(NodesTold, ByTheirRendererOnTheSoftwareDriversDrawWhatTheyHold)
             driver->beginScene(true, true, video::SColor(0xFF000000), video::SExposedWindowData(), nullptr);
             scene->drawAll();
             driver->endScene();
+        }
+}
+
+/// A white square of side 3, facing the camera, about (`x`, `y`, 0), drawn unlit from both sides with `type`.
+RefPtr<CMeshBuffer<video::SVertex>> square(f32 x, f32 y, s32 type)
+{
+    auto buffer = makeRef<CMeshBuffer<video::SVertex>>();
+    const video::SColor white(0xFFFFFFFF);
+    buffer->vertices = {video::SVertex(x - 1.5f, y - 1.5f, 0, 0, 0, -1, white, 0, 0),
+                        video::SVertex(x + 1.5f, y - 1.5f, 0, 0, 0, -1, white, 1, 0),
+                        video::SVertex(x + 1.5f, y + 1.5f, 0, 0, 0, -1, white, 1, 1),
+                        video::SVertex(x - 1.5f, y + 1.5f, 0, 0, 0, -1, white, 0, 1)};
+    buffer->indices = {0, 1, 2, 0, 2, 3};
+    buffer->getMaterial().Lighting = false;
+    buffer->getMaterial().BackfaceCulling = false;
+    buffer->getMaterial().MaterialType = type;
+    buffer->recalculateBoundingBox();
+    return buffer;
+}
+
+/// A 64 x 48 frame drawn by a real driver.
+struct DrivenFrame : test::RealDevice
+{
+    static SDeviceCreationParameters parametersFor(video::EDriverType type)
+    {
+        SDeviceCreationParameters parameters;
+        parameters.DriverType = type;
+        parameters.WindowSize = {64, 48};
+        parameters.LoggingLevel = LOG_ERROR;
+        return parameters;
+    }
+
+    explicit DrivenFrame(video::EDriverType type) : RealDevice(parametersFor(type)) {}
+
+    /// Whether each of `points` (pixels from the top left) is lit in the next frame.
+    std::vector<bool> draw(const std::vector<core::vector2di>& points)
+    {
+        const std::vector<u32> pixels = drawFrame();
+        std::vector<bool> lit;
+        for (const core::vector2di& p : points)
+        {
+            const size_t at = size_t(p.Y) * 64 + size_t(p.X);
+            lit.push_back(at < pixels.size() && (pixels[at] & 0xFFFFFF) != 0);
+        }
+        return lit;
+    }
+};
+
+struct SGivenAnother
+{
+    const char* node;
+    /// Adds the node over `mesh` and gives the call that hands it another mesh.
+    std::function<std::function<void(IMesh*)>(ISceneManager&, IMesh* mesh)> make;
+};
+
+// A node of the mesh kinds given another mesh while it draws, by the application's renderer when a driver hands
+// it the material or when the node asks it whether it blends: that frame shows every buffer of the old mesh, and
+// the next one the new mesh.
+TEST(NodesTold, ByTheirRendererToTakeAnotherMeshDrawAllOfTheOldThenTheNew)
+{
+    const SGivenAnother nodes[] = {
+        {"octree",
+         [](ISceneManager& s, IMesh* mesh) -> std::function<void(IMesh*)>
+         { return [node = s.addOctreeSceneNode(mesh)](IMesh* other) { node->setMesh(other); }; }},
+        {"mesh",
+         [](ISceneManager& s, IMesh* mesh) -> std::function<void(IMesh*)>
+         { return [node = s.addMeshSceneNode(mesh)](IMesh* other) { node->setMesh(other); }; }},
+        {"animated mesh",
+         [](ISceneManager& s, IMesh* mesh) -> std::function<void(IMesh*)>
+         {
+             return [node = s.addAnimatedMeshSceneNode(makeRef<CFrameListMesh>(mesh).get())](IMesh* other)
+             { node->setMesh(makeRef<CFrameListMesh>(other).get()); };
+         }},
+    };
+    const struct
+    {
+        video::EDriverType driver;
+        bool whenSet;
+    } drivers[] = {{video::DRIVER_OPENGL, true},
+                   {video::DRIVER_OPENGL, false},
+                   {video::DRIVER_CORVID, false},
+                   {video::DRIVER_SOFTWARE, false}};
+    // The centres of the three old squares on the screen, then that of the new one.
+    const std::vector<core::vector2di> centres = {{19, 17}, {32, 17}, {45, 17}, {32, 37}};
+    for (const SGivenAnother& n : nodes)
+        for (const auto& d : drivers)
+        {
+            SCOPED_TRACE(d.whenSet ? "handed the material" : "asked whether it blends");
+            SCOPED_TRACE(d.driver);
+            SCOPED_TRACE(n.node);
+            DrivenFrame frame(d.driver);
+            if (!frame.device)
+            {
+                EXPECT_EQ(d.driver, video::DRIVER_OPENGL) << "no device";
+                continue;
+            }
+            ISceneManager* scene = frame.device->getSceneManager();
+            scene->addCameraSceneNode(nullptr, vector3df(0, 0, -10), vector3df(0, 0, 0));
+            auto lights = makeRef<ArmingLightManager>();
+            lights->renderer = makeRef<AskedRenderer>();
+            lights->whenSet = d.whenSet;
+            const s32 type = frame.device->getVideoDriver()->addMaterialRenderer(lights->renderer.get(), "hooked");
+            auto old = makeRef<CMesh>();
+            for (const f32 x : {-4.0f, 0.0f, 4.0f})
+                old->addMeshBuffer(square(x, 2, type).get());
+            old->recalculateBoundingBox();
+            auto replacement = makeRef<CMesh>();
+            replacement->addMeshBuffer(square(0, -4, type).get());
+            replacement->recalculateBoundingBox();
+            const std::function<void(IMesh*)> replace = n.make(*scene, old.get());
+            old = nullptr;
+            // The first frame, so that OpenGL hands the renderer its material in the first draw call.
+            scene->setLightManager(lights.get());
+            lights->hook = [replace, replacement] { replace(replacement.get()); };
+            EXPECT_EQ(frame.draw(centres), (std::vector<bool>{true, true, true, false}));
+            EXPECT_FALSE(lights->hook);
+            EXPECT_FALSE(lights->renderer->whenSet || lights->renderer->whenAsked) << "the hook never ran";
+            EXPECT_EQ(frame.draw(centres), (std::vector<bool>{false, false, false, true}));
+            scene->setLightManager(nullptr);
         }
 }
 

@@ -1,8 +1,7 @@
 #include "AnimatorTesting.h"
 #include "CollisionTesting.h"
 #include "GeometryAssertions.h"
-#include "XvfbDisplay.h"
-#include "kel/device/createDevice.h"
+#include "RealDevice.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
@@ -24,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace kel::scene
 {
@@ -521,9 +521,9 @@ TEST(ShadowVolume, AShadowMadeBeforeStaysAChildForItsCallerToRemove)
 
 /// A lit white floor seen from above and in front, drawn by a real driver: OpenGL in a window of a virtual
 /// display, or the Corvid driver on a console device.
-struct ShadowPicture
+struct ShadowPicture : test::RealDevice
 {
-    explicit ShadowPicture(video::EDriverType type)
+    static SDeviceCreationParameters parametersFor(video::EDriverType type)
     {
         SDeviceCreationParameters parameters;
         parameters.DriverType = type;
@@ -531,18 +531,11 @@ struct ShadowPicture
         parameters.ColorBits = 32;
         parameters.StencilBuffer = true;
         parameters.LoggingLevel = LOG_ERROR;
-        if (type == video::DRIVER_OPENGL)
-        {
-            if (!test::hasProgram("Xvfb") || !(display = std::make_unique<test::XvfbDisplay>())->ready())
-                return;
-            parameters.DeviceType = DEVICE_SDL;
-        }
-        else
-        {
-            parameters.DeviceType = DEVICE_CONSOLE;
-            parameters.WindowId = console.get();
-        }
-        device = adopt(createDeviceFromParameters(parameters));
+        return parameters;
+    }
+
+    explicit ShadowPicture(video::EDriverType type) : RealDevice(parametersFor(type))
+    {
         if (!device)
             return;
         scene = device->getSceneManager();
@@ -567,24 +560,8 @@ struct ShadowPicture
         return count;
     }
 
-    std::vector<u32> draw()
-    {
-        video::IVideoDriver* driver = device->getVideoDriver();
-        driver->beginScene(true, true, video::SColor(0xFF000000));
-        scene->drawAll();
-        auto shot = adopt(driver->createScreenShot());
-        driver->endScene();
-        std::vector<u32> pixels;
-        if (shot)
-            for (u32 y = 0; y < shot->getDimension().Height; ++y)
-                for (u32 x = 0; x < shot->getDimension().Width; ++x)
-                    pixels.push_back(shot->getPixel(x, y).color);
-        return pixels;
-    }
+    std::vector<u32> draw() { return drawFrame(); }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> console{std::tmpfile(), &std::fclose};
-    std::unique_ptr<test::XvfbDisplay> display;
-    RefPtr<IDevice> device;
     ISceneManager* scene = nullptr;
     ILightSceneNode* light = nullptr;
 };
@@ -619,6 +596,55 @@ TEST(ShadowVolume, OnTheScreenTheCallersMeshCastsTheShadowAndNullEndsIt)
         picture.light->setPosition(vector3df(30, 150, 0));
         EXPECT_EQ(picture.darkened(*shadow), 0u);
     }
+}
+
+/// A renderer of the application that draws with the basic states and runs its hook, once, when the driver is
+/// done with it: OpenGL is so as it begins a shadow volume.
+class UnsetHookRenderer : public test::BasicStatesRenderer
+{
+public:
+    void onUnsetMaterial() override
+    {
+        if (auto hook = std::exchange(whenUnset, nullptr))
+            hook();
+    }
+    std::function<void()> whenUnset;
+};
+
+// A shadow given another mesh and rebuilt by the application's renderer while OpenGL begins to draw its volume
+// draws the volume it began with in that frame, and the new one in the next.
+TEST(ShadowVolume, RebuiltWhileItIsDrawnItDrawsTheOldVolumeThenTheNew)
+{
+    ShadowPicture picture(video::DRIVER_OPENGL);
+    if (!picture.device)
+        GTEST_SKIP() << "no display";
+    video::IVideoDriver* driver = picture.device->getVideoDriver();
+    auto renderer = makeRef<UnsetHookRenderer>();
+    const s32 hooked = driver->addMaterialRenderer(renderer.get(), "hooked");
+    IMeshSceneNode* cube = picture.scene->addCubeSceneNode(40);
+    // Every node drawn before the shadows, so that the hooked renderer is the one in force when they begin.
+    core::array<ISceneNode*> cubes;
+    picture.scene->findSceneNodesByType(SCENE_NODE_CUBE, cubes);
+    for (ISceneNode* node : cubes)
+        node->getMaterial(0).MaterialType = hooked;
+    auto small = adopt(picture.scene->getMeshGenerator()->createCubeMesh(vector3df(16, 16, 16)));
+    auto round = adopt(picture.scene->getMeshGenerator()->createSphereMesh(30, 32, 32));
+    IShadowVolumeSceneNode* shadow = cube->addShadowVolumeSceneNode(small.get());
+    ASSERT_NE(shadow, nullptr);
+    const std::vector<u32> smallShadow = picture.draw();
+    ASSERT_EQ(picture.draw(), smallShadow);
+
+    // The round volume is larger than any the shadow has built, so that it takes other memory.
+    renderer->whenUnset = [&]
+    {
+        shadow->setShadowMesh(round.get());
+        shadow->updateShadowVolumes();
+    };
+    EXPECT_EQ(picture.draw(), smallShadow);
+    EXPECT_FALSE(renderer->whenUnset) << "the hook never ran";
+    const std::vector<u32> roundShadow = picture.draw();
+    EXPECT_NE(roundShadow, smallShadow);
+    EXPECT_EQ(picture.draw(), roundShadow);
 }
 
 /// How a sphere's shadow on the floor of a `ShadowPicture` differs from the true one. Each floor pixel is

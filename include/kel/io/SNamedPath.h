@@ -20,10 +20,12 @@ public:
         return std::move(name.toLower());
     }
 
+    /// Takes both forms of `name`, or, should memory run out (`std::bad_alloc`), keeps both as they were.
     void setPath(const path& name)
     {
-        path_ = name;
-        internalName_ = makeInternalName(name);
+        SNamedPath renamed(name);
+        path_ = std::move(renamed.path_);
+        internalName_ = std::move(renamed.internalName_);
     }
     /// The path as given.
     const path& getPath() const { return path_; }

@@ -18,6 +18,8 @@ using SCacheName = io::SNamedPath;
 ///
 /// Operations that take an `IMesh` accept the animated mesh itself or the static mesh of its frame 0.
 /// Indices are not stable: a look-up by name may reorder the entries. Several entries may share a name.
+/// The calls that take a name, and `clearUnusedMeshes`, may throw `std::bad_alloc` when memory runs out; the
+/// entries are then as they were.
 class IMeshCache : public virtual IReferenceCounted
 {
 public:

@@ -37,7 +37,8 @@ class IMeshWriter : public virtual IReferenceCounted
 public:
     virtual EMeshWriterType getType() const = 0;
     /// Writes the mesh into the open file, which stays the caller's; `flags` are `EMeshWriterFlag` bits. False
-    /// for a null file or mesh, or when a write failed.
+    /// for a null file or mesh, or when a write failed. Memory running out throws `std::bad_alloc`; the mesh is
+    /// left as it was, and the file (and any file written beside it) may hold part of what was written.
     virtual bool writeMesh(io::IWriteFile* file, IMesh* mesh, s32 flags = MESH_WRITER_FLAG_NONE) = 0;
 };
 

@@ -89,6 +89,14 @@ struct SCameraKeyBinding;
 /// reference: it belongs to its parent. The `create...` calls hand one reference to the caller and attach
 /// nothing. Generated meshes and loaded meshes belong to the mesh cache. Positions are in world units,
 /// rotations in degrees, times in virtual milliseconds.
+///
+/// Memory running out: the loads (`getMesh`, `loadScene`, the heightmap of `addTerrainSceneNode`) answer null or
+/// false, with a logged reason, and leave the scene (its nodes, settings, active camera and parameters) and the
+/// driver's fog as they were; a mesh request caches nothing, while the meshes that a scene's nodes loaded before
+/// it ran out stay cached. The other calls that make something (the `add...` and `create...` calls, the generated
+/// meshes, `addSceneNode`, `createNewSceneManager`, `saveScene`) may throw `std::bad_alloc`: an add then leaves
+/// the scene and its active camera as they were, a generated mesh the mesh cache, and a save the scene, its file
+/// holding part of it.
 class ISceneManager : public virtual IReferenceCounted
 {
 public:
@@ -148,7 +156,8 @@ public:
     virtual IMeshSceneNode* addOctreeSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                                s32 minimalPolysPerNode = 128,
                                                bool alsoAddIfMeshPointerZero = false) = 0;
-    /// A camera at `position` looking at `lookAt`; made the active camera when `makeActive`.
+    /// A camera at `position` looking at `lookAt`; made the active camera when `makeActive`. The camera adds
+    /// may throw `std::bad_alloc`, leaving the scene and the active camera as they were.
     virtual ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
                                                  const core::vector3df& position = core::vector3df(0, 0, 0),
                                                  const core::vector3df& lookAt = core::vector3df(0, 0, 100),
@@ -228,13 +237,15 @@ public:
                               video::SColor colorBottom = video::SColor(0xFFFFFFFF)) = 0;
 
     /// A generated mesh, cached under `name`: when the cache has that name, the cached mesh is returned
-    /// whatever the other arguments. Null when the generator makes nothing. No reference for the caller.
+    /// whatever the other arguments. Null when the generator makes nothing. No reference for the caller. May
+    /// throw `std::bad_alloc`, caching nothing, as the other generated meshes may.
     virtual IAnimatedMesh*
     addHillPlaneMesh(const io::path& name, const core::dimension2df& tileSize, const core::dimension2du& tileCount,
                      const video::SMaterial* material = nullptr, f32 hillHeight = 0.0f,
                      const core::dimension2df& countHills = core::dimension2df(0, 0),
                      const core::dimension2df& textureRepeatCount = core::dimension2df(1, 1)) = 0;
-    /// A terrain mesh from the grey values of `heightmap`, cached under `name` as `addHillPlaneMesh` says.
+    /// A terrain mesh from the grey values of `heightmap`, cached under `name` as `addHillPlaneMesh` says. May
+    /// throw `std::bad_alloc`, caching nothing; a block whose texture memory cannot hold stays without one.
     virtual IAnimatedMesh* addTerrainMesh(const io::path& name, video::IImage* texture, video::IImage* heightmap,
                                           const core::dimension2df& stretchSize, f32 maxHeight,
                                           const core::dimension2du& defaultVertexBlockSize) = 0;
@@ -378,7 +389,8 @@ public:
     virtual ISceneManager* createNewSceneManager(bool cloneContent = false) = 0;
 
     /// Writes the scene (or the subtree of `node`) as a "kel_scene" XML file; file names inside are written
-    /// relative to the file's directory. False when the file cannot be written completely.
+    /// relative to the file's directory. False when the file cannot be written completely. The three forms may
+    /// throw `std::bad_alloc`, leaving the scene as it was and the file holding part of it.
     virtual bool saveScene(const io::path& fileName, ISceneUserDataCallback* userDataCallback = nullptr,
                            ISceneNode* node = nullptr) = 0;
     /// The same into an open file, which stays the caller's.
@@ -397,7 +409,8 @@ public:
     virtual bool loadScene(io::IReadFile* file, ISceneUserDataCallback* userDataCallback = nullptr,
                            ISceneNode* rootNode = nullptr) = 0;
 
-    /// A new writer of that format with one reference for the caller, or null for an unknown code.
+    /// A new writer of that format with one reference for the caller, or null for an unknown code. Its
+    /// `writeMesh` may throw `std::bad_alloc`.
     virtual IMeshWriter* createMeshWriter(EMeshWriterType type) = 0;
     /// A new empty skinned mesh with one reference for the caller; not cached.
     virtual ISkinnedMesh* createSkinnedMesh() = 0;

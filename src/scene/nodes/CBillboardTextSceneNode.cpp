@@ -101,15 +101,23 @@ void CBillboardTextSceneNode::setText(const wchar* text)
         return;
     text_ = text ? text : L"";
     glyphs_.clear();
-    for (RefPtr<GlyphBuffer>& buffer : buffers_)
-        if (buffersInUse_)
+    if (buffersInUse_ && !buffersRetired_)
+    {
+        // Set while the text is drawn: the driver still reads the glyphs it was given, and the old text is
+        // drawn whole in this frame.
+        core::array<RefPtr<GlyphBuffer>> fresh;
+        fresh.reallocate(buffers_.size());
+        for (const RefPtr<GlyphBuffer>& buffer : buffers_)
         {
-            // Set while the text is drawn: the driver still reads the glyphs it was given.
-            auto fresh = makeRef<GlyphBuffer>();
-            fresh->getMaterial() = buffer->getMaterial();
-            buffer = fresh;
+            fresh.push_back(makeRef<GlyphBuffer>());
+            fresh.getLast()->getMaterial() = buffer->getMaterial();
         }
-        else
+        retiredBuffers_ = std::move(buffers_);
+        buffers_ = std::move(fresh);
+        buffersRetired_ = true;
+    }
+    else
+        for (RefPtr<GlyphBuffer>& buffer : buffers_)
         {
             buffer->vertices.clear();
             buffer->indices.clear();
@@ -307,13 +315,17 @@ void CBillboardTextSceneNode::render()
     // give it another text there: the node and the glyphs drawn stay until the call returns.
     const RefPtr<CBillboardTextSceneNode> self(this);
     buffersInUse_ = true;
-    for (u32 i = 0; i < buffers_.size(); ++i)
-        if (const RefPtr<GlyphBuffer> buffer = buffers_[i]; !buffer->vertices.empty())
+    const RefPtr<GlyphBuffer>* drawing = buffers_.pointer();
+    const u32 count = buffers_.size();
+    for (u32 i = 0; i < count; ++i)
+        if (const GlyphBuffer& buffer = *drawing[i]; !buffer.vertices.empty())
         {
-            driver->setMaterial(buffer->getMaterial());
-            drawBuffer(*buffer);
+            driver->setMaterial(buffer.getMaterial());
+            drawBuffer(buffer);
         }
     buffersInUse_ = false;
+    buffersRetired_ = false;
+    retiredBuffers_.clear();
     if (DebugDataVisible & DEBUG_BOX)
     {
         driver->setTransform(video::TRANSFORM_WORLD, AbsoluteTransformation);

@@ -83,6 +83,10 @@ private:
     core::array<RefPtr<GlyphBuffer>> buffers_;
     /// True while the driver draws `buffers_`, which a new text must then leave as they are.
     bool buffersInUse_ = false;
+    /// A new text given while the buffers are drawn moves them here (once), with every element where it was, and
+    /// the drawing goes on with them to its end.
+    core::array<RefPtr<GlyphBuffer>> retiredBuffers_;
+    bool buffersRetired_ = false;
 };
 
 } // namespace kel::scene

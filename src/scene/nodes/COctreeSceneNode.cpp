@@ -52,6 +52,7 @@ void COctreeSceneNode::releaseOctrees()
     if (ChunksDrawn && !ChunksRetired)
     {
         RetiredChunks = std::move(Chunks);
+        RetiredMaterials = std::move(Materials);
         ChunksRetired = true;
     }
     Chunks.clear();
@@ -65,13 +66,12 @@ bool COctreeSceneNode::buildOctree(IMesh* mesh)
 {
     if (!mesh)
         return false;
-    MeshCacheName = meshCacheName(SceneManager, mesh);
+    core::stringc cacheName = meshCacheName(SceneManager, mesh);
     const RefPtr<IMesh> held(mesh);
-    releaseOctrees();
-    Mesh = mesh;
 
     const u32 start = SystemClock::getRealTime();
-    Box = mesh->getBoundingBox();
+    s32 vertexType = VertexType;
+    SBuilt built;
     u32 cellCount = 0, indexTotal = 0;
     if (mesh->getMeshBufferCount() != 0)
     {
@@ -85,31 +85,43 @@ bool COctreeSceneNode::buildOctree(IMesh* mesh)
                 if (buffer->getVertexType() != video::VERTEX_STANDARD)
                     layout = buffer->getVertexType();
             }
-        VertexType = s32(layout);
-        Materials.reallocate(usable);
-        Chunks.reallocate(usable);
+        vertexType = s32(layout);
+        built.materials.reallocate(usable);
+        built.chunks.reallocate(usable);
         core::array<core::triangle3df> triangles;
         core::array<u32> chunkOfTriangle;
         for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
             if (const IMeshBuffer* buffer = mesh->getMeshBuffer(b); isUsable(buffer))
             {
-                Materials.push_back(buffer->getMaterial());
-                copyChunk(*buffer, chunkLayout(buffer->getVertexType(), layout), triangles, chunkOfTriangle);
+                built.materials.push_back(buffer->getMaterial());
+                copyChunk(built, *buffer, chunkLayout(buffer->getVertexType(), layout), triangles, chunkOfTriangle);
                 indexTotal += buffer->getIndexCount();
             }
-        sortIntoTree(triangles, chunkOfTriangle);
-        cellCount = Tree->getCellCount();
+        sortIntoTree(built, triangles, chunkOfTriangle);
+        cellCount = built.tree->getCellCount();
     }
     const u32 elapsed = SystemClock::getRealTime() - start;
     Logging::logf(LOG_INFORMATION, "Needed %ums to create Octree SceneNode.(%u nodes, %u polys)", elapsed, cellCount,
                   indexTotal / 3);
+
+    // Whole now: the node takes it, and nothing from here on allocates.
+    releaseOctrees();
+    MeshCacheName = std::move(cacheName);
+    Mesh = mesh;
+    Box = mesh->getBoundingBox();
+    VertexType = vertexType;
+    Chunks = std::move(built.chunks);
+    Materials = std::move(built.materials);
+    Tree = std::move(built.tree);
+    CellRunEnds = std::move(built.cellRunEnds);
+    Runs = std::move(built.runs);
     return true;
 }
 
-void COctreeSceneNode::copyChunk(const IMeshBuffer& buffer, video::EVertexType layout,
+void COctreeSceneNode::copyChunk(SBuilt& built, const IMeshBuffer& buffer, video::EVertexType layout,
                                  core::array<core::triangle3df>& triangles, core::array<u32>& chunkOfTriangle)
 {
-    SChunk& chunk = Chunks.emplace_back();
+    SChunk& chunk = built.chunks.emplace_back();
     chunk.vertexType = layout;
     const u32 vertexCount = buffer.getVertexCount();
     const bool wide = vertexCount > NarrowIndexLimit;
@@ -119,7 +131,7 @@ void COctreeSceneNode::copyChunk(const IMeshBuffer& buffer, video::EVertexType l
         wide ? 1 : 0, [](auto& to, const auto&) -> auto& { return to; });
     chunk.visible.change(
         wide ? 1 : 0, [](auto& to, const auto&) -> auto& { return to; });
-    const u32 chunkNumber = Chunks.size() - 1;
+    const u32 chunkNumber = built.chunks.size() - 1;
     visitBuffer(buffer,
                 [&](auto sourceVertices, auto sourceIndices)
                 {
@@ -156,10 +168,11 @@ void COctreeSceneNode::copyChunk(const IMeshBuffer& buffer, video::EVertexType l
                 });
 }
 
-void COctreeSceneNode::sortIntoTree(const core::array<core::triangle3df>& triangles,
-                                    const core::array<u32>& chunkOfTriangle)
+void COctreeSceneNode::sortIntoTree(SBuilt& built, const core::array<core::triangle3df>& triangles,
+                                    const core::array<u32>& chunkOfTriangle) const
 {
-    Tree.emplace(std::span<const core::triangle3df>(triangles.pointer(), triangles.size()), MinimalPolysPerNode, 3);
+    built.tree.emplace(std::span<const core::triangle3df>(triangles.pointer(), triangles.size()), MinimalPolysPerNode,
+                       3);
 
     // Each chunk's indices go into tree order, so that the part of a chunk a cell keeps is one block. A
     // triangle's indices start at three times its number within its chunk.
@@ -170,35 +183,36 @@ void COctreeSceneNode::sortIntoTree(const core::array<core::triangle3df>& triang
             chunkStart = t;
         firstOfTriangle.push_back((t - chunkStart) * 3);
     }
-    for (SChunk& chunk : Chunks)
+    for (SChunk& chunk : built.chunks)
     {
         chunk.visible.setSize(chunk.indices.size());
         chunk.visibleCount = 0;
     }
-    std::vector<VariantArray<u16, u32>> sorted(Chunks.size());
-    for (u32 c = 0; c < Chunks.size(); ++c)
+    std::vector<VariantArray<u16, u32>> sorted(built.chunks.size());
+    for (u32 c = 0; c < built.chunks.size(); ++c)
     {
         sorted[c].change(
-            Chunks[c].indices.kind(), [](auto& to, const auto&) -> auto& { return to; });
-        sorted[c].reallocate(Chunks[c].indices.size());
+            built.chunks[c].indices.kind(), [](auto& to, const auto&) -> auto& { return to; });
+        sorted[c].reallocate(built.chunks[c].indices.size());
     }
 
-    const core::array<u32>& order = Tree->getOrder();
-    CellRunEnds.reallocate(Tree->getCellCount());
-    for (u32 cellIndex = 0; cellIndex < Tree->getCellCount(); ++cellIndex)
+    const core::array<u32>& order = built.tree->getOrder();
+    built.cellRunEnds.reallocate(built.tree->getCellCount());
+    for (u32 cellIndex = 0; cellIndex < built.tree->getCellCount(); ++cellIndex)
     {
-        const COctree::SCell& cell = Tree->getCell(cellIndex);
+        const COctree::SCell& cell = built.tree->getCell(cellIndex);
         for (u32 k = cell.Begin; k < cell.OwnEnd; ++k)
         {
             const u32 triangle = order[k];
             const u32 c = chunkOfTriangle[triangle];
-            if (Runs.size() == (cellIndex ? CellRunEnds[cellIndex - 1] : 0) || Runs.getLast().chunk != c)
-                Runs.push_back(SRun{c, sorted[c].size(), 0});
-            Runs.getLast().count += 3;
+            if (built.runs.size() == (cellIndex ? built.cellRunEnds[cellIndex - 1] : 0) ||
+                built.runs.getLast().chunk != c)
+                built.runs.push_back(SRun{c, sorted[c].size(), 0});
+            built.runs.getLast().count += 3;
             sorted[c].visit(
                 [&](auto& to)
                 {
-                    Chunks[c].indices.visit(
+                    built.chunks[c].indices.visit(
                         [&](const auto& from)
                         {
                             using Index = typename std::remove_reference_t<decltype(to)>::value_type;
@@ -207,10 +221,10 @@ void COctreeSceneNode::sortIntoTree(const core::array<core::triangle3df>& triang
                         });
                 });
         }
-        CellRunEnds.push_back(Runs.size());
+        built.cellRunEnds.push_back(built.runs.size());
     }
-    for (u32 c = 0; c < Chunks.size(); ++c)
-        Chunks[c].indices = std::move(sorted[c]);
+    for (u32 c = 0; c < built.chunks.size(); ++c)
+        built.chunks[c].indices = std::move(sorted[c]);
 }
 
 template <class Test>
@@ -321,15 +335,19 @@ void COctreeSceneNode::render()
     gatherInBox(frustum.getBoundingBox());
 
     // A driver may call back into the application while it draws, and the application may give the node
-    // another mesh there: the drawing of this frame ends with the chunks it began with.
+    // another mesh there: this frame draws the chunks it began with to the end, with their own materials, and
+    // the next frame the new mesh. A rebuild moves them aside without moving an element.
     RefPtr<COctreeSceneNode> self(this);
     ChunksDrawn = true;
-    for (u32 i = 0; i < Chunks.size() && !ChunksRetired; ++i)
+    SChunk* chunks = Chunks.pointer();
+    const video::SMaterial* materials = Materials.pointer();
+    const u32 chunkCount = Chunks.size();
+    for (u32 i = 0; i < chunkCount; ++i)
     {
-        SChunk& chunk = Chunks[i];
-        if (chunk.visibleCount == 0 || isTransparent(driver, Materials[i]) != transparentPass || ChunksRetired)
+        SChunk& chunk = chunks[i];
+        if (chunk.visibleCount == 0 || isTransparent(driver, materials[i]) != transparentPass)
             continue;
-        driver->setMaterial(Materials[i]);
+        driver->setMaterial(materials[i]);
         driver->drawVertexPrimitiveList(chunk.vertices.pointer(), chunk.vertices.size(), chunk.visible.pointer(),
                                         chunk.visibleCount / 3, chunk.vertexType, video::PRIMITIVE_TRIANGLES,
                                         chunk.visible.kind() == 1 ? video::INDEX_32_BIT : video::INDEX_16_BIT);
@@ -337,6 +355,7 @@ void COctreeSceneNode::render()
     ChunksDrawn = false;
     ChunksRetired = false;
     RetiredChunks.clear();
+    RetiredMaterials.clear();
 
     if (DebugDataVisible && !Materials.empty() && FrameRenderCount == 1)
     {

@@ -76,10 +76,22 @@ private:
         u32 count;
     };
 
+    /// What a build makes, apart from the node until it is whole, so that a build that runs out of memory leaves
+    /// the node as it was.
+    struct SBuilt
+    {
+        core::array<SChunk> chunks;
+        core::array<video::SMaterial> materials;
+        std::optional<COctree> tree;
+        core::array<u32> cellRunEnds;
+        core::array<SRun> runs;
+    };
+
     void releaseOctrees();
-    void copyChunk(const IMeshBuffer& buffer, video::EVertexType layout, core::array<core::triangle3df>& triangles,
-                   core::array<u32>& chunkOfTriangle);
-    void sortIntoTree(const core::array<core::triangle3df>& triangles, const core::array<u32>& chunkOfTriangle);
+    static void copyChunk(SBuilt& built, const IMeshBuffer& buffer, video::EVertexType layout,
+                          core::array<core::triangle3df>& triangles, core::array<u32>& chunkOfTriangle);
+    void sortIntoTree(SBuilt& built, const core::array<core::triangle3df>& triangles,
+                      const core::array<u32>& chunkOfTriangle) const;
 
     /// Gathers into each chunk's `visible` the indices of the cells that `test(box)` keeps, depth first.
     template <class Test>
@@ -92,8 +104,10 @@ private:
     /// The layout the chunks were converted to; -1 before the first build.
     s32 VertexType = -1;
     core::array<SChunk> Chunks;
-    /// While the chunks are drawn, a rebuild moves them here (once) and the drawing stops after its call.
+    /// While the chunks are drawn, a rebuild moves them and their materials here (once), and the drawing goes
+    /// on with them to its end; a move keeps the elements where they are.
     core::array<SChunk> RetiredChunks;
+    core::array<video::SMaterial> RetiredMaterials;
     bool ChunksDrawn = false;
     bool ChunksRetired = false;
     std::optional<COctree> Tree;

@@ -182,6 +182,12 @@ void CShadowVolumeSceneNode::updateShadowVolumes()
     ISceneNode* parent = getParent();
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     const u32 lightCount = driver ? driver->getDynamicLightCount() : 0;
+    if (VolumesDrawn && !VolumesRetired)
+    {
+        RetiredVolumes = std::move(Volumes);
+        RetiredBackCapBoxes = std::move(BackCapBoxes);
+        VolumesRetired = true;
+    }
     // Without a mesh or a light there is no shadow, and the last frame's must not stay.
     if (!ShadowMesh || !parent || lightCount == 0)
     {
@@ -491,13 +497,18 @@ void CShadowVolumeSceneNode::render()
         frustum.transform(toParent);
     }
     static const core::array<core::vector3df> nothing;
-    for (u32 i = 0; i < VolumesUsed; ++i)
+    // The volumes of this frame are drawn to the end, whatever the application updates while the driver draws.
+    const core::array<core::vector3df>* volumes = Volumes.pointer();
+    const core::box3df* backCapBoxes = BackCapBoxes.pointer();
+    const u32 count = VolumesUsed;
+    VolumesDrawn = true;
+    for (u32 i = 0; i < count; ++i)
     {
         bool draw = true;
         if (ZFail && camera)
         {
             // A volume whose back cap reaches past the far plane cannot be drawn by z-fail.
-            const core::box3df& box = BackCapBoxes[i];
+            const core::box3df& box = backCapBoxes[i];
             core::vector3df far;
             f32 farthest = -1;
             for (u32 c = 0; c < 8; ++c)
@@ -514,7 +525,14 @@ void CShadowVolumeSceneNode::render()
             }
             draw = !(frustum.planes[FRUSTUM_PLANE_FAR].getDistanceTo(far) > Tolerance);
         }
-        driver->drawStencilShadowVolume(draw ? Volumes[i] : nothing, ZFail, DebugDataVisible);
+        driver->drawStencilShadowVolume(draw ? volumes[i] : nothing, ZFail, DebugDataVisible);
+    }
+    VolumesDrawn = false;
+    if (VolumesRetired)
+    {
+        RetiredVolumes.clear();
+        RetiredBackCapBoxes.clear();
+        VolumesRetired = false;
     }
 }
 

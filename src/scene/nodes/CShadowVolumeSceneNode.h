@@ -52,6 +52,12 @@ private:
     core::box3df BBox{-1, -1, -1, 1, 1, 1};
     core::array<core::array<core::vector3df>> Volumes;
     core::array<core::box3df> BackCapBoxes;
+    /// An update while the volumes are drawn (a driver may call the application then) moves them and their boxes
+    /// here (once), with every element where it was, and the drawing goes on with them to its end.
+    core::array<core::array<core::vector3df>> RetiredVolumes;
+    core::array<core::box3df> RetiredBackCapBoxes;
+    bool VolumesDrawn = false;
+    bool VolumesRetired = false;
     core::array<core::vector3df> MeshPositions;
     /// Three a face.
     core::array<u32> MeshIndices;
