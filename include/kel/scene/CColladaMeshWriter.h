@@ -176,11 +176,13 @@ public:
 
     EMeshWriterType getType() const override { return MESH_WRITER_COLLADA; }
     /// The document of `mesh` with its materials, effects, images, geometry and (`getExportMeshScene`) a scene
-    /// that shows it. `flags` are ignored. False for a null file or mesh, or when a write to the file failed.
+    /// that shows it. `flags` are ignored. False for a null file or mesh, or when a write to the file failed;
+    /// memory running out throws `std::bad_alloc`, leaving the mesh as it was and the file holding part of it.
     bool writeMesh(io::IWriteFile* file, IMesh* mesh, s32 flags = MESH_WRITER_FLAG_NONE) override;
     /// The document of the exported nodes from `root` down (the scene manager's root node gets no node element
     /// of its own), with their lights, cameras and geometries and an ambient light. False for a null file or
-    /// root, or when a write to the file failed.
+    /// root, or when a write to the file failed; memory running out throws `std::bad_alloc`, leaving the scene
+    /// as it was and the file holding part of it.
     virtual bool writeScene(io::IWriteFile* file, ISceneNode* root);
 
     /// Off, effects refer to no textures and no image library is written. On by default.
