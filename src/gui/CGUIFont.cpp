@@ -356,6 +356,8 @@ void CGUIFont::draw(const core::stringw& text, const core::recti& position, vide
 {
     if (!driver_ || !bank_)
         return;
+    // The driver may call out to the application, which may let go of this font while its glyphs are drawn.
+    const RefPtr<CGUIFont> self(this);
     core::vector2di offset(0, 0);
     if (hcenter || vcenter || clip)
     {

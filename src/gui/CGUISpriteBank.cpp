@@ -85,9 +85,10 @@ void CGUISpriteBank::draw2DSprite(u32 index, const core::vector2di& position, co
     const SGUISpriteFrame* frame = selectFrame(index, startTime, currentTime, loop);
     if (!frame || !driver_)
         return;
-    const core::recti& source = rectangles_[frame->rectNumber];
-    driver_->draw2DImage(textures_[frame->textureNumber].get(), drawnCorner(position, source, center), source, clip,
-                         color, true);
+    // Taken for the call: the driver may call out to the application, which may empty or change this bank.
+    const core::recti source = rectangles_[frame->rectNumber];
+    const RefPtr<video::ITexture> texture = textures_[frame->textureNumber];
+    driver_->draw2DImage(texture.get(), drawnCorner(position, source, center), source, clip, color, true);
 }
 
 void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const core::array<core::vector2di>& positions,
@@ -114,10 +115,14 @@ void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const co
         batch.positions.push_back(drawnCorner(positions[i], source, center));
         batch.sources.push_back(source);
     }
-    for (u32 texture = 0; texture < textures_.size(); ++texture)
-        if (!batches_[texture].positions.empty())
-            driver_->draw2DImageBatch(textures_[texture].get(), batches_[texture].positions, batches_[texture].sources,
-                                      clip, color, true);
+    // Each texture is held for its call and the counts taken anew after it: the driver may call out to the
+    // application, which may empty this bank or add to it.
+    for (u32 i = 0; i < textures_.size() && i < batches_.size(); ++i)
+        if (!batches_[i].positions.empty())
+        {
+            const RefPtr<video::ITexture> texture = textures_[i];
+            driver_->draw2DImageBatch(texture.get(), batches_[i].positions, batches_[i].sources, clip, color, true);
+        }
 }
 
 } // namespace kel::gui
