@@ -2,7 +2,7 @@
 // 3D draw sets its material, and the first 2D draw after a 3D one unsets the material then in force. What the
 // application does there to the element being drawn must not pull what it draws from under it.
 
-#include "GUIFixtures.h"
+#include "LetGoCases.h"
 #include "OpenGLFixture.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -13,6 +13,7 @@
 #include "kel/scene/CMeshBuffer.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 using namespace kel;
@@ -57,8 +58,13 @@ protected:
     void SetUp() override
     {
         OpenGLDriverTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        if (!IsSkipped() && !HasFatalFailure())
+            prepare();
+    }
+
+    /// Takes the device's GUI and adds the hooked material to its driver.
+    void prepare()
+    {
         gui_ = device_->getGUIEnvironment();
         renderer_ = makeRef<HookRenderer>();
         hooked_ = unlit();
@@ -96,8 +102,9 @@ protected:
         return makeRef<scene::CFrameListMesh>(mesh.get());
     }
 
-    /// One frame: a quad in the hooked material when asked, so that the GUI's first 2D draw unsets it, then the GUI.
-    std::vector<u32> frameOfGUI(bool hookedQuadFirst)
+    /// One frame: a quad in the hooked material when asked, so that the GUI's first 2D draw unsets it, then
+    /// `beforeGUI` and the GUI.
+    std::vector<u32> frameOfGUI(bool hookedQuadFirst, const std::function<void()>& beforeGUI = {})
     {
         driver_->beginScene(true, true, SColor(0xFF000000), SExposedWindowData(), nullptr);
         if (hookedQuadFirst)
@@ -111,6 +118,8 @@ protected:
             driver_->drawVertexPrimitiveList(vertices, 4, indices, 2, VERTEX_STANDARD, PRIMITIVE_TRIANGLES,
                                              INDEX_16_BIT);
         }
+        if (beforeGUI)
+            beforeGUI();
         gui_->drawAll();
         std::vector<u32> drawn = frame();
         driver_->endScene();
@@ -207,6 +216,42 @@ TEST_F(GUIOpenGLTest, AWordWrappedTextChangedInsideItsFirstGlyphDrawDrawsItsLine
         const std::vector<u32> drawn = frameOfGUI(true);
         EXPECT_FALSE(renderer_->onUnset) << "the renderer was never asked";
         EXPECT_EQ(drawn, before);
+        frameOfGUI(true);
+    }
+}
+
+// Every element told to let go of what it draws from the renderer that the first 2D draw of the frame unsets, or
+// from the one that the mesh viewer's 3D draw sets, draws that frame and the next.
+TEST_F(GUIOpenGLTest, EveryElementToldByARendererToLetGoOfWhatItDrawsDrawsOn)
+{
+    for (const gui::testing::SLetGo& c : gui::testing::LetGoCases)
+    {
+        SCOPED_TRACE(c.what);
+        // A device of its own for each case: some change the skin or empty the built-in sprite bank.
+        driver_ = nullptr;
+        device_ = nullptr;
+        device_ = adopt(new CSDLDevice(creationParameters()));
+        driver_ = dynamic_cast<COpenGLDriver*>(device_->getVideoDriver());
+        ASSERT_NE(driver_, nullptr);
+        prepare();
+        const std::function<void()> letGo = c.make(*gui_, *driver_);
+        for (gui::IGUIElement* element : gui_->getRootGUIElement()->getChildren())
+            if (element->getType() == gui::GUI_ELEMENT_MESH_VIEWER)
+                static_cast<gui::IGUIMeshViewer*>(element)->setMaterial(hooked_);
+        auto once = std::make_shared<std::function<void()>>(letGo);
+        const auto run = [once]
+        {
+            if (auto hook = std::exchange(*once, nullptr))
+                hook();
+        };
+        frameOfGUI(true,
+                   [&]
+                   {
+                       renderer_->onSet = run;
+                       renderer_->onUnset = run;
+                   });
+        EXPECT_FALSE(*once) << "the renderer was never asked";
+        renderer_->onSet = renderer_->onUnset = nullptr;
         frameOfGUI(true);
     }
 }
