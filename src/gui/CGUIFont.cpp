@@ -356,8 +356,6 @@ void CGUIFont::draw(const core::stringw& text, const core::recti& position, vide
 {
     if (!driver_ || !bank_)
         return;
-    // The driver may call out to the application, which may let go of this font while its glyphs are drawn.
-    const RefPtr<CGUIFont> self(this);
     core::vector2di offset(0, 0);
     if (hcenter || vcenter || clip)
     {
@@ -392,6 +390,8 @@ void CGUIFont::draw(const core::stringw& text, const core::recti& position, vide
             pen.X = position.UpperLeftCorner.X + offset.X;
             pen.Y += maxHeight_;
         });
+    // Nothing of this font is read once the bank draws: the driver may call out to the application, which may let
+    // go of the font, and the bank reads the glyphs before it hands them to the driver.
     bank_->draw2DSpriteBatch(batchSprites_, batchPositions_, clip, color, 0, 0, true, false);
 }
 

@@ -1,5 +1,7 @@
 #include "CGUISpriteBank.h"
 
+#include "core/LoadBoundary.h"
+
 #include "kel/gui/IGUIEnvironment.h"
 
 namespace kel::gui
@@ -22,6 +24,8 @@ void CGUISpriteBank::setTexture(u32 index, video::ITexture* texture)
 {
     if (textures_.size() <= index)
         textures_.resize(size_t(index) + 1);
+    if (drawing_ != 0 && textures_[index])
+        letGoAfterDraw_.push_back(textures_[index]);
     textures_[index] = texture;
 }
 
@@ -41,6 +45,9 @@ s32 CGUISpriteBank::addTextureAsSprite(video::ITexture* texture)
 
 void CGUISpriteBank::clear()
 {
+    if (drawing_ != 0)
+        for (RefPtr<video::ITexture>& texture : textures_)
+            letGoAfterDraw_.push_back(std::move(texture));
     textures_.clear();
     sprites_.clear();
     rectangles_.clear();
@@ -115,14 +122,19 @@ void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const co
         batch.positions.push_back(drawnCorner(positions[i], source, center));
         batch.sources.push_back(source);
     }
-    // Each texture is held for its call and the counts taken anew after it: the driver may call out to the
-    // application, which may empty this bank or add to it.
+    // The driver may call out to the application, which may empty this bank or add to it: the textures that it
+    // lets go meanwhile stay until the last batch is drawn, and the counts are taken anew after each call.
+    ++drawing_;
+    const core::OnScopeExit drawn(
+        [this]
+        {
+            if (--drawing_ == 0)
+                letGoAfterDraw_.clear();
+        });
     for (u32 i = 0; i < textures_.size() && i < batches_.size(); ++i)
         if (!batches_[i].positions.empty())
-        {
-            const RefPtr<video::ITexture> texture = textures_[i];
-            driver_->draw2DImageBatch(texture.get(), batches_[i].positions, batches_[i].sources, clip, color, true);
-        }
+            driver_->draw2DImageBatch(textures_[i].get(), batches_[i].positions, batches_[i].sources, clip, color,
+                                      true);
 }
 
 } // namespace kel::gui

@@ -4,6 +4,7 @@
 // draws: the cases that a draw must survive when that call comes from inside one of its draw calls.
 
 #include "GUIFixtures.h"
+#include "kel/gui/IGUIBitmapFont.h"
 #include "kel/gui/IGUIButton.h"
 #include "kel/gui/IGUIComboBox.h"
 #include "kel/gui/IGUIContextMenu.h"
@@ -140,6 +141,16 @@ inline const SLetGo LetGoCases[] = {
          e.addWindow({0, 0, 150, 110}, false, L"Window");
          e.addCheckBox(true, {0, 100, 60, 120}, nullptr, -1, L"Check");
          return [&e] { e.getSkin()->getSpriteBank()->clear(); };
+     }},
+    {"font's sprite bank emptied",
+     [](IGUIEnvironment& e, video::IVideoDriver& d)
+     {
+         IGUIStaticText* text = e.addStaticText(Long, {0, 0, 100, 100});
+         text->setOverrideFont(ownFont(e).get());
+         // The bank alone holds the glyphs' texture.
+         IGUISpriteBank* bank = static_cast<IGUIBitmapFont*>(text->getOverrideFont())->getSpriteBank();
+         d.removeTexture(bank->getTexture(0));
+         return [bank] { bank->clear(); };
      }},
     {"edit box given a text",
      [](IGUIEnvironment& e, video::IVideoDriver&)
