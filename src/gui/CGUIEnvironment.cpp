@@ -157,6 +157,9 @@ void CGUIEnvironment::drawAll()
 {
     followScreenSize();
     RefPtr<IGUIElement> self(this);
+    // The elements take the skin as they draw; a call made from inside a draw call may set another, and the one
+    // that they hold stays, with its fonts and sprites, until the frame is drawn.
+    const RefPtr<IGUISkin> skin = skin_;
     if (toolTip_.element)
         bringToFront(toolTip_.element.get());
     draw();

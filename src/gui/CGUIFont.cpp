@@ -391,6 +391,8 @@ void CGUIFont::draw(const core::stringw& text, const core::recti& position, vide
             pen.X = position.UpperLeftCorner.X + offset.X;
             pen.Y += maxHeight_;
         });
+    // Nothing of this font is read once the bank draws: the driver may call out to the application, which may let
+    // go of the font, and the bank reads the glyphs before it hands them to the driver.
     bank_->draw2DSpriteBatch(batchSprites_, batchPositions_, clip, color, 0, 0, true, false);
 }
 

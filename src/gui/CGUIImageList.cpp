@@ -25,7 +25,9 @@ void CGUIImageList::draw(s32 index, const core::vector2di& position, const core:
     const core::vector2di corner((index % imagesPerRow_) * imageSize_.Width,
                                  (index / imagesPerRow_) * imageSize_.Height);
     const core::recti source(corner, core::dimension2di(imageSize_.Width, imageSize_.Height));
-    driver_->draw2DImage(texture_.get(), position, source, clip, video::SColor(0xFFFFFFFF), useAlphaChannel_);
+    // Held for the call: the driver may call out to the application, which may let go of this list.
+    const RefPtr<video::ITexture> texture = texture_;
+    driver_->draw2DImage(texture.get(), position, source, clip, video::SColor(0xFFFFFFFF), useAlphaChannel_);
 }
 
 } // namespace kel::gui

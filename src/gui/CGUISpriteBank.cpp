@@ -1,5 +1,7 @@
 #include "CGUISpriteBank.h"
 
+#include "core/LoadBoundary.h"
+
 #include "kel/gui/IGUIEnvironment.h"
 
 namespace kel::gui
@@ -22,6 +24,8 @@ void CGUISpriteBank::setTexture(u32 index, video::ITexture* texture)
 {
     if (textures_.size() <= index)
         textures_.resize(size_t(index) + 1);
+    if (drawing_ != 0 && textures_[index])
+        letGoAfterDraw_.push_back(textures_[index]);
     textures_[index] = texture;
 }
 
@@ -41,6 +45,9 @@ s32 CGUISpriteBank::addTextureAsSprite(video::ITexture* texture)
 
 void CGUISpriteBank::clear()
 {
+    if (drawing_ != 0)
+        for (RefPtr<video::ITexture>& texture : textures_)
+            letGoAfterDraw_.push_back(std::move(texture));
     textures_.clear();
     sprites_.clear();
     rectangles_.clear();
@@ -85,9 +92,10 @@ void CGUISpriteBank::draw2DSprite(u32 index, const core::vector2di& position, co
     const SGUISpriteFrame* frame = selectFrame(index, startTime, currentTime, loop);
     if (!frame || !driver_)
         return;
-    const core::recti& source = rectangles_[frame->rectNumber];
-    driver_->draw2DImage(textures_[frame->textureNumber].get(), drawnCorner(position, source, center), source, clip,
-                         color, true);
+    // Taken for the call: the driver may call out to the application, which may empty or change this bank.
+    const core::recti source = rectangles_[frame->rectNumber];
+    const RefPtr<video::ITexture> texture = textures_[frame->textureNumber];
+    driver_->draw2DImage(texture.get(), drawnCorner(position, source, center), source, clip, color, true);
 }
 
 void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const core::array<core::vector2di>& positions,
@@ -114,10 +122,19 @@ void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const co
         batch.positions.push_back(drawnCorner(positions[i], source, center));
         batch.sources.push_back(source);
     }
-    for (u32 texture = 0; texture < textures_.size(); ++texture)
-        if (!batches_[texture].positions.empty())
-            driver_->draw2DImageBatch(textures_[texture].get(), batches_[texture].positions, batches_[texture].sources,
-                                      clip, color, true);
+    // The driver may call out to the application, which may empty this bank or add to it: the textures that it
+    // lets go meanwhile stay until the last batch is drawn, and the counts are taken anew after each call.
+    ++drawing_;
+    const core::OnScopeExit drawn(
+        [this]
+        {
+            if (--drawing_ == 0)
+                letGoAfterDraw_.clear();
+        });
+    for (u32 i = 0; i < textures_.size() && i < batches_.size(); ++i)
+        if (!batches_[i].positions.empty())
+            driver_->draw2DImageBatch(textures_[i].get(), batches_[i].positions, batches_[i].sources, clip, color,
+                                      true);
 }
 
 } // namespace kel::gui

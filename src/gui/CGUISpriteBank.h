@@ -48,6 +48,9 @@ private:
         core::array<core::recti> sources;
     };
     std::vector<SBatch> batches_;
+    // While a batch is drawn, the textures that the bank lets go, kept until the draw returns.
+    u32 drawing_ = 0;
+    std::vector<RefPtr<video::ITexture>> letGoAfterDraw_;
 };
 
 } // namespace kel::gui

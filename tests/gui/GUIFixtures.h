@@ -1,8 +1,12 @@
 #pragma once
 
-// A driver with a screen of a chosen size, an element that records what it is told and one that notes its end.
+// A driver with a screen of a chosen size, an element that records what it is told and one that notes its end,
+// and a font of the test's own.
 
+#include "MemoryFiles.h"
 #include "StubVideoDriver.h"
+#include "gui/BuiltInFont.h"
+#include "gui/CGUIFont.h"
 #include "kel/core/RefPtr.h"
 #include "kel/gui/IGUIElement.h"
 #include "kel/gui/IGUIEnvironment.h"
@@ -69,6 +73,15 @@ public:
 private:
     std::vector<s32>& released_;
 };
+
+/// A font from the built-in font's picture, held by the caller alone; fonts of one name share a sprite bank.
+inline RefPtr<IGUIFont> ownFont(IGUIEnvironment& environment, const io::path& name = "own font")
+{
+    auto font = makeRef<CGUIFont>(&environment, name);
+    auto file = test::readFile(std::vector<u8>(BuiltInFontImage, BuiltInFontImage + BuiltInFontImageSize), "own.bmp");
+    font->load(file.get());
+    return font;
+}
 
 inline SEvent mouseEvent(EMouseInputEvent kind, s32 x, s32 y)
 {

@@ -241,6 +241,9 @@ void CGUIButton::draw()
     {
         if (!texture || !driver)
             return;
+        // Held for the call: the driver may call out to the application, which may give the button another
+        // image.
+        const RefPtr<video::ITexture> held(texture);
         const core::recti target = scaleImage_
                                        ? absoluteRect_
                                        : core::recti(corner, core::dimension2di(source.getWidth(), source.getHeight()));

@@ -518,7 +518,8 @@ void CGUIContextMenu::draw()
     if (!visible_ || !skin)
         return;
     followFont();
-    IGUIFont* font = lastFont_.get();
+    // Held for the draw: a call made from inside one of its draw calls may let go of the font.
+    const RefPtr<IGUIFont> font = lastFont_;
     IGUISpriteBank* sprites = skin->getSpriteBank();
     skin->draw3DMenuPane(this, absoluteRect_, nullptr);
     const u32 now = SystemClock::getTime();
@@ -537,25 +538,27 @@ void CGUIContextMenu::draw()
         }
         const core::recti r = getItemTextRect(i, box);
         const bool lit = s32(i) == highlighted_;
-        if (lit && item.enabled)
+        // A call made from inside a draw call may change the items: what is needed of this one is taken first.
+        const bool enabled = item.enabled, checked = item.checked, hasSubMenu = item.subMenu != nullptr;
+        if (lit && enabled)
             skin->draw2DRectangle(
                 this, skin->getColor(GUI_COLOR_HIGHLIGHT),
                 {box.UpperLeftCorner.X + 5, r.UpperLeftCorner.Y, box.LowerRightCorner.X - 5, r.LowerRightCorner.Y},
                 nullptr);
-        const video::SColor color = skin->getColor(!item.enabled ? GUI_COLOR_GRAY_TEXT
-                                                   : lit         ? GUI_COLOR_HIGHLIGHT_TEXT
-                                                                 : GUI_COLOR_BUTTON_TEXT);
-        if (font)
-            font->draw(item.text, r, color, false, true, nullptr);
+        const video::SColor color = skin->getColor(!enabled ? GUI_COLOR_GRAY_TEXT
+                                                   : lit    ? GUI_COLOR_HIGHLIGHT_TEXT
+                                                            : GUI_COLOR_BUTTON_TEXT);
+        if (font && i < items_.size())
+            font->draw(items_[i].text, r, color, false, true, nullptr);
         const s32 middle = (r.UpperLeftCorner.Y + r.LowerRightCorner.Y) / 2;
         const auto icon = [&](EGUIDefaultIcon which, s32 x)
         {
             sprites->draw2DSprite(skin->getIcon(which), {x, middle}, nullptr, color, lit ? changeTime_ : 0,
                                   lit ? now : 0, lit, true);
         };
-        if (item.subMenu && sprites)
+        if (hasSubMenu && sprites)
             icon(GUI_ICON_CURSOR_RIGHT, (2 * r.LowerRightCorner.X - 15) / 2);
-        if (item.checked && sprites)
+        if (checked && sprites)
             icon(GUI_ICON_CHECK_BOX_CHECKED, (2 * r.UpperLeftCorner.X - 15) / 2);
     }
     IGUIElement::draw();

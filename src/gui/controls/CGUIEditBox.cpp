@@ -179,6 +179,7 @@ s32 CGUIEditBox::positionOf(s32 line, s32 column) const
 
 void CGUIEditBox::breakText()
 {
+    ++breaks_;
     if (!wordWrap_ && !multiLine_)
         return;
     lines_.clear();
@@ -467,10 +468,12 @@ void CGUIEditBox::draw()
     }
     core::recti clip = textArea_;
     clip.clipAgainst(absoluteClippingRect_);
-    IGUIFont* font = getActiveFont();
+    // Held for the draw: a call made from inside one of its draw calls may let go of the override font or the
+    // skin's.
+    const RefPtr<IGUIFont> font(getActiveFont());
     if (font)
     {
-        if (font != breakFont_)
+        if (font.get() != breakFont_)
             breakText();
         keepPositionsInText();
         const s32 rb = markStart(), re = markStop();
@@ -478,38 +481,47 @@ void CGUIEditBox::draw()
         const video::SColor textColor = overrideColorEnabled_ ? overrideColor_
                                         : isEnabled()         ? skin->getColor(GUI_COLOR_BUTTON_TEXT)
                                                               : skin->getColor(GUI_COLOR_GRAY_TEXT);
+        // A call made while a line is drawn may give the box another text: the lines and marks measured here
+        // are then gone, and the next frame draws the new text.
+        const u32 breaks = breaks_;
         if (!text_.empty())
-            for (s32 i = 0; i < lineCount(); ++i)
+            for (s32 i = 0; i < lineCount() && breaks_ == breaks; ++i)
             {
                 layoutLine(i);
                 const core::stringw& text = lineText(i);
-                font->draw(text, lineRect_, textColor, false, true, &clip);
-                if (!focus || !hasMarking() || i < firstMarked || i > lastMarked)
-                    continue;
-                s32 markLeft = 0, from = 0;
-                if (i == firstMarked)
+                const bool marking = focus && hasMarking() && i >= firstMarked && i <= lastMarked;
+                s32 markLeft = 0, markRight = 0;
+                core::stringw marked;
+                if (marking)
                 {
-                    from = columnOf(i, rb);
-                    markLeft = widthOf(*font, head(text, from));
-                    if (from > 0)
+                    s32 from = 0;
+                    if (i == firstMarked)
                     {
-                        const wchar pair[] = {text[u32(from) - 1], 0},
-                                    at[] = {from < s32(text.size()) ? text[u32(from)] : L'\0', 0};
-                        markLeft += font->getKerningWidth(at, pair);
+                        from = columnOf(i, rb);
+                        markLeft = widthOf(*font, head(text, from));
+                        if (from > 0)
+                        {
+                            const wchar pair[] = {text[u32(from) - 1], 0},
+                                        at[] = {from < s32(text.size()) ? text[u32(from)] : L'\0', 0};
+                            markLeft += font->getKerningWidth(at, pair);
+                        }
                     }
+                    const s32 to = i == lastMarked ? columnOf(i, re) : s32(text.size());
+                    markRight = widthOf(*font, head(text, to));
+                    marked = text.slice(from, to - from);
                 }
-                const s32 to = i == lastMarked ? columnOf(i, re) : s32(text.size());
-                const s32 markRight = widthOf(*font, head(text, to));
+                font->draw(text, lineRect_, textColor, false, true, &clip);
+                if (!marking)
+                    continue;
                 lineRect_.UpperLeftCorner.X += markLeft;
                 lineRect_.LowerRightCorner.X = lineRect_.UpperLeftCorner.X + markRight - markLeft;
                 skin->draw2DRectangle(this, skin->getColor(GUI_COLOR_HIGHLIGHT), lineRect_, &clip);
-                const core::stringw marked = text.slice(from, to - from);
                 if (!marked.empty())
                     font->draw(marked, lineRect_,
                                overrideColorEnabled_ ? overrideColor_ : skin->getColor(GUI_COLOR_HIGHLIGHT_TEXT), false,
                                true, &clip);
             }
-        if (enabled_ && focus && (SystemClock::getTime() - blinkStart_) % 700 < 350)
+        if (enabled_ && focus && lineCount() > 0 && (SystemClock::getTime() - blinkStart_) % 700 < 350)
         {
             const s32 line = std::max(0, lineOfPosition(cursor_));
             const core::stringw& text = lineText(std::min(line, lineCount() - 1));

@@ -94,6 +94,8 @@ private:
     RefPtr<IGUIFont> overrideFont_;
     // Only compared, never followed: the font the lines were measured with.
     const IGUIFont* breakFont_ = nullptr;
+    // Counts the breaks of the text, so that a draw sees a change made by a call from inside it.
+    u32 breaks_ = 0;
     RefPtr<IOSServices> osServices_;
     u32 blinkStart_ = 0;
     s32 cursor_ = 0;

@@ -19,18 +19,18 @@ void CGUIImage::draw()
     if (!visible_)
         return;
     video::IVideoDriver* driver = driverOf(*this);
-    if (texture_ && driver)
+    // Held for the call: the driver may call out to the application, which may give this image another texture.
+    if (const RefPtr<video::ITexture> texture = texture_; texture && driver)
     {
-        const auto& size = texture_->getOriginalSize();
+        const auto& size = texture->getOriginalSize();
         const core::recti source(0, 0, s32(size.Width), s32(size.Height));
         if (scaleImage_)
         {
             const video::SColor colors[] = {color_, color_, color_, color_};
-            driver->draw2DImage(texture_.get(), absoluteRect_, source, &absoluteClippingRect_, colors,
-                                useAlphaChannel_);
+            driver->draw2DImage(texture.get(), absoluteRect_, source, &absoluteClippingRect_, colors, useAlphaChannel_);
         }
         else
-            driver->draw2DImage(texture_.get(), absoluteRect_.UpperLeftCorner, source, &absoluteClippingRect_, color_,
+            driver->draw2DImage(texture.get(), absoluteRect_.UpperLeftCorner, source, &absoluteClippingRect_, color_,
                                 useAlphaChannel_);
     }
     else if (!texture_)

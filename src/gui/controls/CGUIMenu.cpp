@@ -89,7 +89,8 @@ void CGUIMenu::draw()
     if (!visible_ || !skin)
         return;
     followFont();
-    IGUIFont* font = lastFont_.get();
+    // Held for the draw: a call made from inside one of its draw calls may let go of the font.
+    const RefPtr<IGUIFont> font = lastFont_;
     const core::recti* clip = &absoluteClippingRect_;
     skin->draw3DToolBar(this, absoluteRect_, clip);
     for (u32 i = 0; i < items_.size(); ++i)
@@ -104,8 +105,9 @@ void CGUIMenu::draw()
             skin->draw3DSunkenPane(this, skin->getColor(GUI_COLOR_3D_DARK_SHADOW), true, true, r, clip);
             color = GUI_COLOR_HIGHLIGHT_TEXT;
         }
-        if (font)
-            font->draw(item.text, r, skin->getColor(color), true, true, clip);
+        // A call made from inside the pane's draw may change the items: the item is taken anew.
+        if (font && i < items_.size())
+            font->draw(items_[i].text, r, skin->getColor(color), true, true, clip);
     }
     // The bar draws itself; the context menu's drawing is skipped on purpose, here and for events.
     IGUIElement::draw(); // NOLINT(bugprone-parent-virtual-call)

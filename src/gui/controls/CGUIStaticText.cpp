@@ -1,11 +1,14 @@
 #include "gui/controls/CGUIStaticText.h"
 
+#include "core/LoadBoundary.h"
 #include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
 #include "kel/gui/IGUISkin.h"
 #include "kel/io/IAttributes.h"
 #include "kel/video/IVideoDriver.h"
+
+#include <span>
 
 namespace kel::gui
 {
@@ -129,6 +132,8 @@ void CGUIStaticText::breakText()
 {
     if (!wordWrap_)
         return;
+    if (drawing_ != 0 && walkedText_.empty())
+        walkedText_ = std::move(brokenText_);
     brokenText_.clear();
     IGUIFont* font = getActiveFont();
     if (!font)
@@ -250,7 +255,9 @@ void CGUIStaticText::draw()
         skin->draw3DSunkenPane(this, video::SColor(0), true, false, frame, &absoluteClippingRect_);
         frame.UpperLeftCorner.X += skin->getSize(GUI_SIZE_TEXT_DISTANCE_X);
     }
-    IGUIFont* font = getActiveFont();
+    // Held for the draw: a call made from inside one of its draw calls may let go of the override font or the
+    // skin's.
+    const RefPtr<IGUIFont> font(getActiveFont());
     if (!text_.empty() && font)
     {
         const video::SColor color = overrideColorEnabled_ ? overrideColor_
@@ -268,15 +275,24 @@ void CGUIStaticText::draw()
         }
         else
         {
-            if (font != lastBreakFont_)
+            if (font.get() != lastBreakFont_)
                 breakText();
-            const s32 height = lineHeight(*font), total = height * s32(brokenText_.size());
+            ++drawing_;
+            const core::OnScopeExit walked(
+                [this]
+                {
+                    if (--drawing_ == 0)
+                        walkedText_.clear();
+                });
+            // The lines as they are now, even when a call made while one of them is drawn breaks the text anew.
+            const std::span<const core::stringw> lines(brokenText_.begin(), brokenText_.size());
+            const s32 height = lineHeight(*font), total = height * s32(lines.size());
             core::recti line = frame;
             if (verticalAlignment_ == GUI_ALIGNMENT_CENTER)
                 line.UpperLeftCorner.Y = (line.UpperLeftCorner.Y + line.LowerRightCorner.Y) / 2 - total / 2;
             else if (verticalAlignment_ == GUI_ALIGNMENT_LOWER_RIGHT)
                 line.UpperLeftCorner.Y = line.LowerRightCorner.Y - total;
-            for (const core::stringw& text : brokenText_)
+            for (const core::stringw& text : lines)
             {
                 if (horizontalAlignment_ == GUI_ALIGNMENT_LOWER_RIGHT)
                     line.UpperLeftCorner.X = frame.LowerRightCorner.X - widthOf(*font, text);

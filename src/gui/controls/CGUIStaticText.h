@@ -64,6 +64,10 @@ private:
     // Only compared, never followed: the font the lines were measured with.
     const IGUIFont* lastBreakFont_ = nullptr;
     core::array<core::stringw> brokenText_;
+    // The lines that a draw in progress walks, kept here when a call made during that draw breaks the text
+    // anew, and freed once the outermost draw returns.
+    core::array<core::stringw> walkedText_;
+    u32 drawing_ = 0;
 };
 
 } // namespace kel::gui

@@ -458,22 +458,25 @@ void CGUIListBox::draw()
             break;
         if (r.LowerRightCorner.Y < box.UpperLeftCorner.Y)
             continue;
-        const SListBoxItem& item = items_[i];
         const bool selected = s32(i) == selected_;
         if (selected)
             skin->draw2DRectangle(this, skin->getColor(GUI_COLOR_HIGHLIGHT), r, &clip);
-        if (!font_)
+        // A call made from inside a draw call may change the items: each is taken anew after one.
+        if (!font_ || i >= items_.size())
             continue;
-        if (iconBank_ && item.icon >= 0)
+        if (iconBank_ && items_[i].icon >= 0)
             iconBank_->draw2DSprite(
-                u32(item.icon), {r.UpperLeftCorner.X + 3 + iconWidth_ / 2, r.UpperLeftCorner.Y + r.getHeight() / 2},
-                &clip, colorOf(item, selected ? GUI_LISTBOX_COLOR_ICON_HIGHLIGHT : GUI_LISTBOX_COLOR_ICON),
+                u32(items_[i].icon),
+                {r.UpperLeftCorner.X + 3 + iconWidth_ / 2, r.UpperLeftCorner.Y + r.getHeight() / 2}, &clip,
+                colorOf(items_[i], selected ? GUI_LISTBOX_COLOR_ICON_HIGHLIGHT : GUI_LISTBOX_COLOR_ICON),
                 selected ? selectTime_ : 0, selected ? now : 0, false, true);
+        if (!font_ || i >= items_.size())
+            continue;
         core::recti text = r;
         text.UpperLeftCorner.X += 3 + iconWidth_ + 3;
-        font_->draw(item.text, text,
-                    colorOf(item, selected ? GUI_LISTBOX_COLOR_TEXT_HIGHLIGHT : GUI_LISTBOX_COLOR_TEXT), false, true,
-                    &clip);
+        font_->draw(items_[i].text, text,
+                    colorOf(items_[i], selected ? GUI_LISTBOX_COLOR_TEXT_HIGHLIGHT : GUI_LISTBOX_COLOR_TEXT), false,
+                    true, &clip);
     }
     IGUIElement::draw();
 }

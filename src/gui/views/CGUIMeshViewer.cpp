@@ -31,15 +31,17 @@ void CGUIMeshViewer::draw()
     if (skin)
         drawSunkenFrame(*skin, this, absoluteRect_, &absoluteClippingRect_);
 
-    if (mesh_ && driver)
+    // Held for the draw: a material renderer or the event receiver may give the viewer another mesh while the
+    // driver draws this one, and the old one must not go before its last buffer is drawn.
+    if (const RefPtr<scene::IAnimatedMesh> shown = mesh_; shown && driver)
     {
         const core::recti saved = driver->getViewPort();
         driver->setViewPort(viewPort);
         driver->setTransform(video::TRANSFORM_WORLD, core::matrix4());
         driver->setMaterial(material_);
-        const u32 frames = mesh_->getFrameCount();
+        const u32 frames = shown->getFrameCount();
         const u32 frame = frames == 0 ? 0 : (SystemClock::getTime() / 20) % frames;
-        if (scene::IMesh* mesh = mesh_->getMesh(s32(frame), 255, -1, -1))
+        if (scene::IMesh* mesh = shown->getMesh(s32(frame), 255, -1, -1))
             for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
             {
                 const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);

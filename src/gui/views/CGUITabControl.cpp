@@ -520,7 +520,8 @@ void CGUITabControl::draw()
     IGUISkin* skin = skinOf(*this);
     if (!skin)
         return;
-    IGUIFont* font = skin->getFont(GUI_FONT_DEFAULT);
+    // Held for the draw: a call made from inside one of its draw calls may let go of the skin's font.
+    const RefPtr<IGUIFont> font(skin->getFont(GUI_FONT_DEFAULT));
     video::IVideoDriver* driver = driverOf(*this);
     const core::recti* clip = &absoluteClippingRect_;
     const core::recti& a = absoluteRect_;
@@ -539,11 +540,14 @@ void CGUITabControl::draw()
 
     bool cut = false;
     const SButton* active = nullptr;
-    const std::vector<SButton> buttons = layoutRow(font, rowTop, rowBottom, cut);
+    const std::vector<SButton> buttons = layoutRow(font.get(), rowTop, rowBottom, cut);
+    // Each tab is taken anew and held while its button is drawn: a call made from inside a draw call may remove
+    // tabs.
+    const auto tabAt = [this](s32 index) { return u32(index) < tabs_.size() ? tabs_[u32(index)] : nullptr; };
     for (const SButton& button : buttons)
     {
-        IGUITab* tab = tabs_[u32(button.index)].get();
-        if (auto* own = dynamic_cast<CGUITab*>(tab))
+        const RefPtr<IGUITab> tab = tabAt(button.index);
+        if (auto* own = dynamic_cast<CGUITab*>(tab.get()))
             own->refreshSkinTextColor();
         if (button.index == activeTab_)
         {
@@ -553,10 +557,10 @@ void CGUITabControl::draw()
         skin->draw3DTabButton(this, false, button.frame, clip, verticalAlignment_);
         core::recti textClip = button.frame;
         textClip.clipAgainst(*clip);
-        font->draw(captionOf(tab), button.frame, colorOf(tab), true, true, &textClip);
+        font->draw(captionOf(tab.get()), button.frame, colorOf(tab.get()), true, true, &textClip);
     }
 
-    const IGUITab* activeTab = active ? tabs_[u32(active->index)].get() : nullptr;
+    const RefPtr<IGUITab> activeTab = active ? tabAt(active->index) : nullptr;
     if (activeTab)
     {
         const s32 al = active->frame.UpperLeftCorner.X, ar = active->frame.LowerRightCorner.X;
@@ -565,7 +569,7 @@ void CGUITabControl::draw()
         skin->draw3DTabButton(this, true, frame, clip, topRow() ? GUI_ALIGNMENT_UPPER_LEFT : verticalAlignment_);
         core::recti textClip = frame;
         textClip.clipAgainst(*clip);
-        font->draw(captionOf(activeTab), frame, colorOf(activeTab), true, true, &textClip);
+        font->draw(captionOf(activeTab.get()), frame, colorOf(activeTab.get()), true, true, &textClip);
         const video::SColor line = skin->getColor(topRow() ? GUI_COLOR_3D_HIGHLIGHT : GUI_COLOR_3D_DARK_SHADOW);
         const s32 lineY = topRow() ? rowBottom - 1 : rowTop - 1;
         if (driver)

@@ -23,7 +23,8 @@ void CGUITable::draw()
         return;
     video::IVideoDriver* driver = driverOf(*this);
     IGUISkin* skin = skinOf(*this);
-    IGUIFont* font = skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr;
+    // Held for the draw: a call made from inside one of its draw calls may let go of the skin's font.
+    const RefPtr<IGUIFont> font(skin ? skin->getFont(GUI_FONT_DEFAULT) : nullptr);
     if (!font || !driver)
         return;
     const s32 s = skin->getSize(GUI_SIZE_SCROLL_BAR_SIZE);
@@ -64,7 +65,8 @@ void CGUITable::draw()
         if (isSelected && (drawFlags_ & GUI_TABLE_DRAW_ACTIVE_ROW))
             driver->draw2DRectangle(skin->getColor(GUI_COLOR_HIGHLIGHT), row, &clientClip);
         s32 pos = rowLeft;
-        for (u32 c = 0; c < columns_.size(); ++c)
+        // A call made from inside a draw call may change the rows and columns: each cell is taken anew.
+        for (u32 c = 0; c < columns_.size() && i < rows_.size() && c < rows_[i].items.size(); ++c)
         {
             STableCell& item = rows_[i].items[c];
             const s32 width = s32(columns_[c].width);
@@ -95,6 +97,9 @@ void CGUITable::draw()
             driver->draw2DRectangle(skin->getColor(GUI_COLOR_3D_SHADOW),
                                     {pos, clientClip.UpperLeftCorner.Y, pos + 1, clientClip.LowerRightCorner.Y},
                                     &tableClip);
+        // A call made from inside a draw call may change the columns: the column is taken anew after one.
+        if (c >= columns_.size())
+            break;
         font->draw(columns_[c].name, {pos + cellWidthPadding_, table.UpperLeftCorner.Y, pos + width, headerBottom},
                    skin->getColor(enabled ? GUI_COLOR_BUTTON_TEXT : GUI_COLOR_GRAY_TEXT), false, true, &tableClip);
         if (s32(c) == activeColumn_)

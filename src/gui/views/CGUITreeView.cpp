@@ -264,7 +264,9 @@ void CGUITreeView::draw()
     core::recti row(0, a.UpperLeftCorner.Y - verticalPos(), a.LowerRightCorner.X - s - shift, 0);
     row.LowerRightCorner.Y = row.UpperLeftCorner.Y + itemHeight_;
     const s32 indent = indentWidth_;
-    for (IGUITreeViewNode* node = root_->getFirstChild(); node; node = node->getNextVisible())
+    // Each node is held while its row is drawn: a call made from inside a draw call may remove it, and the walk
+    // then goes on from what the node still holds.
+    for (RefPtr<IGUITreeViewNode> node(root_->getFirstChild()); node; node = node->getNextVisible())
     {
         const s32 level = node->getLevel();
         row.UpperLeftCorner.X = a.UpperLeftCorner.X + 1 + level * indent - shift;
