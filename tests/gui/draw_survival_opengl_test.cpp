@@ -2,6 +2,7 @@
 // 3D draw sets its material, and the first 2D draw after a 3D one unsets the material then in force. What the
 // application does there to the element being drawn must not pull what it draws from under it.
 
+#include "HookRenderer.h"
 #include "LetGoCases.h"
 #include "OpenGLFixture.h"
 #include "kel/gui/IGUIButton.h"
@@ -23,26 +24,7 @@ namespace
 {
 
 using gui::testing::ownFont;
-
-/// Sets the material's basic states, as the application's renderers do, and runs each hook once: `onSet` as its
-/// material is set, `onUnset` as it is unset.
-class HookRenderer : public IMaterialRenderer
-{
-public:
-    void onSetMaterial(const SMaterial& material, const SMaterial& last, bool reset,
-                       IMaterialRendererServices* services) override
-    {
-        services->setBasicRenderStates(material, last, reset);
-        if (auto hook = std::exchange(onSet, nullptr))
-            hook();
-    }
-    void onUnsetMaterial() override
-    {
-        if (auto hook = std::exchange(onUnset, nullptr))
-            hook();
-    }
-    std::function<void()> onSet, onUnset;
-};
+using test::HookRenderer;
 
 /// Hands every event to `onEvent`.
 class Receiver : public IEventReceiver
@@ -144,7 +126,7 @@ TEST_F(GUIOpenGLTest, AMeshViewerGivenAnotherMeshInsideItsDrawDrawsTheOldOneToTh
 {
     const SReplacing cases[] = {
         {"the renderer", [](HookRenderer& r, Receiver&, gui::IGUIEnvironment&, std::function<void()> replace)
-         { r.onSet = std::move(replace); }},
+         { r.whenSet = std::move(replace); }},
         {"the receiver, told of a click that the renderer posts",
          [](HookRenderer& r, Receiver& receiver, gui::IGUIEnvironment& e, std::function<void()> replace)
          {
@@ -155,7 +137,7 @@ TEST_F(GUIOpenGLTest, AMeshViewerGivenAnotherMeshInsideItsDrawDrawsTheOldOneToTh
                  replace();
                  return true;
              };
-             r.onSet = [&e]
+             r.whenSet = [&e]
              {
                  for (const EMouseInputEvent kind : {MOUSE_LEFT_PRESSED, MOUSE_LEFT_RELEASED})
                      e.postEventFromUser(gui::testing::mouseEvent(kind, 58, 44));
@@ -176,7 +158,7 @@ TEST_F(GUIOpenGLTest, AMeshViewerGivenAnotherMeshInsideItsDrawDrawsTheOldOneToTh
         c.arm(*renderer_, receiver, *gui_, [viewer, replacement] { viewer->setMesh(replacement.get()); });
         replacement = nullptr;
         std::vector<u32> drawn = frameOfGUI(false);
-        EXPECT_FALSE(renderer_->onSet) << "the renderer was never asked";
+        EXPECT_FALSE(renderer_->whenSet) << "the renderer was never asked";
         EXPECT_EQ(drawn[18 * Width + 10], 0xFFFF0000u) << "the old mesh's first buffer";
         EXPECT_EQ(drawn[18 * Width + 50], 0xFF00FF00u) << "the old mesh's second buffer";
         drawn = frameOfGUI(false);
@@ -212,9 +194,9 @@ TEST_F(GUIOpenGLTest, AWordWrappedTextChangedInsideItsFirstGlyphDrawDrawsItsLine
         text->setOverrideFont(ownFont(*gui_).get());
         ASSERT_GT(text->getTextHeight(), 20);
         const std::vector<u32> before = frameOfGUI(true);
-        renderer_->onUnset = [&] { c.make(*text, *gui_); };
+        renderer_->whenUnset = [&] { c.make(*text, *gui_); };
         const std::vector<u32> drawn = frameOfGUI(true);
-        EXPECT_FALSE(renderer_->onUnset) << "the renderer was never asked";
+        EXPECT_FALSE(renderer_->whenUnset) << "the renderer was never asked";
         EXPECT_EQ(drawn, before);
         frameOfGUI(true);
     }
@@ -247,11 +229,11 @@ TEST_F(GUIOpenGLTest, EveryElementToldByARendererToLetGoOfWhatItDrawsDrawsOn)
         frameOfGUI(true,
                    [&]
                    {
-                       renderer_->onSet = run;
-                       renderer_->onUnset = run;
+                       renderer_->whenSet = run;
+                       renderer_->whenUnset = run;
                    });
         EXPECT_FALSE(*once) << "the renderer was never asked";
-        renderer_->onSet = renderer_->onUnset = nullptr;
+        renderer_->whenSet = renderer_->whenUnset = nullptr;
         frameOfGUI(true);
     }
 }

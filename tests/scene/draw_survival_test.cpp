@@ -1,3 +1,4 @@
+#include "HookRenderer.h"
 #include "MemoryFiles.h"
 #include "RealDevice.h"
 #include "SceneTesting.h"
@@ -191,28 +192,6 @@ TEST(NodesTold, ToLetGoOfWhatTheyDrawKeepItUntilTheirRenderReturns)
     }
 }
 
-/// A renderer of the application that runs its hook, once, when it is asked whether it blends, and another
-/// when a driver hands it a material (OpenGL does so inside the draw call), which it draws with the basic states.
-class AskedRenderer : public test::BasicStatesRenderer
-{
-public:
-    void onSetMaterial(const video::SMaterial& material, const video::SMaterial& last, bool resetAll,
-                       video::IMaterialRendererServices* services) override
-    {
-        BasicStatesRenderer::onSetMaterial(material, last, resetAll, services);
-        if (auto hook = std::exchange(whenSet, nullptr))
-            hook();
-    }
-    bool isTransparent() const override
-    {
-        if (auto hook = std::exchange(whenAsked, nullptr))
-            hook();
-        return false;
-    }
-    mutable std::function<void()> whenAsked;
-    std::function<void()> whenSet;
-};
-
 /// Arms the renderer's hook as each node begins to render, after every node has registered.
 class ArmingLightManager : public ILightManager
 {
@@ -227,7 +206,7 @@ public:
             (whenSet ? renderer->whenSet : renderer->whenAsked) = std::exchange(hook, nullptr);
     }
     void afterNodeRender(ISceneNode*) override {}
-    RefPtr<AskedRenderer> renderer;
+    RefPtr<test::HookRenderer> renderer;
     std::function<void()> hook;
     /// Arms the renderer's hook for the material it is handed rather than for the question whether it blends.
     bool whenSet = false;
@@ -259,7 +238,7 @@ TEST(NodesTold, ByTheirRendererOnTheSoftwareDriversDrawWhatTheyHold)
             auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
             scene->addCameraSceneNode(nullptr, vector3df(0.5f, 0.5f, -10), vector3df(0.5f, 0.5f, 0));
             auto lights = makeRef<ArmingLightManager>();
-            lights->renderer = makeRef<AskedRenderer>();
+            lights->renderer = makeRef<test::HookRenderer>();
             scene->setLightManager(lights.get());
             auto old = triangle(1);
             old->getMeshBuffer(0)->getMaterial().MaterialType =
@@ -388,7 +367,7 @@ TEST(NodesTold, ByTheirRendererToTakeAnotherMeshDrawAllOfTheOldThenTheNew)
             ISceneManager* scene = frame.device->getSceneManager();
             scene->addCameraSceneNode(nullptr, vector3df(0, 0, -10), vector3df(0, 0, 0));
             auto lights = makeRef<ArmingLightManager>();
-            lights->renderer = makeRef<AskedRenderer>();
+            lights->renderer = makeRef<test::HookRenderer>();
             lights->whenSet = d.whenSet;
             const s32 type = frame.device->getVideoDriver()->addMaterialRenderer(lights->renderer.get(), "hooked");
             auto old = makeRef<CMesh>();
@@ -451,7 +430,7 @@ TEST(NodesTold, ByTheirRendererWhileTheyRegisterWalkWhatTheyHold)
             auto driver = adopt(video::createSoftwareDriver({32, 24}, false, fileSystem.get(), &presenter));
             auto scene = adopt(createSceneManager(driver.get(), fileSystem.get()));
             scene->addCameraSceneNode(nullptr, vector3df(0.5f, 0.5f, -10), vector3df(0.5f, 0.5f, 0));
-            auto renderer = makeRef<AskedRenderer>();
+            auto renderer = makeRef<test::HookRenderer>();
             const s32 asked = driver->addMaterialRenderer(renderer.get(), "asked");
             // Four buffers, so that a walk that keeps the old count reads well past the new single material.
             auto old = makeRef<CMesh>();

@@ -1,6 +1,7 @@
 #include "AnimatorTesting.h"
 #include "CollisionTesting.h"
 #include "GeometryAssertions.h"
+#include "HookRenderer.h"
 #include "RealDevice.h"
 #include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/IAnimatedMeshSceneNode.h"
@@ -598,19 +599,6 @@ TEST(ShadowVolume, OnTheScreenTheCallersMeshCastsTheShadowAndNullEndsIt)
     }
 }
 
-/// A renderer of the application that draws with the basic states and runs its hook, once, when the driver is
-/// done with it: OpenGL is so as it begins a shadow volume.
-class UnsetHookRenderer : public test::BasicStatesRenderer
-{
-public:
-    void onUnsetMaterial() override
-    {
-        if (auto hook = std::exchange(whenUnset, nullptr))
-            hook();
-    }
-    std::function<void()> whenUnset;
-};
-
 // A shadow given another mesh and rebuilt by the application's renderer while OpenGL begins to draw its volume
 // draws the volume it began with in that frame, and the new one in the next.
 TEST(ShadowVolume, RebuiltWhileItIsDrawnItDrawsTheOldVolumeThenTheNew)
@@ -619,7 +607,7 @@ TEST(ShadowVolume, RebuiltWhileItIsDrawnItDrawsTheOldVolumeThenTheNew)
     if (!picture.device)
         GTEST_SKIP() << "no display";
     video::IVideoDriver* driver = picture.device->getVideoDriver();
-    auto renderer = makeRef<UnsetHookRenderer>();
+    auto renderer = makeRef<test::HookRenderer>();
     const s32 hooked = driver->addMaterialRenderer(renderer.get(), "hooked");
     IMeshSceneNode* cube = picture.scene->addCubeSceneNode(40);
     // Every node drawn before the shadows, so that the hooked renderer is the one in force when they begin.

@@ -1,3 +1,4 @@
+#include "HookRenderer.h"
 #include "OpenGLFixture.h"
 
 #include "kel/scene/CFrameListMesh.h"
@@ -197,21 +198,8 @@ RefPtr<scene::CMesh> quadMesh(f32 left, f32 right, SColor color, const SMaterial
 TEST_F(OpenGLDrawingTest, AMeshReplacedInsideItsOwnDrawIsDrawnToTheEndOfTheFrame)
 {
     scene::ISceneManager* scene = device_->getSceneManager();
-    /// Sets the material's basic states, as the application's renderers do, then runs its hook once.
-    class ReplacingRenderer : public IMaterialRenderer
-    {
-    public:
-        void onSetMaterial(const SMaterial& material, const SMaterial& last, bool reset,
-                           IMaterialRendererServices* services) override
-        {
-            services->setBasicRenderStates(material, last, reset);
-            if (auto hook = std::exchange(duringDraw, nullptr))
-                hook();
-        }
-        std::function<void()> duringDraw;
-    };
-    auto renderer = makeRef<ReplacingRenderer>();
-    std::function<void()>& duringDraw = renderer->duringDraw;
+    auto renderer = makeRef<test::HookRenderer>();
+    std::function<void()>& duringDraw = renderer->whenSet;
     SMaterial hooked = unlit();
     hooked.MaterialType = driver_->addMaterialRenderer(renderer.get(), "hook");
     for (const bool animated : {false, true})

@@ -1,3 +1,4 @@
+#include "HookRenderer.h"
 #include "OpenGLShaderTesting.h"
 #include "kel/scene/CMesh.h"
 #include "kel/scene/IMeshSceneNode.h"
@@ -14,41 +15,6 @@ namespace
 
 using test::expectColor;
 
-/// An application's renderer that draws as the solid type and runs a hook once when it is set, rendered or unset,
-/// as a renderer that removes driver objects from its callbacks does.
-class HookedSolidRenderer : public IMaterialRenderer
-{
-public:
-    explicit HookedSolidRenderer(IVideoDriver* driver) : solid_(driver->getMaterialRenderer(MATERIAL_SOLID)) {}
-    void onSetMaterial(const SMaterial& material, const SMaterial& last, bool reset,
-                       IMaterialRendererServices* services) override
-    {
-        solid_->onSetMaterial(material, last, reset, services);
-        if (auto hook = std::exchange(duringSet, nullptr))
-            hook();
-    }
-    bool onRender(IMaterialRendererServices* services, EVertexType type) override
-    {
-        const bool drawn = solid_->onRender(services, type);
-        if (auto hook = std::exchange(duringRender, nullptr))
-            hook();
-        return drawn;
-    }
-    void onUnsetMaterial() override
-    {
-        solid_->onUnsetMaterial();
-        if (auto hook = std::exchange(duringUnset, nullptr))
-            hook();
-    }
-
-    std::function<void()> duringSet;
-    std::function<void()> duringRender;
-    std::function<void()> duringUnset;
-
-private:
-    IMaterialRenderer* solid_; // the driver holds it
-};
-
 class RemovalInsideDrawTest : public test::OpenGLDrawingTest
 {
 protected:
@@ -57,7 +23,7 @@ protected:
         OpenGLDrawingTest::SetUp();
         if (!driver_)
             return;
-        renderer_ = makeRef<HookedSolidRenderer>(api());
+        renderer_ = makeRef<test::HookRenderer>(api()->getMaterialRenderer(MATERIAL_SOLID));
         hooked_ = unlit(MATERIAL_SOLID);
         hooked_.MaterialType = api()->addMaterialRenderer(renderer_.get(), "hooked");
         for (ETransformationState state : {TRANSFORM_VIEW, TRANSFORM_WORLD, TRANSFORM_PROJECTION})
@@ -70,7 +36,7 @@ protected:
         return quadBuffer(color, scene::HARDWARE_MAPPING_STATIC, scene::HARDWARE_MAPPING_STATIC, material);
     }
 
-    RefPtr<HookedSolidRenderer> renderer_;
+    RefPtr<test::HookRenderer> renderer_;
     SMaterial hooked_;
 };
 
@@ -98,7 +64,7 @@ TEST_F(RemovalInsideDrawTest, AHardwareBufferRemovedWhileItIsDrawnGoesAfterTheDr
         ASSERT_EQ(buffer->getReferenceCount(), 2) << "the link holds the buffer";
         api()->beginScene(true, true, SColor(0xFF000000));
         bool ran = false;
-        renderer_->duringRender = [&]
+        renderer_->whenRendered = [&]
         {
             c.removal();
             ran = true;
@@ -141,7 +107,7 @@ TEST_F(RemovalInsideDrawTest, AnOcclusionQueryRemovedWhileItRunsEndsFirst)
         api()->addOcclusionQuery(node);
         ASSERT_TRUE(node->getAutomaticCulling() & scene::CULLING_OCCLUSION_QUERY);
         api()->beginScene(true, true, SColor(0xFF000000));
-        renderer_->duringRender = [&]
+        renderer_->whenRendered = [&]
         {
             if (all)
                 api()->removeAllOcclusionQueries();
@@ -149,7 +115,7 @@ TEST_F(RemovalInsideDrawTest, AnOcclusionQueryRemovedWhileItRunsEndsFirst)
                 api()->removeOcclusionQuery(node);
         };
         api()->runOcclusionQuery(node, true);
-        EXPECT_FALSE(renderer_->duringRender) << "the renderer was never asked";
+        EXPECT_FALSE(renderer_->whenRendered) << "the renderer was never asked";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         EXPECT_EQ(queriesAlive(), alive) << "the query object went after the run";
         EXPECT_FALSE(node->getAutomaticCulling() & scene::CULLING_OCCLUSION_QUERY);
@@ -186,13 +152,13 @@ TEST_F(RemovalInsideDrawTest, ATextureRemovedInsideItsDrawStaysBoundToTheEnd)
             {
                 // The renderer in force is unset when the 2D draw takes over.
                 drawQuad(material, SColor(0xFF0000FF));
-                renderer_->duringUnset = removal;
+                renderer_->whenUnset = removal;
                 api()->draw2DImage(texture, core::rect<s32>(0, 0, s32(Width), s32(Height)),
                                    core::rect<s32>(0, 0, 2, 2));
             }
             else
             {
-                renderer_->duringSet = removal;
+                renderer_->whenSet = removal;
                 drawQuad(material);
             }
             EXPECT_TRUE(ran);
