@@ -10,8 +10,10 @@
 #include "kel/io/IFileSystem.h"
 #include "kel/io/IReadFile.h"
 #include "kel/io/IWriteFile.h"
+#include "kel/scene/CFrameListMesh.h"
 #include "kel/scene/EAnimatorType.h"
 #include "kel/scene/IAnimatedMesh.h"
+#include "kel/scene/IAnimatedMeshSceneNode.h"
 #include "kel/scene/ICameraSceneNode.h"
 #include "kel/scene/IMeshCache.h"
 #include "kel/scene/IMeshSceneNode.h"
@@ -412,6 +414,64 @@ TEST_F(SceneOutOfMemory, AnOctreeNodeGivenAMeshThatRunsOutKeepsItsOctree)
                            },
                            [&](bool refused) { EXPECT_FALSE(refused) << "a build that ran out of memory went on"; });
     EXPECT_EQ(node->getMesh(), second.get());
+}
+
+// A mesh or animated mesh node given another mesh while memory runs out keeps the mesh and the materials it had.
+TEST_F(SceneOutOfMemory, AMeshNodeGivenAMeshThatRunsOutKeepsItsMeshAndMaterials)
+{
+    const RefPtr<IMesh> first(scene->addCubeSceneNode(10)->getMesh());
+    const RefPtr<IMesh> second(scene->addSphereSceneNode(5, 8)->getMesh());
+    const auto animatedFirst = makeRef<CFrameListMesh>(first.get());
+    const auto animatedSecond = makeRef<CFrameListMesh>(second.get());
+    scene->clear();
+    IMeshSceneNode* node = scene->addMeshSceneNode(first.get());
+    IAnimatedMeshSceneNode* animated = scene->addAnimatedMeshSceneNode(animatedFirst.get());
+    ASSERT_TRUE(node && animated);
+    // A setting of the node's own, which a copy of the materials that ran out part-way would lose.
+    node->getMaterial(0).Wireframe = true;
+    animated->getMaterial(0).Wireframe = true;
+    const auto materialsAsBefore = [&](ISceneNode& n)
+    {
+        EXPECT_EQ(n.getMaterialCount(), first->getMeshBufferCount());
+        EXPECT_TRUE(n.getMaterialCount() > 0 && n.getMaterial(0).Wireframe) << "the node's own materials are gone";
+    };
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> give, takeBack;
+        std::function<bool()> hasFirst;
+        ISceneNode* node;
+    };
+    const SCase cases[] = {
+        {"mesh node", [&] { node->setMesh(second.get()); },
+         [&]
+         {
+             node->setMesh(first.get());
+             node->getMaterial(0).Wireframe = true;
+         },
+         [&] { return node->getMesh() == first.get(); }, node},
+        {"animated mesh node", [&] { animated->setMesh(animatedSecond.get()); },
+         [&]
+         {
+             animated->setMesh(animatedFirst.get());
+             animated->getMaterial(0).Wireframe = true;
+         },
+         [&] { return animated->getMesh() == animatedFirst.get(); }, animated},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Once in full first, so that what lives on after the first copy exists already.
+        c.give();
+        c.takeBack();
+        refuseEachAllocationOf([&] { return completes(c.give); },
+                               [&]
+                               {
+                                   EXPECT_TRUE(c.hasFirst()) << "the node took the mesh that ran out";
+                                   materialsAsBefore(*c.node);
+                               },
+                               [&](bool) { c.takeBack(); });
+    }
 }
 
 TEST_F(SceneOutOfMemory, ACopyOfASceneManagerThatRunsOutGoesWhole)

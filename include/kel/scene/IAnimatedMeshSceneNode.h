@@ -67,7 +67,9 @@ public:
     /// With read-only materials the node registers and draws with the buffers' own materials.
     virtual void setReadOnlyMaterials(bool readOnly) = 0;
     virtual bool isReadOnlyMaterials() const = 0;
-    /// Plays `mesh` from its first to its last frame; null is ignored.
+    /// Plays `mesh` from its first to its last frame; null is ignored. Memory running out throws
+    /// `std::bad_alloc`: while the materials are copied the node keeps the mesh and materials it had; later, a
+    /// skinned mesh's bone nodes that could not be made are missing.
     virtual void setMesh(IAnimatedMesh* mesh) = 0;
     /// A stencil shadow of `shadowMesh` (null: the node's current frame, until the shadow is given another
     /// mesh) as a child node; `infinity` is how far the volume reaches from the mesh. Null without stencil

@@ -15,7 +15,8 @@ class IMeshSceneNode : public ISceneNode
 public:
     using ISceneNode::ISceneNode;
 
-    /// Holds `mesh` in place of the current one and copies its materials anew; null is ignored.
+    /// Holds `mesh` in place of the current one and copies its materials anew; null is ignored. Memory running
+    /// out throws `std::bad_alloc`, leaving the node with the mesh and materials it had.
     virtual void setMesh(IMesh* mesh) = 0;
     /// The mesh drawn, or null; no reference for the caller.
     virtual IMesh* getMesh() = 0;

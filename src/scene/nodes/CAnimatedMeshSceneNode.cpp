@@ -27,18 +27,20 @@ void CAnimatedMeshSceneNode::takeMesh(IAnimatedMesh* mesh)
 {
     if (!mesh)
         return;
-    mesh_ = mesh;
-    box_ = mesh->getBoundingBox();
+    // The materials are made aside first: memory that runs out while they are copied leaves the node as it was.
     if (const IMesh* frame = mesh->getMesh(0, 0, -1, -1))
     {
-        materials_.clear();
-        materials_.reallocate(frame->getMeshBufferCount());
+        core::array<video::SMaterial> materials;
+        materials.reallocate(frame->getMeshBufferCount());
         for (u32 i = 0; i < frame->getMeshBufferCount(); ++i)
         {
             const IMeshBuffer* buffer = frame->getMeshBuffer(i);
-            materials_.push_back(buffer ? buffer->getMaterial() : video::SMaterial());
+            materials.push_back(buffer ? buffer->getMaterial() : video::SMaterial());
         }
+        materials_ = std::move(materials);
     }
+    mesh_ = mesh;
+    box_ = mesh->getBoundingBox();
     // The bones of the old mesh go with it, so none is left over driving or showing the new one.
     const bool hadJoints = jointsUsed_;
     removeJointNodes();

@@ -38,8 +38,9 @@ void CMeshSceneNode::takeMesh(IMesh* mesh)
 {
     if (!mesh)
         return;
+    // The materials first: a copy that runs out of memory leaves the node with the mesh it had.
+    scene::copyMaterials(mesh, materials_);
     mesh_ = mesh;
-    copyMaterials();
 }
 
 void CMeshSceneNode::setMesh(IMesh* mesh) { takeMesh(mesh); }
@@ -55,8 +56,6 @@ bool CMeshSceneNode::removeChild(ISceneNode* child)
     shadow_.forget(child);
     return ISceneNode::removeChild(child);
 }
-
-void CMeshSceneNode::copyMaterials() { scene::copyMaterials(mesh_.get(), materials_); }
 
 void CMeshSceneNode::registerForRendering()
 {

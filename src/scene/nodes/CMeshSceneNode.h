@@ -46,8 +46,6 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
 protected:
-    void copyMaterials();
-
     core::array<video::SMaterial> materials_;
     core::box3df box_{-1, -1, -1, 1, 1, 1};
     video::SMaterial readOnlyMaterial_;

@@ -17,17 +17,20 @@ namespace kel::scene
 
 void copyMaterials(const IMesh* mesh, core::array<video::SMaterial>& materials)
 {
-    materials.clear();
-    if (!mesh)
-        return;
-    materials.reallocate(mesh->getMeshBufferCount());
-    video::SMaterial material;
-    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+    // Made aside and then moved in: memory that runs out leaves the materials as they were.
+    core::array<video::SMaterial> copied;
+    if (mesh)
     {
-        if (const IMeshBuffer* buffer = mesh->getMeshBuffer(i))
-            material = buffer->getMaterial();
-        materials.push_back(material);
+        copied.reallocate(mesh->getMeshBufferCount());
+        video::SMaterial material;
+        for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+        {
+            if (const IMeshBuffer* buffer = mesh->getMeshBuffer(i))
+                material = buffer->getMaterial();
+            copied.push_back(material);
+        }
     }
+    materials = std::move(copied);
 }
 
 bool isTransparent(const video::IVideoDriver* driver, const video::SMaterial& material)

@@ -30,6 +30,7 @@ class ISceneNode;
 /// drawing and the "Mesh" attribute.
 
 /// One material per buffer of `mesh` (null: none): the buffer's, or the one before it for a missing buffer.
+/// Memory that runs out while they are copied leaves `materials` as they were.
 void copyMaterials(const IMesh* mesh, core::array<video::SMaterial>& materials);
 
 /// True when the driver has a renderer for the material's type and that renderer blends.
