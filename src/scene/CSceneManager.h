@@ -19,6 +19,7 @@
 #include "kel/scene/ISceneNodeFactory.h"
 #include "kel/video/IVideoDriver.h"
 
+#include <tuple>
 #include <vector>
 
 namespace kel::scene
@@ -271,24 +272,12 @@ private:
     IAnimatedMesh* loadMesh(io::IReadFile* file, const io::path& name);
     /// `loadScene` of a file without its boundary.
     bool loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCallback* userDataCallback, ISceneNode* rootNode);
-    /// What reading the scene's own attributes changes: the root's name, id, placement and flags, the ambient
-    /// light and the driver's fog.
-    struct SceneSettings
+    /// The scene's own settings that a scene file sets: its node's settings and the ambient light.
+    auto ownSettings()
     {
-        core::stringc Name;
-        s32 Id = -1;
-        core::vector3df Position, Rotation, Scale;
-        u32 Culling = 0, Debug = 0;
-        bool Visible = true, DebugObject = false;
-        video::SColorf Ambient;
-        video::SColor FogColor;
-        video::EFogType FogType = video::FOG_LINEAR;
-        f32 FogStart = 0, FogEnd = 0, FogDensity = 0;
-        bool FogPixel = false, FogRange = false;
-    };
-    SceneSettings sceneSettings() const;
-    /// Puts the settings back, allocating nothing.
-    void restoreSceneSettings(SceneSettings& settings);
+        return std::tie(Name, Id, RelativePosition, RelativeRotation, RelativeScale, AutomaticCulling, DebugDataVisible,
+                        Visible, IsDebugObject, AmbientLight);
+    }
     /// Caches `build`'s mesh under `name` as the only frame of an animated mesh, unless the name is cached.
     template <class Build>
     IAnimatedMesh* addGeneratedMesh(const io::path& name, Build build);

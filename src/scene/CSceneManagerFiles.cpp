@@ -11,7 +11,7 @@
 #include "scene/CSceneManager.h"
 
 #include <algorithm>
-#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace kel::scene
@@ -222,15 +222,23 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataCallback* userD
                                     // A load that runs out leaves the camera that was active before it (the
                                     // cameras that it made go with its nodes) and the scene's own settings.
                                     const RefPtr<ICameraSceneNode> camera = ActiveCamera;
-                                    std::optional<SceneSettings> settings;
-                                    if (!rootNode || rootNode == this)
-                                        settings = sceneSettings();
+                                    const bool ownRoot = !rootNode || rootNode == this;
+                                    auto settings =
+                                        std::apply([](auto&... field) { return std::tuple(field...); }, ownSettings());
+                                    std::tuple<video::SColor, video::EFogType, f32, f32, f32, bool, bool> fog;
+                                    if (Driver)
+                                        std::apply([&](auto&... part) { Driver->getFog(part...); }, fog);
+                                    // Putting them back allocates nothing: the name is moved.
                                     const core::UndoOnUnwind restore(
                                         [&]
                                         {
                                             ActiveCamera = camera;
-                                            if (settings)
-                                                restoreSceneSettings(*settings);
+                                            if (!ownRoot)
+                                                return;
+                                            ownSettings() = std::move(settings);
+                                            updateAbsoluteTransformation();
+                                            if (Driver)
+                                                std::apply([&](auto... part) { Driver->setFog(part...); }, fog);
                                         });
                                     return loadSceneWithLoaders(file, userDataCallback, rootNode);
                                 });
@@ -253,43 +261,6 @@ bool CSceneManager::loadSceneWithLoaders(io::IReadFile* file, ISceneUserDataCall
         return true;
     Logging::log("Could not load scene file, perhaps the format is unsupported: ", file->getFileName(), LOG_ERROR);
     return false;
-}
-
-CSceneManager::SceneSettings CSceneManager::sceneSettings() const
-{
-    SceneSettings settings;
-    settings.Name = Name;
-    settings.Id = Id;
-    settings.Position = RelativePosition;
-    settings.Rotation = RelativeRotation;
-    settings.Scale = RelativeScale;
-    settings.Culling = AutomaticCulling;
-    settings.Debug = DebugDataVisible;
-    settings.Visible = Visible;
-    settings.DebugObject = IsDebugObject;
-    settings.Ambient = AmbientLight;
-    if (Driver)
-        Driver->getFog(settings.FogColor, settings.FogType, settings.FogStart, settings.FogEnd, settings.FogDensity,
-                       settings.FogPixel, settings.FogRange);
-    return settings;
-}
-
-void CSceneManager::restoreSceneSettings(SceneSettings& settings)
-{
-    Name = std::move(settings.Name);
-    Id = settings.Id;
-    RelativePosition = settings.Position;
-    RelativeRotation = settings.Rotation;
-    RelativeScale = settings.Scale;
-    AutomaticCulling = settings.Culling;
-    DebugDataVisible = settings.Debug;
-    Visible = settings.Visible;
-    IsDebugObject = settings.DebugObject;
-    updateAbsoluteTransformation();
-    AmbientLight = settings.Ambient;
-    if (Driver)
-        Driver->setFog(settings.FogColor, settings.FogType, settings.FogStart, settings.FogEnd, settings.FogDensity,
-                       settings.FogPixel, settings.FogRange);
 }
 
 void CSceneManager::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
