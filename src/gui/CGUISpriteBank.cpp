@@ -1,7 +1,5 @@
 #include "CGUISpriteBank.h"
 
-#include "core/LoadBoundary.h"
-
 #include "kel/gui/IGUIEnvironment.h"
 
 namespace kel::gui
@@ -24,8 +22,8 @@ void CGUISpriteBank::setTexture(u32 index, video::ITexture* texture)
 {
     if (textures_.size() <= index)
         textures_.resize(size_t(index) + 1);
-    if (drawing_ != 0 && textures_[index])
-        letGoAfterDraw_.push_back(textures_[index]);
+    if (drawn_.running() && textures_[index])
+        drawn_.keep(RefPtr(textures_[index]));
     textures_[index] = texture;
 }
 
@@ -45,9 +43,9 @@ s32 CGUISpriteBank::addTextureAsSprite(video::ITexture* texture)
 
 void CGUISpriteBank::clear()
 {
-    if (drawing_ != 0)
+    if (drawn_.running())
         for (RefPtr<video::ITexture>& texture : textures_)
-            letGoAfterDraw_.push_back(std::move(texture));
+            drawn_.keep(std::move(texture));
     textures_.clear();
     sprites_.clear();
     rectangles_.clear();
@@ -124,13 +122,7 @@ void CGUISpriteBank::draw2DSpriteBatch(const core::array<u32>& indices, const co
     }
     // The driver may call out to the application, which may empty this bank or add to it: the textures that it
     // lets go meanwhile stay until the last batch is drawn, and the counts are taken anew after each call.
-    ++drawing_;
-    const core::OnScopeExit drawn(
-        [this]
-        {
-            if (--drawing_ == 0)
-                letGoAfterDraw_.clear();
-        });
+    const auto drawing = drawn_.run();
     for (u32 i = 0; i < textures_.size() && i < batches_.size(); ++i)
         if (!batches_[i].positions.empty())
             driver_->draw2DImageBatch(textures_[i].get(), batches_[i].positions, batches_[i].sources, clip, color,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptDuringRun.h"
 #include "kel/core/RefPtr.h"
 #include "kel/gui/IGUISpriteBank.h"
 #include "kel/video/ITexture.h"
@@ -49,8 +50,7 @@ private:
     };
     std::vector<SBatch> batches_;
     // While a batch is drawn, the textures that the bank lets go, kept until the draw returns.
-    u32 drawing_ = 0;
-    std::vector<RefPtr<video::ITexture>> letGoAfterDraw_;
+    core::KeptDuringRun<RefPtr<video::ITexture>> drawn_;
 };
 
 } // namespace kel::gui

@@ -1,6 +1,5 @@
 #include "gui/controls/CGUIStaticText.h"
 
-#include "core/LoadBoundary.h"
 #include "gui/ElementEnvironment.h"
 #include "kel/gui/IGUIEnvironment.h"
 #include "kel/gui/IGUIFont.h"
@@ -132,8 +131,8 @@ void CGUIStaticText::breakText()
 {
     if (!wordWrap_)
         return;
-    if (drawing_ != 0 && walkedText_.empty())
-        walkedText_ = std::move(brokenText_);
+    if (walkedText_.running() && !brokenText_.empty())
+        walkedText_.keep(std::move(brokenText_));
     brokenText_.clear();
     IGUIFont* font = getActiveFont();
     if (!font)
@@ -277,13 +276,7 @@ void CGUIStaticText::draw()
         {
             if (font.get() != lastBreakFont_)
                 breakText();
-            ++drawing_;
-            const core::OnScopeExit walked(
-                [this]
-                {
-                    if (--drawing_ == 0)
-                        walkedText_.clear();
-                });
+            const auto walking = walkedText_.run();
             // The lines as they are now, even when a call made while one of them is drawn breaks the text anew.
             const std::span<const core::stringw> lines(brokenText_.begin(), brokenText_.size());
             const s32 height = lineHeight(*font), total = height * s32(lines.size());

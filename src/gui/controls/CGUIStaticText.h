@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptDuringRun.h"
 #include "kel/core/array.h"
 #include "kel/gui/IGUIStaticText.h"
 
@@ -66,8 +67,7 @@ private:
     core::array<core::stringw> brokenText_;
     // The lines that a draw in progress walks, kept here when a call made during that draw breaks the text
     // anew, and freed once the outermost draw returns.
-    core::array<core::stringw> walkedText_;
-    u32 drawing_ = 0;
+    core::KeptDuringRun<core::array<core::stringw>> walkedText_;
 };
 
 } // namespace kel::gui
