@@ -648,24 +648,14 @@ TEST_F(OutOfMemory, APictureThatTheGUIMakesOfItsOwnFailsAsALoadThatRanOut)
             gui->clear();
             holding->removeAllTextures();
             test::CapturingLogger logger;
-            bool made = false, thrown = false;
-            {
-                test::MemoryBudget budget(size_t(1) << 30, single);
-                try
-                {
-                    made = entry.make();
-                }
-                catch (const std::bad_alloc&) // the element around the picture could not be built
-                {
-                    thrown = true;
-                }
-                done = budget.refusals() == 0;
-            }
+            // A throw: the element around the picture could not be built.
+            const auto run = test::runRefusing(single, [&] { return entry.make(); });
+            done = run.refusals == 0;
             if (done)
             {
-                EXPECT_TRUE(made);
+                EXPECT_TRUE(run.answer);
             }
-            else if (!made && !thrown)
+            else if (!run.answer && !run.threw)
             {
                 ++failures;
                 EXPECT_TRUE(logger.saw(line)) << "a picture that memory could not hold failed without saying so";

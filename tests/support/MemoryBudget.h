@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace kel::test
 {
@@ -30,5 +31,44 @@ public:
     /// How many blocks were refused.
     std::size_t refusals() const;
 };
+
+/// What a call did with one allocation refused: its answer (the default one when memory running out reached the
+/// caller), whether it threw `std::bad_alloc`, how many blocks were refused and the bytes it kept.
+template <class T>
+struct SRefusedRun
+{
+    T answer{};
+    bool threw = false;
+    std::size_t refusals = 0;
+    std::ptrdiff_t inUse = 0;
+};
+
+/// Runs `call` with its `single`-th allocation refused, catching `std::bad_alloc`; `tidy` runs after it, still
+/// within the budget, to free what the run left that is no fault of the call (log lines, say).
+template <class Call, class Tidy>
+auto runRefusing(std::size_t single, Call call, Tidy tidy)
+{
+    SRefusedRun<decltype(call())> run;
+    MemoryBudget budget(std::size_t(1) << 30, single);
+    try
+    {
+        run.answer = call();
+    }
+    catch (const std::bad_alloc&)
+    {
+        run.threw = true;
+    }
+    tidy();
+    budget.lift();
+    run.refusals = budget.refusals();
+    run.inUse = budget.inUse();
+    return run;
+}
+
+template <class Call>
+auto runRefusing(std::size_t single, Call call)
+{
+    return runRefusing(single, call, [] {});
+}
 
 } // namespace kel::test

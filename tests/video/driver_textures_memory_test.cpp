@@ -135,20 +135,8 @@ TEST(RenderTargetsWhileMemoryRunsOut, AreWholeOrNone)
         for (size_t single = 1;; ++single)
         {
             SCOPED_TRACE(single);
-            ITexture* target = nullptr;
-            size_t refusals = 0;
-            {
-                test::MemoryBudget budget(size_t(1) << 30, single);
-                try
-                {
-                    target = driver.addRenderTargetTexture({8, 4}, name);
-                }
-                catch (const std::bad_alloc&)
-                {
-                }
-                refusals = budget.refusals();
-            }
-            if (target)
+            const auto run = test::runRefusing(single, [&] { return driver.addRenderTargetTexture({8, 4}, name); });
+            if (ITexture* target = run.answer)
             {
                 EXPECT_TRUE(target->lock(TEXTURE_LOCK_READ_ONLY, 0)) << "a target holds its pixels";
                 target->unlock();
@@ -162,7 +150,7 @@ TEST(RenderTargetsWhileMemoryRunsOut, AreWholeOrNone)
                 EXPECT_EQ(driver.getTextureCount(), 0u);
             }
             driver.removeAllTextures();
-            if (refusals == 0)
+            if (run.refusals == 0)
                 break;
         }
         EXPECT_GT(failures, 0u);

@@ -357,21 +357,12 @@ TEST_F(OpenGLTextureTest, ATextureThatRunsOutAfterItWasMadeLeavesNothingBehind)
             SCOPED_TRACE(single);
             ASSERT_TRUE(driver_->setActiveTexture(0, other));
             const u32 textures = driver_->getTextureCount();
-            ITexture* made = nullptr;
-            size_t refusals = 0;
-            std::ptrdiff_t inUse = 0;
+            const auto run = test::runRefusing(single, c.make, [&] { log_.clear(); });
+            EXPECT_FALSE(run.threw) << "a texture load answers null when memory runs out";
+            if (run.answer)
             {
-                test::MemoryBudget budget(size_t(1) << 30, single);
-                made = c.make();
-                log_.clear();
-                budget.lift();
-                refusals = budget.refusals();
-                inUse = budget.inUse();
-            }
-            if (made)
-            {
-                driver_->removeTexture(made);
-                if (refusals == 0)
+                driver_->removeTexture(run.answer);
+                if (run.refusals == 0)
                     break;
                 continue;
             }
@@ -379,7 +370,7 @@ TEST_F(OpenGLTextureTest, ATextureThatRunsOutAfterItWasMadeLeavesNothingBehind)
             EXPECT_EQ(driver_->getTextureCount(), textures);
             const ITexture* stage = driver_->getStageTexture(0);
             EXPECT_TRUE(stage == nullptr || stage == other) << "no stage holds the texture that failed";
-            EXPECT_LE(inUse, 0) << "the texture and its copy of the picture went";
+            EXPECT_LE(run.inUse, 0) << "the texture and its copy of the picture went";
         }
         EXPECT_GT(failures, 0u);
     }
@@ -415,21 +406,8 @@ TEST_F(OpenGLTextureTest, ALockThatRunsOutLeavesTheTextureAsItWas)
             ITexture* t = c.make();
             ASSERT_TRUE(t);
             const EColorFormat format = t->getColorFormat();
-            void* texels = nullptr;
-            size_t refusals = 0;
-            {
-                test::MemoryBudget budget(size_t(1) << 30, single);
-                try
-                {
-                    texels = t->lock(TEXTURE_LOCK_READ_WRITE, c.level);
-                }
-                catch (const std::bad_alloc&)
-                {
-                }
-                budget.lift();
-                refusals = budget.refusals();
-            }
-            if (texels)
+            const auto run = test::runRefusing(single, [&] { return t->lock(TEXTURE_LOCK_READ_WRITE, c.level); });
+            if (run.answer)
                 t->unlock();
             else
             {
@@ -439,7 +417,7 @@ TEST_F(OpenGLTextureTest, ALockThatRunsOutLeavesTheTextureAsItWas)
                 t->unlock();
             }
             driver_->removeTexture(t);
-            if (refusals == 0)
+            if (run.refusals == 0)
                 break;
         }
         EXPECT_GT(failures, 0u);

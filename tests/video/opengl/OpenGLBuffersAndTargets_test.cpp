@@ -456,37 +456,20 @@ TEST_F(BufferAndTargetTest, ARenderTargetThatRunsOutLeavesTheDriverAsItWas)
     {
         SCOPED_TRACE(single);
         const u32 textures = api()->getTextureCount();
-        ITexture* made = nullptr;
-        bool threw = false;
-        size_t refusals = 0;
-        std::ptrdiff_t inUse = 0;
-        {
-            test::MemoryBudget budget(size_t(1) << 30, single);
-            try
-            {
-                made = api()->addRenderTargetTexture(size, name);
-            }
-            catch (const std::bad_alloc&)
-            {
-                threw = true;
-            }
-            log_.clear();
-            budget.lift();
-            refusals = budget.refusals();
-            inUse = budget.inUse();
-        }
+        const auto run = test::runRefusing(
+            single, [&] { return api()->addRenderTargetTexture(size, name); }, [&] { log_.clear(); });
         EXPECT_TRUE(api()->getTextureCreationFlag(TEXTURE_CREATE_MIP_MAPS)) << "the flag is the application's again";
-        if (made)
+        if (run.answer)
         {
-            api()->removeTexture(made);
-            if (refusals == 0)
+            api()->removeTexture(run.answer);
+            if (run.refusals == 0)
                 break;
             continue;
         }
-        EXPECT_TRUE(threw);
+        EXPECT_TRUE(run.threw);
         ++throws;
         EXPECT_EQ(api()->getTextureCount(), textures);
-        EXPECT_LE(inUse, 0) << "the target and its depth buffer went";
+        EXPECT_LE(run.inUse, 0) << "the target and its depth buffer went";
     }
     EXPECT_GT(throws, 0u);
     // A target made after the failures shares no depth buffer that is gone.
@@ -510,25 +493,10 @@ TEST_F(BufferAndTargetTest, ADepthBufferThatTheSharedListCannotHoldGoes)
     for (size_t single = 1;; ++single)
     {
         SCOPED_TRACE(single);
-        ITexture* depth = nullptr;
-        size_t refusals = 0;
-        std::ptrdiff_t inUse = 0;
+        const auto run = test::runRefusing(single, [&] { return driver_->obtainDepthTexture(target.get(), true); });
+        if (ITexture* depth = run.answer)
         {
-            test::MemoryBudget budget(size_t(1) << 30, single);
-            try
-            {
-                depth = driver_->obtainDepthTexture(target.get(), true);
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-            budget.lift();
-            refusals = budget.refusals();
-            inUse = budget.inUse();
-        }
-        if (depth)
-        {
-            EXPECT_EQ(refusals, 0u);
+            EXPECT_EQ(run.refusals, 0u);
             // Listed: a second request shares it.
             ITexture* again = driver_->obtainDepthTexture(target.get(), true);
             EXPECT_EQ(again, depth);
@@ -537,7 +505,7 @@ TEST_F(BufferAndTargetTest, ADepthBufferThatTheSharedListCannotHoldGoes)
             depth->drop();
             break;
         }
-        EXPECT_LE(inUse, 0) << "the depth buffer went";
+        EXPECT_LE(run.inUse, 0) << "the depth buffer went";
     }
 }
 
@@ -556,25 +524,13 @@ TEST_F(BufferAndTargetTest, MultipleTargetsThatRunOutLeaveTheTargetAsItWas)
     for (size_t single = 1;; ++single)
     {
         SCOPED_TRACE(single);
-        bool set = false;
-        size_t refusals = 0;
-        {
-            test::MemoryBudget budget(size_t(1) << 30, single);
-            try
-            {
-                set = api()->setRenderTarget(targets, false, false, SColor(0));
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-            budget.lift();
-            refusals = budget.refusals();
-        }
-        if (set)
+        const auto run =
+            test::runRefusing(single, [&] { return api()->setRenderTarget(targets, false, false, SColor(0)); });
+        if (run.answer)
         {
             EXPECT_EQ(api()->getCurrentRenderTargetSize(), size);
             ASSERT_TRUE(api()->setRenderTarget(nullptr, false, false, SColor(0)));
-            if (refusals == 0)
+            if (run.refusals == 0)
                 break;
             continue;
         }
